@@ -1,0 +1,41 @@
+#include "besked.h"
+
+#include <cstdio>
+
+namespace {
+
+// Without a window system the message is written to standard error, and a question is
+// answered with the choice that changes nothing.
+CBeskedSvar StandardBesked(const QString& tekst, const QString& titel, CBeskedIkon, CBeskedKnapper knapper)
+{
+    std::fprintf(stderr, "%s: %s\n", titel.toLocal8Bit().constData(), tekst.toLocal8Bit().constData());
+    switch (knapper) {
+    case CBeskedKnapper::Ok: return CBeskedSvar::Ok;
+    case CBeskedKnapper::JaNej: return CBeskedSvar::Nej;
+    case CBeskedKnapper::JaNejAnnuller:
+    case CBeskedKnapper::OkAnnuller: return CBeskedSvar::Annuller;
+    }
+    return CBeskedSvar::Ok;
+}
+
+CBeskedFunktion& AktivFunktion()
+{
+    static CBeskedFunktion funktion = StandardBesked;
+    return funktion;
+}
+
+} // namespace
+
+QString ProgramTitel() { return QStringLiteral("pelvaro"); }
+
+CBeskedSvar VisBesked(const QString& tekst, CBeskedIkon ikon, CBeskedKnapper knapper, const QString& titel)
+{
+    return AktivFunktion()(tekst, titel, ikon, knapper);
+}
+
+CBeskedFunktion SaetBeskedFunktion(CBeskedFunktion funktion)
+{
+    CBeskedFunktion gammel = std::move(AktivFunktion());
+    AktivFunktion() = funktion ? std::move(funktion) : CBeskedFunktion(StandardBesked);
+    return gammel;
+}

@@ -1,0 +1,360 @@
+#include "dbsession.h"
+
+#include "tabeldef.h"
+
+#include <QFileInfo>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace {
+
+std::string Utf8(const QString& tekst) { return tekst.toStdString(); }
+
+CDbFejl::Art ArtAfKode(int kode, const char* tekst)
+{
+    switch (kode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return CDbFejl::Art::IBrug;
+    case SQLITE_NOTADB: return CDbFejl::Art::UkendtFormat;
+    case SQLITE_CANTOPEN: return CDbFejl::Art::FilMangler;
+    case SQLITE_ERROR:
+        if (tekst && std::strncmp(tekst, "no such table", 13) == 0)
+            return CDbFejl::Art::TabelMangler;
+        return CDbFejl::Art::Andet;
+    default: return CDbFejl::Art::Andet;
+    }
+}
+
+} // namespace
+
+CDbFejl::CDbFejl(Art art, const QString& tekst)
+    : std::runtime_error(tekst.toStdString()), m_art(art), m_tekst(tekst)
+{
+}
+
+// ---------------------------------------------------------------------------------------
+
+CDbSaetning::CDbSaetning() = default;
+
+CDbSaetning::CDbSaetning(CDbSaetning&& andet) noexcept
+    : m_db(std::move(andet.m_db)), m_stmt(std::move(andet.m_stmt)), m_session(andet.m_session),
+      m_kolonneNr(std::move(andet.m_kolonneNr))
+{
+    andet.m_session = nullptr;
+}
+
+CDbSaetning& CDbSaetning::operator=(CDbSaetning&& andet) noexcept
+{
+    if (this != &andet) {
+        Frigiv();
+        m_db = std::move(andet.m_db);
+        m_stmt = std::move(andet.m_stmt);
+        m_session = andet.m_session;
+        m_kolonneNr = std::move(andet.m_kolonneNr);
+        andet.m_session = nullptr;
+    }
+    return *this;
+}
+
+CDbSaetning::~CDbSaetning() { Frigiv(); }
+
+void CDbSaetning::Frigiv()
+{
+    if (m_stmt && m_session)
+        m_session->Returner(std::move(m_db), std::move(m_stmt));
+    m_stmt.reset();   // the statement goes before the connection it belongs to
+    m_db.reset();
+    m_session = nullptr;
+    m_kolonneNr.clear();
+}
+
+void CDbSaetning::Bind(int pos, const QVariant& vaerdi)
+{
+    try {
+        if (vaerdi.isNull()) {
+            m_stmt->bind(pos);
+            return;
+        }
+        switch (vaerdi.typeId()) {
+        case QMetaType::Bool: m_stmt->bind(pos, vaerdi.toBool() ? 1 : 0); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort: m_stmt->bind(pos, vaerdi.toInt()); break;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong: m_stmt->bind(pos, static_cast<int64_t>(vaerdi.toLongLong())); break;
+        case QMetaType::Double:
+        case QMetaType::Float: m_stmt->bind(pos, vaerdi.toDouble()); break;
+        case QMetaType::QDate: {
+            const QDate dato = vaerdi.toDate();
+            if (dato.isValid())
+                m_stmt->bind(pos, Utf8(dato.toString(Qt::ISODate)));
+            else
+                m_stmt->bind(pos);
+            break;
+        }
+        default: m_stmt->bind(pos, Utf8(vaerdi.toString())); break;
+        }
+    } catch (const std::exception& e) {
+        CDbSession::KastOversat(e);
+    }
+}
+
+void CDbSaetning::BindAlle(const QVariantList& vaerdier)
+{
+    for (int i = 0; i < vaerdier.size(); ++i)
+        Bind(i + 1, vaerdier[i]);
+}
+
+bool CDbSaetning::Step()
+{
+    try {
+        return m_stmt->executeStep();
+    } catch (const std::exception& e) {
+        CDbSession::KastOversat(e);
+    }
+    return false;
+}
+
+void CDbSaetning::Nulstil()
+{
+    m_stmt->tryReset();
+    m_stmt->clearBindings();
+}
+
+void CDbSaetning::Udfoer()
+{
+    while (Step()) {
+    }
+}
+
+int CDbSaetning::Kolonner() const { return m_stmt->getColumnCount(); }
+
+int CDbSaetning::KolonneNr(const char* navn) const
+{
+    if (m_kolonneNr.empty()) {
+        const int antal = m_stmt->getColumnCount();
+        for (int i = 0; i < antal; ++i)
+            m_kolonneNr.emplace(m_stmt->getColumnName(i), i);
+    }
+    const auto it = m_kolonneNr.find(navn);
+    return it == m_kolonneNr.end() ? -1 : it->second;
+}
+
+bool CDbSaetning::ErNull(int kolonne) const { return m_stmt->getColumn(kolonne).isNull(); }
+
+qint64 CDbSaetning::Heltal(int kolonne) const { return m_stmt->getColumn(kolonne).getInt64(); }
+
+double CDbSaetning::Kommatal(int kolonne) const { return m_stmt->getColumn(kolonne).getDouble(); }
+
+QString CDbSaetning::Tekst(int kolonne) const
+{
+    const SQLite::Column c = m_stmt->getColumn(kolonne);
+    if (c.isNull())
+        return {};
+    const char* tekst = c.getText();
+    return QString::fromUtf8(tekst, c.getBytes());
+}
+
+QVariant CDbSaetning::Vaerdi(int kolonne) const
+{
+    switch (m_stmt->getColumn(kolonne).getType()) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QVariant(Heltal(kolonne));
+    case SQLITE_FLOAT: return QVariant(Kommatal(kolonne));
+    default: return QVariant(Tekst(kolonne));
+    }
+}
+
+QString CDbSaetning::Sql() const { return m_stmt ? QString::fromStdString(m_stmt->getQuery()) : QString(); }
+
+// ---------------------------------------------------------------------------------------
+
+CDbSession::CDbSession() = default;
+
+CDbSession::~CDbSession() { Close(); }
+
+void CDbSession::KastOversat(const std::exception& fejl)
+{
+    if (const auto* db = dynamic_cast<const CDbFejl*>(&fejl))
+        throw *db;
+    if (const auto* s = dynamic_cast<const SQLite::Exception*>(&fejl))
+        throw CDbFejl(ArtAfKode(s->getErrorCode(), s->what()), QString::fromUtf8(s->what()));
+    throw CDbFejl(CDbFejl::Art::Andet, QString::fromUtf8(fejl.what()));
+}
+
+void CDbSession::Aabn(const QString& sti, int flag)
+{
+    Close();
+    try {
+        auto db = std::make_shared<SQLite::Database>(Utf8(sti), flag, 5000);
+        // The first statement reads the header: a file that is not a database fails here.
+        const int version = db->execAndGet("PRAGMA user_version").getInt();
+        if (version > SkemaVersion)
+            throw CDbFejl(CDbFejl::Art::UkendtFormat,
+                          QStringLiteral("Databasen er fra en nyere version af programmet (%1).").arg(version));
+        db->exec("PRAGMA journal_mode=WAL");
+        db->exec("PRAGMA synchronous=FULL");
+        db->exec("PRAGMA temp_store=MEMORY");
+        if (version == 0 && !sqlite3_db_readonly(db->getHandle(), "main"))
+            db->exec("PRAGMA user_version=" + std::to_string(SkemaVersion));
+        m_db = std::move(db);
+        m_sti = sti;
+    } catch (const std::exception& e) {
+        KastOversat(e);
+    }
+}
+
+void CDbSession::Open(const QString& sti, bool, const QString&)
+{
+    const QFileInfo info(sti);
+    if (!info.exists())
+        throw CDbFejl(CDbFejl::Art::FilMangler, QStringLiteral("Databasen %1 findes ikke.").arg(sti));
+    if (!info.isFile())
+        throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("%1 er ikke en fil.").arg(sti));
+    Aabn(sti, SQLite::OPEN_READWRITE);
+}
+
+void CDbSession::Create(const QString& sti)
+{
+    if (QFileInfo::exists(sti))
+        throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("%1 findes allerede.").arg(sti));
+    Aabn(sti, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+}
+
+void CDbSession::Close()
+{
+    for (auto& handle : m_handles)
+        handle->CloseTable();
+    m_handles.clear();
+    m_ledige.clear();
+    m_db.reset();   // statements still on loan keep the connection until they are returned
+    m_sti.clear();
+    m_dybde = 0;
+}
+
+void CDbSession::OverdragHandle(std::unique_ptr<CTabelDef> handle)
+{
+    if (handle)
+        m_handles.push_back(std::move(handle));
+}
+
+CDbSaetning CDbSession::Forbered(const QString& sql)
+{
+    if (!m_db)
+        throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Databasen er ikke åben."));
+    CDbSaetning s;
+    const std::string tekst = Utf8(sql);
+    const auto it = m_ledige.find(tekst);
+    if (it != m_ledige.end()) {
+        s.m_stmt = std::move(it->second);
+        m_ledige.erase(it);
+    } else {
+        try {
+            s.m_stmt = std::make_unique<SQLite::Statement>(*m_db, tekst);
+        } catch (const std::exception& e) {
+            KastOversat(e);
+        }
+    }
+    s.m_db = m_db;
+    s.m_session = this;
+    return s;
+}
+
+void CDbSession::Returner(std::shared_ptr<SQLite::Database> db, std::unique_ptr<SQLite::Statement> stmt)
+{
+    // A statement of a connection that has since been closed is simply dropped.
+    if (db != m_db || m_ledige.size() > 200)
+        return;
+    stmt->tryReset();
+    stmt->clearBindings();
+    std::string sql = stmt->getQuery();
+    m_ledige.emplace(std::move(sql), std::move(stmt));
+}
+
+void CDbSession::Udfoer(const QString& sql, const QVariantList& parametre)
+{
+    CDbSaetning s = Forbered(sql);
+    s.BindAlle(parametre);
+    s.Udfoer();
+    // A prepared statement knows its columns from when it was prepared: after a change of
+    // the schema the pool must prepare anew.
+    const QString start = sql.trimmed().left(6).toLower();
+    if (start == u"create" || start == u"drop t" || start == u"alter ")
+        m_ledige.clear();
+}
+
+qint64 CDbSession::SidsteRaekkeId() const { return m_db ? m_db->getLastInsertRowid() : 0; }
+
+int CDbSession::AendredeRaekker() const { return m_db ? m_db->getChanges() : 0; }
+
+bool CDbSession::TabelFindes(const QString& navn)
+{
+    CDbSaetning s = Forbered(QStringLiteral("select name from sqlite_master where type = 'table' and name = ?"));
+    s.Bind(1, navn);
+    return s.Step() && s.Tekst(0) == navn;
+}
+
+QStringList CDbSession::Kolonner(const QString& tabel)
+{
+    QStringList navne;
+    CDbSaetning s = Forbered(QStringLiteral("select name from pragma_table_info(?)"));
+    s.Bind(1, tabel);
+    while (s.Step())
+        navne << s.Tekst(0);
+    return navne;
+}
+
+bool CDbSession::ErSkrivebeskyttet() const { return m_db && sqlite3_db_readonly(m_db->getHandle(), "main") == 1; }
+
+void CDbSession::BegyndTransaktion()
+{
+    Udfoer(QStringLiteral("SAVEPOINT niveau%1").arg(m_dybde));
+    ++m_dybde;
+}
+
+void CDbSession::BekraeftTransaktion()
+{
+    if (m_dybde == 0)
+        return;
+    --m_dybde;
+    Udfoer(QStringLiteral("RELEASE niveau%1").arg(m_dybde));
+}
+
+void CDbSession::FortrydTransaktion()
+{
+    if (m_dybde == 0)
+        return;
+    --m_dybde;
+    // After some failures SQLite has already rolled the whole transaction back.
+    if (!m_db || sqlite3_get_autocommit(m_db->getHandle())) {
+        m_dybde = 0;
+        return;
+    }
+    try {
+        Udfoer(QStringLiteral("ROLLBACK TO niveau%1").arg(m_dybde));
+        Udfoer(QStringLiteral("RELEASE niveau%1").arg(m_dybde));
+    } catch (const CDbFejl&) {
+        // nothing more can be undone
+    }
+}
+
+CDbTransaktion::CDbTransaktion(CDbSession& session) : m_session(session) { m_session.BegyndTransaktion(); }
+
+CDbTransaktion::~CDbTransaktion()
+{
+    if (m_aaben)
+        m_session.FortrydTransaktion();
+}
+
+void CDbTransaktion::Commit()
+{
+    if (!m_aaben)
+        return;
+    m_aaben = false;
+    m_session.BekraeftTransaktion();
+}

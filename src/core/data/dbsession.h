@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+class CTabelDef;
+class CDbSession;
+
+// A database failure, sorted into the conditions the program tells apart.
+class CDbFejl : public std::runtime_error
+{
+public:
+    enum class Art {
+        TabelMangler,  // the table or column named does not exist
+        FilMangler,    // the database file does not exist
+        IBrug,         // the database is locked by another connection or process
+        UkendtFormat,  // not a database, or written by a newer version of the program
+        Andet,
+    };
+    CDbFejl(Art art, const QString& tekst);
+    Art art() const { return m_art; }
+    QString tekst() const { return m_tekst; }
+
+private:
+    Art m_art;
+    QString m_tekst;
+};
+
+// A prepared statement lent from the session's pool. It goes back to the pool, reset,
+// when the loan ends, so that the next use of the same SQL text skips the preparation.
+class CDbSaetning
+{
+public:
+    CDbSaetning();
+    CDbSaetning(CDbSaetning&& andet) noexcept;
+    CDbSaetning& operator=(CDbSaetning&& andet) noexcept;
+    ~CDbSaetning();
+
+    bool Gyldig() const { return m_stmt != nullptr; }
+
+    // Binds position pos (from 1). A null QVariant binds NULL; a QDate binds its ISO text.
+    void Bind(int pos, const QVariant& vaerdi);
+    void BindAlle(const QVariantList& vaerdier);
+
+    bool Step();      // true when a row is ready
+    void Nulstil();   // ready to run again, with new bindings
+    void Udfoer();    // runs to the end, ignoring rows
+
+    int Kolonner() const;
+    int KolonneNr(const char* navn) const;  // -1 when the result has no such column
+    bool ErNull(int kolonne) const;
+    qint64 Heltal(int kolonne) const;
+    double Kommatal(int kolonne) const;
+    QString Tekst(int kolonne) const;
+    QVariant Vaerdi(int kolonne) const;
+    QString Sql() const;
+
+private:
+    friend class CDbSession;
+    void Frigiv();
+
+    std::shared_ptr<SQLite::Database> m_db;
+    std::unique_ptr<SQLite::Statement> m_stmt;
+    CDbSession* m_session = nullptr;
+    mutable std::unordered_map<std::string, int> m_kolonneNr;
+};
+
+// The one open database of the program.
+class CDbSession
+{
+public:
+    CDbSession();
+    ~CDbSession();
+    CDbSession(const CDbSession&) = delete;
+    CDbSession& operator=(const CDbSession&) = delete;
+
+    // The schema version this program writes; a file with a higher one is refused.
+    static constexpr int SkemaVersion = 1;
+
+    // Opens an existing database file; throws CDbFejl (FilMangler when it does not exist).
+    // There is one user and no password; the parameters are kept for the callers' sake.
+    void Open(const QString& sti, bool eksklusiv = false, const QString& password = {});
+    // Creates a new database file and leaves it open; throws CDbFejl.
+    void Create(const QString& sti);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+    QString Sti() const { return m_sti; }
+
+    // A table object that created a table hands its handle over; the session keeps it until Close.
+    void OverdragHandle(std::unique_ptr<CTabelDef> handle);
+
+    CDbSaetning Forbered(const QString& sql);
+    void Udfoer(const QString& sql, const QVariantList& parametre = {});
+    qint64 SidsteRaekkeId() const;
+    int AendredeRaekker() const;
+
+    bool TabelFindes(const QString& navn);           // exact, case-sensitive
+    QStringList Kolonner(const QString& tabel);      // empty when the table is missing
+    bool ErSkrivebeskyttet() const;
+
+    // Nested transactions; use CDbTransaktion rather than these.
+    void BegyndTransaktion();
+    void BekraeftTransaktion();
+    void FortrydTransaktion();
+    int Transaktionsdybde() const { return m_dybde; }
+
+    // Turns any exception from the SQLite layer into a CDbFejl.
+    [[noreturn]] static void KastOversat(const std::exception& fejl);
+
+private:
+    friend class CDbSaetning;
+    void Aabn(const QString& sti, int flag);
+    void Returner(std::shared_ptr<SQLite::Database> db, std::unique_ptr<SQLite::Statement> stmt);
+
+    std::shared_ptr<SQLite::Database> m_db;
+    QString m_sti;
+    std::unordered_multimap<std::string, std::unique_ptr<SQLite::Statement>> m_ledige;
+    std::vector<std::unique_ptr<CTabelDef>> m_handles;
+    int m_dybde = 0;
+};
+
+// All or nothing: what runs between construction and Commit is rolled back unless
+// Commit is reached. Nests inside an enclosing transaction.
+class CDbTransaktion
+{
+public:
+    explicit CDbTransaktion(CDbSession& session);
+    ~CDbTransaktion();
+    CDbTransaktion(const CDbTransaktion&) = delete;
+    CDbTransaktion& operator=(const CDbTransaktion&) = delete;
+    void Commit();
+
+private:
+    CDbSession& m_session;
+    bool m_aaben = true;
+};

@@ -1,0 +1,55 @@
+#include "sagtabel.h"
+
+CSagTabel::~CSagTabel() { Close(); }
+
+void CSagTabel::Close()
+{
+    CPostTabel::Close();
+    m_hovedTabel.reset();
+    m_underTabel.reset();
+    m_periodeTabel.reset();
+}
+
+template <class Tabel, class Post>
+bool CSagTabel::Slaa(std::unique_ptr<Tabel>& tabel, qint32 id, Post& post)
+{
+    if (id == -1)
+        return false;
+    if (!tabel) {
+        tabel = std::make_unique<Tabel>(Session());
+        if (tabel->Open() != 1) {
+            tabel.reset();
+            return false;
+        }
+    }
+    if (!tabel->Seek(id))
+        return false;
+    tabel->Get(post);
+    return true;
+}
+
+bool CSagTabel::FindHoved(qint32 hovedID) { return Slaa(m_hovedTabel, hovedID, m_hoved); }
+
+bool CSagTabel::FindUnder(qint32 underID) { return Slaa(m_underTabel, underID, m_under); }
+
+bool CSagTabel::FindPeriode(qint32 periodeID, CPeriodePost& post) { return Slaa(m_periodeTabel, periodeID, post); }
+
+QString CSagTabel::GetSagTekst(const CSagPost& sag)
+{
+    if (ErUafhaengig(sag))
+        return sag.egenTxt;
+    if (FindHoved(sag.hovedID))
+        return m_hoved.txt;
+    return {};
+}
+
+QString CSagTabel::GetFaktTekst(const CSagPost& sag)
+{
+    if (ErUafhaengig(sag))
+        return sag.egenFaktxt;
+    if (FindUnder(sag.underID) && !m_under.brughoved)
+        return m_under.fakttxt;
+    if (FindHoved(sag.hovedID))
+        return m_hoved.fakttxt;
+    return {};
+}

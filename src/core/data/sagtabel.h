@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tabeller.h"
+
+// The cases, with the lookups of main groups, subgroups and periods that give a case its texts.
+// The lookup tables stay open between calls, so that filling a list does indexed lookups only.
+class CSagTabel : public CPostTabel<CSagPost>
+{
+public:
+    using CPostTabel::CPostTabel;
+    ~CSagTabel() override;
+
+    void Close() override;
+
+    bool FindHoved(qint32 hovedID);
+    bool FindUnder(qint32 underID);
+    bool FindPeriode(qint32 periodeID, CPeriodePost& post);
+
+    QString GetSagTekst(const CSagPost& sag);
+    QString GetFaktTekst(const CSagPost& sag);
+
+    const CHovedPost& Hoved() const { return m_hoved; }
+    const CUnderPost& Under() const { return m_under; }
+
+    static bool ErUafhaengig(const CSagPost& sag) { return !sag.egetSagsnr.isEmpty() || !sag.egenTxt.isEmpty(); }
+
+private:
+    template <class Tabel, class Post>
+    bool Slaa(std::unique_ptr<Tabel>& tabel, qint32 id, Post& post);
+
+    CHovedPost m_hoved;
+    CUnderPost m_under;
+    std::unique_ptr<CHovedTabel> m_hovedTabel;
+    std::unique_ptr<CUnderTabel> m_underTabel;
+    std::unique_ptr<CPeriodeTabel> m_periodeTabel;
+};

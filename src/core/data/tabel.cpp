@@ -1,0 +1,250 @@
+#include "tabel.h"
+
+#include "besked.h"
+
+CTabel::CTabel(CDbSession& session)
+    : m_session(session), m_egenDef(std::make_unique<CTabelDef>(session)), m_def(m_egenDef.get())
+{
+}
+
+CTabel::~CTabel()
+{
+    if (!m_overdraget)
+        m_def->CloseTable();
+}
+
+QString CTabel::Sql(QStringView skabelon) const
+{
+    QString sql = skabelon.toString();
+    sql.replace(QStringLiteral("%s"), CTabelDef::Citeret(GetTableName()));
+    return sql;
+}
+
+void CTabel::VisLaast() const
+{
+    VisBesked(QStringLiteral("Tabellen %1 er låst!").arg(GetTableName()), CBeskedIkon::Advarsel);
+}
+
+int CTabel::Open()
+{
+    m_forespoergsel = false;
+    try {
+        m_def->OpenTable(GetTableName());
+        return 1;
+    } catch (const CDbFejl& fejl) {
+        m_def->CloseRecordset();
+        if (fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1) {
+            try {
+                m_def->OpenTable(GetTableName());
+                return 1;
+            } catch (const CDbFejl&) {
+                m_def->CloseRecordset();
+            }
+        }
+    }
+    VisLaast();
+    return -1;
+}
+
+int CTabel::OpenSql(const QString& sql, const QVariantList& parametre)
+{
+    try {
+        m_def->OpenQuery(sql, parametre);
+        m_forespoergsel = true;
+        return 1;
+    } catch (const CDbFejl& fejl) {
+        m_def->CloseTable();
+        if (fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1) {
+            try {
+                m_def->OpenQuery(sql, parametre);
+                m_forespoergsel = true;
+                return 1;
+            } catch (const CDbFejl&) {
+                m_def->CloseTable();
+            }
+        }
+    }
+    VisLaast();
+    return -1;
+}
+
+int CTabel::OpenDef()
+{
+    m_forespoergsel = false;
+    try {
+        m_def->OpenDefOnly(GetTableName());
+        return 1;
+    } catch (const CDbFejl&) {
+        return -1;
+    }
+}
+
+int CTabel::Execute(const QString& sql, const QVariantList& parametre)
+{
+    try {
+        m_session.Udfoer(sql, parametre);
+        return 1;
+    } catch (const CDbFejl&) {
+        VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), sql),
+                  CBeskedIkon::Advarsel);
+        return -1;
+    }
+}
+
+bool CTabel::Exists()
+{
+    try {
+        return m_session.TabelFindes(GetTableName());
+    } catch (const CDbFejl&) {
+        return false;
+    }
+}
+
+bool CTabel::HasRecords() const
+{
+    const CTabelRecordset* rs = m_def->Recordset();
+    return rs && !rs->ErTom();
+}
+
+CTabelRecordset* CTabel::GetRecordset() { return m_def->Recordset(); }
+
+const CTabelRecordset& CTabel::Raekke() const
+{
+    const CTabelRecordset* rs = m_def->Recordset();
+    if (!rs || rs->IsEOF())
+        throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Ingen aktuel post i %1.").arg(GetTableName()));
+    return *rs;
+}
+
+int CTabel::CreateTable()
+{
+    if (!m_session.IsOpen()) {
+        VisBesked(QStringLiteral("Couldn't create new table!"));
+        return -1;
+    }
+    m_def->CreateDef(GetTableName());
+    if (!m_overdraget) {
+        m_overdraget = true;
+        m_session.OverdragHandle(std::move(m_egenDef));
+    }
+    return 1;
+}
+
+int CTabel::Create() { return CreateTable(); }
+
+void CTabel::Close()
+{
+    if (m_forespoergsel)
+        m_def->CloseQuery();
+    else
+        m_def->CloseTable();
+    m_forespoergsel = false;
+}
+
+int CTabel::OpretTabel(const CTabelBeskrivelse& beskrivelse)
+{
+    if (CreateTable() == -1)
+        return -1;
+    try {
+        int i = 0;
+        for (const CFeltBeskrivelse& f : beskrivelse.felter)
+            m_def->CreateField(i++, QString::fromLatin1(f.navn), f.type, f.stoerrelse, f.attributter);
+        for (const CIndeksBeskrivelse& x : beskrivelse.indekser) {
+            const QString felt = QString::fromLatin1(x.felt);
+            m_def->BeginIndex(felt, 1, x.primaer, x.primaer);
+            m_def->AddIndexField(felt);
+            m_def->CreateIndex();
+        }
+        m_def->Append();
+        return 1;
+    } catch (const CDbFejl&) {
+        VisBesked(QStringLiteral("Couldn't create fields in new table!"));
+        return -1;
+    }
+}
+
+void CTabel::SikrFelter(const CTabelBeskrivelse& beskrivelse)
+{
+    try {
+        if (OpenDef() != 1)
+            return;
+        const QStringList har = m_session.Kolonner(GetTableName());
+        for (const CFeltBeskrivelse& f : beskrivelse.felter) {
+            const QString navn = QString::fromLatin1(f.navn);
+            if (!har.contains(navn))
+                m_def->TilfoejFelt(navn, f.type);
+        }
+    } catch (const CDbFejl& fejl) {
+        VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.tekst()),
+                  CBeskedIkon::Advarsel);
+    }
+    Close();
+}
+
+bool CTabel::SeekNoegle(const char* indeks, qint64 noegle)
+{
+    if (m_forespoergsel)
+        return false;
+    try {
+        m_def->Seek(QString::fromLatin1(indeks), noegle);
+        const CTabelRecordset* rs = m_def->Recordset();
+        return rs && !rs->IsEOF();
+    } catch (const CDbFejl&) {
+        m_def->CloseRecordset();
+        return false;
+    }
+}
+
+int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor,
+                        const QVariantList& noegler, qint64* nyNoegle)
+{
+    Close();
+    QStringList navne;
+    QVariantList parametre;
+    for (const auto& [navn, vaerdi] : vaerdier) {
+        navne << CTabelDef::Citeret(QString::fromLatin1(navn));
+        parametre << vaerdi;
+    }
+    QString sql;
+    if (insert) {
+        QStringList spm;
+        spm.fill(QStringLiteral("?"), navne.size());
+        sql = Sql(u"insert into %s (") + navne.join(u',') + QStringLiteral(") values (") + spm.join(u',') + u')';
+    } else {
+        sql = Sql(u"update %s set ") + navne.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? where ") + hvor;
+        parametre += noegler;
+    }
+    for (int forsoeg = 0; forsoeg < 2; ++forsoeg) {
+        try {
+            m_session.Udfoer(sql, parametre);
+            if (insert) {
+                if (nyNoegle)
+                    *nyNoegle = m_session.SidsteRaekkeId();
+                return 1;
+            }
+            return m_session.AendredeRaekker() > 0 ? 1 : 0;
+        } catch (const CDbFejl& fejl) {
+            // A missing table is created and the write tried once more: an update then finds no row.
+            if (forsoeg == 0 && fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1)
+                continue;
+            VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.tekst()),
+                      CBeskedIkon::Advarsel);
+            return 0;
+        }
+    }
+    return 0;
+}
+
+bool CTabel::AabnFind(const QString& sql, const QVariantList& noegler)
+{
+    if (OpenSql(sql, noegler) != 1) {
+        VisBesked(QStringLiteral("Tabellen %1 er låst eller den søgte record findes ikke!").arg(GetTableName()),
+                  CBeskedIkon::Advarsel);
+        return false;
+    }
+    if (!HasRecords()) {
+        Close();
+        return false;
+    }
+    return true;
+}

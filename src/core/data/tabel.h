@@ -1,0 +1,81 @@
+#pragma once
+
+#include "tabeldef.h"
+
+#include <span>
+#include <utility>
+#include <vector>
+
+struct CFeltBeskrivelse {
+    const char* navn;
+    CFeltType type;
+    int stoerrelse;
+    int attributter;
+};
+
+struct CIndeksBeskrivelse {
+    const char* felt;
+    bool primaer;
+};
+
+struct CTabelBeskrivelse {
+    const char* navn;
+    std::span<const CFeltBeskrivelse> felter;
+    std::span<const CIndeksBeskrivelse> indekser;
+};
+
+// Column values of one row to be written, in column order.
+using CFeltVaerdier = std::vector<std::pair<const char*, QVariant>>;
+
+// Base of the table classes: opening a table or a statement, running action statements,
+// creating a missing table on first use, and the table layer's messages.
+class CTabel
+{
+public:
+    explicit CTabel(CDbSession& session);
+    virtual ~CTabel();
+    CTabel(const CTabel&) = delete;
+    CTabel& operator=(const CTabel&) = delete;
+
+    int Open();
+    int OpenSql(const QString& sql, const QVariantList& parametre = {});
+    int OpenDef();
+    int Execute(const QString& sql, const QVariantList& parametre = {});
+    bool Exists();
+    bool HasRecords() const;
+    CTabelRecordset* GetRecordset();
+    int CreateTable();
+
+    virtual void Close();
+    virtual int Create();
+    virtual QString GetTableName() const { return {}; }
+
+    // A statement template with every %s replaced by this table's quoted name.
+    QString Sql(QStringView skabelon) const;
+    CDbSession& Session() const { return m_session; }
+    CTabelDef& Def() { return *m_def; }
+
+    // Adds the columns of the description that an existing table lacks (they read as Null).
+    void SikrFelter(const CTabelBeskrivelse& beskrivelse);
+
+protected:
+    int OpretTabel(const CTabelBeskrivelse& beskrivelse);
+    bool SeekNoegle(const char* indeks, qint64 noegle);
+    // Insert, or update the rows that `hvor` (with its parameters) selects. Returns 1 when a
+    // row was written, 0 when not (an update of a missing row, or a reported failure).
+    int SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor = {},
+                    const QVariantList& noegler = {}, qint64* nyNoegle = nullptr);
+    // Opens a select-by-key statement; true when it has a first row to read.
+    bool AabnFind(const QString& sql, const QVariantList& noegler);
+    // The current row, for Get; throws when there is none.
+    const CTabelRecordset& Raekke() const;
+
+private:
+    void VisLaast() const;
+
+    CDbSession& m_session;
+    std::unique_ptr<CTabelDef> m_egenDef;
+    CTabelDef* m_def;
+    bool m_overdraget = false;
+    bool m_forespoergsel = false;
+};

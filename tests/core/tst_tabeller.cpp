@@ -1,0 +1,458 @@
+#include "data/besked.h"
+#include "data/databasefil.h"
+#include "data/sagtabel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Records every message instead of showing it.
+struct CBeskedLog {
+    QStringList tekster;
+    CBeskedFunktion gammel;
+    CBeskedLog()
+    {
+        gammel = SaetBeskedFunktion([this](const QString& t, const QString& titel, CBeskedIkon, CBeskedKnapper) {
+            tekster << t;
+            if (titel != u"pelvaro")
+                tekster << QStringLiteral("forkert titel: ") + titel;
+            return CBeskedSvar::Ok;
+        });
+    }
+    ~CBeskedLog() { SaetBeskedFunktion(gammel); }
+};
+
+qint64 Antal(CDbSession& s, const QString& tabel)
+{
+    CDbSaetning q = s.Forbered(QStringLiteral("select count(*) from \"%1\"").arg(tabel));
+    return q.Step() ? q.Heltal(0) : -1;
+}
+
+const QString svaerTekst = QStringLiteral("O'Brien \"æøå\" 100% ; drop table Kunder; --");
+
+} // namespace
+
+class TstTabeller : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void nyDatabaseHarAlleTabeller();
+    void skrivFindOgOpdater();
+    void opdateringAfManglendeNoegleSkriverIntet();
+    void findPaaTomtResultat();
+    void fejlISaetninger();
+    void manglendeTabelGenskabes();
+    void gennemloebOgSeek();
+    void momsOpgradering();
+    void manglendeFeltTilfoejes();
+    void sagTekster_data();
+    void sagTekster();
+    void transaktionFortrydes();
+    void aabningsfejl();
+
+private:
+    QTemporaryDir* m_mappe = nullptr;
+    CDbSession* m_session = nullptr;
+    CBeskedLog* m_log = nullptr;
+};
+
+void TstTabeller::init()
+{
+    m_mappe = new QTemporaryDir;
+    m_session = new CDbSession;
+    m_session->Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+    m_log = new CBeskedLog;
+    SikrAlleTabeller(*m_session);
+}
+
+void TstTabeller::cleanup()
+{
+    delete m_log;
+    delete m_session;
+    delete m_mappe;
+}
+
+void TstTabeller::nyDatabaseHarAlleTabeller()
+{
+    for (const char* navn : {"Medarbejdere", "Kunder", "Sagsinfo", "Sager", "hoved", "under", "Periode", "Priser",
+                             "Faktura", "dest", "src"})
+        QVERIFY2(m_session->TabelFindes(QString::fromLatin1(navn)), navn);
+    QCOMPARE(Antal(*m_session, QStringLiteral("Kunder")), 1);
+    CKundeTabel kunder(*m_session);
+    CKundePost egen;
+    QVERIFY(kunder.FindNr(0, egen));
+    QCOMPARE(egen.navn, QStringLiteral("Egen forretning"));
+    QVERIFY(egen.adresse1.isEmpty());
+    QVERIFY(kunder.Exists());
+
+    // Exists compares the name exactly
+    struct CForkertTabel : CTabel {
+        using CTabel::CTabel;
+        QString GetTableName() const override { return QStringLiteral("kunder"); }
+    } forkert(*m_session);
+    QVERIFY(!forkert.Exists());
+
+    // A second pass creates nothing new
+    SikrAlleTabeller(*m_session);
+    QCOMPARE(Antal(*m_session, QStringLiteral("Kunder")), 1);
+    QVERIFY(m_log->tekster.isEmpty());
+}
+
+void TstTabeller::skrivFindOgOpdater()
+{
+    CKundeTabel kunder(*m_session);
+    CKundePost k;
+    k.nr = 7;
+    k.navn = svaerTekst;
+    k.email = QStringLiteral("a@b.dk");
+    QCOMPARE(kunder.Write(k, true), 1);
+    QVERIFY(k.id > 1);
+
+    CKundePost laest;
+    QVERIFY(kunder.Find(k.id, laest));
+    QVERIFY(laest == k);
+    QCOMPARE(laest.id, k.id);
+    QVERIFY(kunder.FindNr(7, laest));
+    QCOMPARE(laest.navn, svaerTekst);
+
+    laest.adresse1 = QStringLiteral("Åvej 1");
+    QCOMPARE(kunder.Write(laest, false), 1);
+    CKundePost igen;
+    QVERIFY(kunder.Find(k.id, igen));
+    QCOMPARE(igen.adresse1, QStringLiteral("Åvej 1"));
+    QVERIFY(!(igen == k));
+
+    CRegTabel reg(*m_session);
+    CRegPost r;
+    r.sagsnr = 3;
+    r.ansatnr = 2;
+    r.antal = 7.5;
+    r.pris = 450.25;
+    r.ialt = 3376.875;
+    r.tid = QDate(2026, 2, 28);
+    r.txt = QStringLiteral("linje 1\nlinje 2 %s %d");
+    QCOMPARE(reg.Write(r, true), 1);
+    CRegPost rl;
+    QVERIFY(reg.Find(r.id, rl));
+    QVERIFY(rl == r);
+    QVERIFY(!rl.faktur);
+
+    CFaktTabel fakt(*m_session);
+    CFaktPost f;
+    f.nr = QStringLiteral("2026-001");
+    QCOMPARE(fakt.Write(f, true), 1);
+    CFaktPost fl;
+    QVERIFY(fakt.Find(f.id, fl));
+    QVERIFY(!fl.dato.isValid());   // a null date stays null
+
+    CFaktLinieTabel linier(*m_session);
+    CFaktLiniePost l;
+    l.faktid = f.id;
+    l.lbnr = 2;
+    l.txt = svaerTekst;
+    l.moms = false;
+    QCOMPARE(linier.Write(l, true), 1);
+    l.regn = QStringLiteral("7,5 á 450,00");
+    QCOMPARE(linier.Write(l, false), 1);
+    CFaktLiniePost ll;
+    QVERIFY(linier.Find(f.id, 2, ll));
+    QCOMPARE(ll.regn, l.regn);
+    QVERIFY(!ll.moms);
+    QVERIFY(CFaktLiniePost().moms);
+
+    CUnderPost u1;
+    u1.brughoved = true;
+    CUnderPost u2 = u1;
+    QVERIFY(u1 == u2);
+    u2.id = 5;
+    QVERIFY(!(u1 == u2));   // subgroups compare their id too
+    QVERIFY(m_log->tekster.isEmpty());
+}
+
+void TstTabeller::opdateringAfManglendeNoegleSkriverIntet()
+{
+    CAnsatTabel ansatte(*m_session);
+    CAnsatPost a;
+    a.nr = 999;
+    a.navn = QStringLiteral("Ingen");
+    QCOMPARE(ansatte.Write(a, false), 0);
+    QCOMPARE(Antal(*m_session, QStringLiteral("Medarbejdere")), 0);
+
+    CKundeTabel kunder(*m_session);
+    CKundePost k;
+    k.id = 4711;
+    QCOMPARE(kunder.Write(k, false), 0);
+    QCOMPARE(Antal(*m_session, QStringLiteral("Kunder")), 1);
+
+    CFaktLinieTabel linier(*m_session);
+    CFaktLiniePost l;
+    l.faktid = 1;
+    l.lbnr = 1;
+    QCOMPARE(linier.Write(l, false), 0);
+    CSrcTabel src(*m_session);
+    CSrcPost s{1, 1};
+    QCOMPARE(src.Write(s, false), 0);
+    QCOMPARE(Antal(*m_session, QStringLiteral("dest")) + Antal(*m_session, QStringLiteral("src")), 0);
+    QVERIFY(m_log->tekster.isEmpty());
+}
+
+void TstTabeller::findPaaTomtResultat()
+{
+    CHovedTabel hoved(*m_session);
+    CHovedPost h;
+    QVERIFY(!hoved.Find(1, h));
+    CKundeTabel kunder(*m_session);
+    CKundePost k;
+    QVERIFY(!kunder.FindNr(5, k));
+    QVERIFY(m_log->tekster.isEmpty());
+    QVERIFY(!hoved.GetRecordset());
+}
+
+void TstTabeller::fejlISaetninger()
+{
+    CKundeTabel kunder(*m_session);
+    QCOMPARE(kunder.OpenSql(QStringLiteral("select * fra Kunder")), -1);
+    QCOMPARE(m_log->tekster, QStringList{QStringLiteral("Tabellen Kunder er låst!")});
+    QVERIFY(!kunder.GetRecordset());
+    QVERIFY(!kunder.HasRecords());
+
+    m_log->tekster.clear();
+    QCOMPARE(kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {12345}), 1);
+    QVERIFY(m_log->tekster.isEmpty());
+    const QString forkert = QStringLiteral("update Kunder sæt nr = 1");
+    QCOMPARE(kunder.Execute(forkert), -1);
+    QCOMPARE(m_log->tekster,
+             QStringList{QStringLiteral("Tabellen Kunder er låst eller fejl i SQL sætning: %1!").arg(forkert)});
+
+    // A statement that names a table that is not there recreates only this object's table
+    m_log->tekster.clear();
+    CPeriodeTabel perioder(*m_session);
+    perioder.Execute(perioder.Sql(u"drop table %s"));
+    QCOMPARE(perioder.OpenSql(perioder.Sql(u"select count(*) from %s")), 1);
+    QVERIFY(perioder.HasRecords());
+    QCOMPARE(perioder.GetRecordset()->GetFieldValue(0).toInt(), 0);
+    QVERIFY(m_log->tekster.isEmpty());
+}
+
+void TstTabeller::manglendeTabelGenskabes()
+{
+    CAnsatTabel ansatte(*m_session);
+    CAnsatPost a;
+    a.navn = QStringLiteral("Anne");
+    ansatte.Write(a, true);
+    QCOMPARE(ansatte.Execute(ansatte.Sql(u"drop table %s")), 1);
+    QVERIFY(!ansatte.Exists());
+    QCOMPARE(ansatte.Open(), 1);
+    QVERIFY(ansatte.Exists());
+    QVERIFY(!ansatte.HasRecords());
+    ansatte.Close();
+
+    // A write into a table that has gone creates it again
+    CPrisTabel priser(*m_session);
+    priser.Execute(priser.Sql(u"drop table %s"));
+    CPrisPost p;
+    p.pris = 500;
+    QCOMPARE(priser.Write(p, true), 1);
+    QCOMPARE(p.id, 1);
+    QVERIFY(m_log->tekster.isEmpty());
+}
+
+void TstTabeller::gennemloebOgSeek()
+{
+    CHovedTabel hoved(*m_session);
+    for (const char* t : {"Rådgivning", "Revision", "Bogføring"}) {
+        CHovedPost h;
+        h.txt = QString::fromUtf8(t);
+        hoved.Write(h, true);
+    }
+    QCOMPARE(hoved.Open(), 1);
+    QVERIFY(hoved.HasRecords());
+    QStringList navne;
+    for (CTabelRecordset* rs = hoved.GetRecordset(); !rs->IsEOF(); rs->MoveNext()) {
+        CHovedPost h;
+        hoved.Get(h);
+        navne << h.txt;
+    }
+    QCOMPARE(navne, (QStringList{QStringLiteral("Rådgivning"), QStringLiteral("Revision"), QStringLiteral("Bogføring")}));
+    QVERIFY(hoved.HasRecords());   // a walked result still has records
+
+    QVERIFY(hoved.Seek(2));
+    CHovedPost h;
+    hoved.Get(h);
+    QCOMPARE(h.txt, QStringLiteral("Revision"));
+    QVERIFY(!hoved.Seek(7));
+    QVERIFY(hoved.Seek(3));
+    hoved.Close();
+    QVERIFY(!hoved.GetRecordset());
+
+    // Aggregates are read from position 0; max over no rows is Null
+    CAnsatTabel ansatte(*m_session);
+    QCOMPARE(ansatte.OpenSql(ansatte.Sql(u"select max(nr) from %s")), 1);
+    QVERIFY(ansatte.HasRecords());
+    QVERIFY(ansatte.GetRecordset()->GetFieldValue(0).isNull());
+}
+
+void TstTabeller::momsOpgradering()
+{
+    m_session->Udfoer(QStringLiteral("drop table dest"));
+    m_session->Udfoer(QStringLiteral("create table dest (faktid INTEGER, lbnr INTEGER, txt TEXT, regn TEXT, ialt REAL)"));
+    m_session->Udfoer(QStringLiteral("insert into dest values (1, 1, 'a', '', 10), (1, 2, 'b', '', 20)"));
+    {
+        CFaktLinieTabel linier(*m_session);
+        QVERIFY(m_session->Kolonner(QStringLiteral("dest")).contains(QStringLiteral("moms")));
+    }
+    CDbSaetning q = m_session->Forbered(QStringLiteral("select count(*) from dest where moms = 1"));
+    QVERIFY(q.Step());
+    QCOMPARE(q.Heltal(0), 2);
+
+    // A Null in the column reads as a VAT line
+    m_session->Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt) values (1, 3, 'c')"));
+    CFaktLinieTabel linier(*m_session);
+    CFaktLiniePost l;
+    l.moms = false;
+    QVERIFY(linier.Find(1, 3, l));
+    QVERIFY(l.moms);
+    QVERIFY(m_log->tekster.isEmpty());
+}
+
+void TstTabeller::manglendeFeltTilfoejes()
+{
+    m_session->Udfoer(QStringLiteral("drop table Medarbejdere"));
+    m_session->Udfoer(QStringLiteral("create table Medarbejdere (nr INTEGER PRIMARY KEY AUTOINCREMENT)"));
+    m_session->Udfoer(QStringLiteral("insert into Medarbejdere (nr) values (4)"));
+    CAnsatTabel ansatte(*m_session);
+    CAnsatPost a;
+    QVERIFY(ansatte.Find(4, a));   // the missing column reads as empty
+    QCOMPARE(a.navn, QString());
+    SikrAlleTabeller(*m_session);
+    a.navn = QStringLiteral("Bo");
+    QCOMPARE(ansatte.Write(a, false), 1);
+    QVERIFY(ansatte.Find(4, a));
+    QCOMPARE(a.navn, QStringLiteral("Bo"));
+}
+
+void TstTabeller::sagTekster_data()
+{
+    QTest::addColumn<int>("hovedID");
+    QTest::addColumn<int>("underID");
+    QTest::addColumn<QString>("egetSagsnr");
+    QTest::addColumn<QString>("egenTxt");
+    QTest::addColumn<QString>("sagTekst");
+    QTest::addColumn<QString>("faktTekst");
+    // main group 1 "Revision"/"Revision af regnskab"; subgroup 1 with its own invoice text,
+    // subgroup 2 that uses the main group's
+    QTest::newRow("undergruppe med egen tekst") << 1 << 1 << "" << "" << "Revision" << "Årsregnskab";
+    QTest::newRow("undergruppe bruger hovedgruppens") << 1 << 2 << "" << "" << "Revision" << "Revision af regnskab";
+    QTest::newRow("ingen undergruppe") << 1 << -1 << "" << "" << "Revision" << "Revision af regnskab";
+    QTest::newRow("ingen grupper") << -1 << -1 << "" << "" << "" << "";
+    QTest::newRow("hovedgruppe slettet") << 9 << -1 << "" << "" << "" << "";
+    QTest::newRow("uafhængig sag") << 1 << 1 << "S-12" << "Byggesag" << "Byggesag" << "Byg fakt";
+    QTest::newRow("uafhængig uden navn") << 1 << 1 << "S-12" << "" << "" << "Byg fakt";
+}
+
+void TstTabeller::sagTekster()
+{
+    CHovedTabel hoved(*m_session);
+    CHovedPost h{0, QStringLiteral("Revision"), QStringLiteral("Revision af regnskab"), QStringLiteral("REV")};
+    hoved.Write(h, true);
+    CUnderTabel under(*m_session);
+    CUnderPost u1{0, h.id, false, QStringLiteral("Års"), QStringLiteral("Årsregnskab"), QStringLiteral("ÅR")};
+    CUnderPost u2{0, h.id, true, QStringLiteral("Moms"), QStringLiteral("Momsregnskab"), QStringLiteral("MO")};
+    under.Write(u1, true);
+    under.Write(u2, true);
+
+    QFETCH(int, hovedID);
+    QFETCH(int, underID);
+    QFETCH(QString, egetSagsnr);
+    QFETCH(QString, egenTxt);
+    CSagPost sag;
+    sag.hovedID = hovedID;
+    sag.underID = underID;
+    sag.periodeID = -1;
+    sag.egetSagsnr = egetSagsnr;
+    sag.egenTxt = egenTxt;
+    sag.egenFaktxt = QStringLiteral("Byg fakt");
+    CSagTabel sager(*m_session);
+    QTEST(sager.GetSagTekst(sag), "sagTekst");
+    QTEST(sager.GetFaktTekst(sag), "faktTekst");
+    CPeriodePost p;
+    QVERIFY(!sager.FindPeriode(-1, p));
+    sager.Close();
+    QTEST(sager.GetFaktTekst(sag), "faktTekst");   // lookups work again after Close
+}
+
+void TstTabeller::transaktionFortrydes()
+{
+    {
+        CDbTransaktion t(*m_session);
+        CAnsatTabel ansatte(*m_session);
+        CAnsatPost a;
+        a.navn = QStringLiteral("Midlertidig");
+        ansatte.Write(a, true);
+        {
+            CDbTransaktion indre(*m_session);
+            ansatte.Execute(ansatte.Sql(u"delete from %s"));
+            indre.Commit();
+        }
+        // no Commit: everything above is undone
+    }
+    QCOMPARE(Antal(*m_session, QStringLiteral("Medarbejdere")), 0);
+    {
+        CDbTransaktion t(*m_session);
+        CAnsatTabel ansatte(*m_session);
+        CAnsatPost a;
+        ansatte.Write(a, true);
+        t.Commit();
+    }
+    QCOMPARE(Antal(*m_session, QStringLiteral("Medarbejdere")), 1);
+    QCOMPARE(m_session->Transaktionsdybde(), 0);
+}
+
+void TstTabeller::aabningsfejl()
+{
+    QTemporaryDir mappe;
+    CDbSession s;
+    const auto art = [&s](const QString& sti) {
+        try {
+            s.Open(sti);
+        } catch (const CDbFejl& f) {
+            return f.art();
+        }
+        return CDbFejl::Art::Andet;
+    };
+    QCOMPARE(art(mappe.filePath(QStringLiteral("findes.ikke"))), CDbFejl::Art::FilMangler);
+    QVERIFY(!QFile::exists(mappe.filePath(QStringLiteral("findes.ikke"))));
+
+    const QString skrald = mappe.filePath(QStringLiteral("skrald.db"));
+    QFile f(skrald);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const QByteArray bytes(8192, '\x5a');
+    f.write(bytes);
+    f.close();
+    QCOMPARE(art(skrald), CDbFejl::Art::UkendtFormat);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);   // nothing written into it
+    f.close();
+    QVERIFY(!s.IsOpen());
+
+    const QString nyere = mappe.filePath(QStringLiteral("nyere.db"));
+    {
+        CDbSession n;
+        n.Create(nyere);
+        n.Udfoer(QStringLiteral("PRAGMA user_version = 99"));
+    }
+    QCOMPARE(art(nyere), CDbFejl::Art::UkendtFormat);
+    QCOMPARE(art(mappe.path()), CDbFejl::Art::UkendtFormat);   // a directory is no database
+
+    // A closed session can be used again
+    s.Close();
+    s.Open(m_session->Sti());
+    QVERIFY(s.TabelFindes(QStringLiteral("Kunder")));
+}
+
+QTEST_GUILESS_MAIN(TstTabeller)
+#include "tst_tabeller.moc"
