@@ -1,11 +1,45 @@
+#include "app/beskedboks.h"
+#include "app/hjaelp.h"
 #include "app/mainframe.h"
+#include "app/pelvaroapp.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    CMainFrame frame;
-    frame.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("pelvaro"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Pelvaro"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    // The standard buttons and dialogs in Danish.
+    QTranslator qt;
+    if (qt.load(QLocale(QLocale::Danish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tidsregistrering og fakturering."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({QStringLiteral("data-dir"), QStringLiteral("Mappen med programmets data."), QStringLiteral("mappe")});
+    parser.process(app);
+
+    InstallerBeskedBokse();
+    InstallerHjaelpTast();
+    CPelvaroApp pelvaro;
+    if (!pelvaro.InitInstance(parser.value(QStringLiteral("data-dir"))))
+        return 0;
+    pelvaro.InstallerSignalHaandtering();
+    // The desktop session ends: store what is pending as if the main window closed.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &pelvaro, [&pelvaro](QSessionManager&) {
+        if (pelvaro.MainFrame())
+            pelvaro.MainFrame()->close();
+    });
+    const int kode = QApplication::exec();
+    pelvaro.ExitInstance();
+    return kode;
 }

@@ -43,3 +43,48 @@ void SikrAlleTabeller(CDbSession& session)
     Sikr<CUnderTabel>(session);
     Sikr<CPeriodeTabel>(session);
 }
+
+namespace {
+
+template <class... Tabeller>
+bool GenskabTabeller(CDbSession& session)
+{
+    bool ok = true;
+    // In the order the program has always used; the own customer right after the customers.
+    const auto genskab = [&](auto&& tabel) {
+        if (!ok)
+            return;
+        if (tabel.Execute(tabel.Sql(u"drop table if exists %s")) != 1 || tabel.Create() != 1) {
+            ok = false;
+            return;
+        }
+        if (tabel.GetTableName() == u"Kunder")
+            SikrEgenForretning(session);
+    };
+    (genskab(Tabeller(session)), ...);
+    return ok;
+}
+
+} // namespace
+
+bool SletAlleData(CDbSession& session)
+{
+    bool ok = false;
+    try {
+        CDbTransaktion t(session);
+        ok = GenskabTabeller<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CSrcTabel, CFaktLinieTabel,
+                             CFaktTabel, CPeriodeTabel, CHovedTabel, CUnderTabel>(session);
+        if (ok)
+            t.Commit();
+    } catch (const CDbFejl&) {
+        ok = false;
+    }
+    // Reopen the file, as after a fresh start; a failure shows at the next database operation.
+    const QString sti = session.Sti();
+    session.Close();
+    try {
+        session.Open(sti);
+    } catch (const CDbFejl&) {
+    }
+    return ok;
+}

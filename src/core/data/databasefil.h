@@ -12,3 +12,9 @@ void SikrAlleTabeller(CDbSession& session);
 
 // Puts the customer "Egen forretning" with number 0 back when it is missing.
 void SikrEgenForretning(CDbSession& session);
+
+// Deletes all business data: every table is dropped and created again empty, and the
+// business's own customer is put back. All or nothing: when a table cannot be dropped
+// (a list still reads from it) the message is shown and every table keeps its rows.
+// Returns true when the data were deleted.
+bool SletAlleData(CDbSession& session);

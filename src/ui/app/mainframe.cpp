@@ -1,6 +1,360 @@
 #include "mainframe.h"
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+#include "aboutdlg.h"
+#include "childframe.h"
+#include "datafilerdlg.h"
+#include "formview.h"
+#include "hjaelp.h"
+#include "ikoner.h"
+#include "pelvaroapp.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+CMainFrame::CMainFrame(CPelvaroApp& app, QWidget* parent) : QMainWindow(parent), m_app(app), m_mdi(new QMdiArea(this))
 {
     setWindowTitle(QStringLiteral("Pelvaro 1.0"));
+    setWindowIcon(ProgramIkon());
+    setCentralWidget(m_mdi);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::UnderVindueAktiveret);
+    OpretMenuer();
+    OpretVaerktoejslinje();
+    statusBar()->showMessage(QStringLiteral("Klar"));
+    m_vaerktoej->setVisible(m_app.Settings().m_bVaerktoejslinje);
+    statusBar()->setVisible(m_app.Settings().m_bStatuslinje);
+    Placer();
+    OpdaterUdskriftKommandoer();
 }
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::NyKommando(int nr, const QString& tekst, const QString& prompt, void (CMainFrame::*handler)())
+{
+    auto* a = new QAction(tekst, this);
+    a->setData(nr);
+    const qsizetype skift = prompt.indexOf(u'\n');
+    a->setStatusTip(skift < 0 ? prompt : prompt.left(skift));
+    a->setToolTip(skift < 0 ? prompt : prompt.mid(skift + 1));
+    connect(a, &QAction::triggered, this, handler);
+    addAction(a);
+    m_kommandoer[nr] = a;
+    return a;
+}
+
+QAction* CMainFrame::Kommando(int nr) const
+{
+    const auto it = m_kommandoer.find(nr);
+    return it == m_kommandoer.end() ? nullptr : it->second;
+}
+
+void CMainFrame::OpretMenuer()
+{
+    using M = CMainFrame;
+    QMenu* udskriv = menuBar()->addMenu(QStringLiteral("&Udskriv"));
+    udskriv->addAction(NyKommando(32780, QStringLiteral("Udskrifter..."), QStringLiteral("Udskrifter"), &M::Udskrifter));
+    QAction* print = NyKommando(57607, QStringLiteral("&Udskriv..."), QStringLiteral("Udskriv på printer\nUdskriv"), &M::Udskriv);
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    udskriv->addAction(print);
+    udskriv->addAction(NyKommando(57609, QStringLiteral("Vis udskrift"), QStringLiteral("Vis udskrift\nVis Udskrift"), &M::VisUdskrift));
+    udskriv->addAction(NyKommando(57606, QStringLiteral("&Printer..."),
+                                  QStringLiteral("Vælg printer og printerindstillinger\nPrinter"), &M::Printer));
+    udskriv->addSeparator();
+    udskriv->addAction(NyKommando(57665, QStringLiteral("&Afslut"), QStringLiteral("Afslut programmet\nAfslut"), &M::Afslut));
+
+    QMenu* funktioner = menuBar()->addMenu(QStringLiteral("Funktioner"));
+    funktioner->addAction(NyKommando(32779, QStringLiteral("Tidsregistrering..."), QStringLiteral("Tidsregistrering"), &M::Tidsregistrering));
+    funktioner->addAction(NyKommando(32774, QStringLiteral("Medarbejdere..."), QStringLiteral("Medarbejdere"), &M::Medarbejdere));
+    funktioner->addAction(NyKommando(32775, QStringLiteral("Kunder..."), QStringLiteral("Kundekartotek"), &M::Kunder));
+    funktioner->addAction(NyKommando(32776, QStringLiteral("Sager..."), QStringLiteral("Sager"), &M::Sager));
+    funktioner->addAction(NyKommando(32777, QStringLiteral("Timepriser..."), QStringLiteral("Timepriser"), &M::Timepriser));
+    funktioner->addAction(NyKommando(32778, QStringLiteral("Fakturering..."), QStringLiteral("Fakturering"), &M::Fakturering));
+
+    QMenu* opsaetning = menuBar()->addMenu(QStringLiteral("Ops&ætning"));
+    opsaetning->addAction(NyKommando(32785, QStringLiteral("&Datafiler..."),
+                                     QStringLiteral("Viser hvor programmet gemmer sine data"), &M::Datafiler));
+    opsaetning->addAction(NyKommando(32771, QStringLiteral("Uds&krift..."), QStringLiteral("Opsætning af udskrift"), &M::UdskriftOpsaetning));
+
+    QMenu* vis = menuBar()->addMenu(QStringLiteral("&Vis"));
+    QAction* vaerktoej = NyKommando(59392, QStringLiteral("&Værktøjslinje"),
+                                    QStringLiteral("Viser eller skjuler værktøjslinjen\nToggle ToolBar"), &M::SkiftVaerktoejslinje);
+    QAction* status = NyKommando(59393, QStringLiteral("&Statuslinje"),
+                                 QStringLiteral("Viser eller skjuler statuslinjen\nToggle StatusBar"), &M::SkiftStatuslinje);
+    vaerktoej->setCheckable(true);
+    status->setCheckable(true);
+    vis->addAction(vaerktoej);
+    vis->addAction(status);
+
+    QMenu* vindue = menuBar()->addMenu(QStringLiteral("Vindu&e"));
+    vindue->addAction(NyKommando(57650, QStringLiteral("&Overlappet"), QStringLiteral("Lægger vinduerne oven på hinanden\nOverlappet"), &M::Overlappet));
+    vindue->addAction(NyKommando(57651, QStringLiteral("&Arranger alle"), QStringLiteral("Lægger vinduerne side om side\nArranger alle"), &M::ArrangerAlle));
+    vindue->addAction(NyKommando(57649, QStringLiteral("Arranger &ikoner"), QStringLiteral("Stiller ikonerne op nederst i vinduet\nArranger ikoner"), &M::ArrangerIkoner));
+
+    QMenu* hjaelp = menuBar()->addMenu(QStringLiteral("&Hjælp"));
+    QAction* hjaelpKommando = NyKommando(57670, QStringLiteral("&Hjælp"), QStringLiteral("Viser hjælpen\nHjælp"), &M::Hjaelp);
+    hjaelpKommando->setShortcut(QKeySequence(Qt::Key_F1));
+    hjaelp->addAction(hjaelpKommando);
+    hjaelp->addSeparator();
+    hjaelp->addAction(NyKommando(57664, QStringLiteral("&Om Pelvaro..."),
+                                 QStringLiteral("Viser programmets navn, version og leverandør\nOm"), &M::OmPelvaro));
+
+    // Keyboard commands without a menu item.
+    NyKommando(57669, QStringLiteral("Hvad er det?"), QStringLiteral("Hjælp til det, der klikkes på\nHjælp"), &M::HvadErDet)
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    NyKommando(57643, QStringLiteral("Fortryd"), QStringLiteral("Fortryder den seneste ændring\nFortryd"), &M::Fortryd)
+        ->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    NyKommando(57680, QStringLiteral("Næste vindue"), QStringLiteral("Skifter til det næste vindue\nNæste vindue"), &M::NaesteVindue)
+        ->setShortcut(QKeySequence(Qt::Key_F6));
+    NyKommando(57681, QStringLiteral("Forrige vindue"), QStringLiteral("Skifter til det forrige vindue\nForrige vindue"), &M::ForrigeVindue)
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    Kommando(32779)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
+    Kommando(32780)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_2));
+    Kommando(32778)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_3));
+}
+
+void CMainFrame::OpretVaerktoejslinje()
+{
+    m_vaerktoej = addToolBar(QStringLiteral("Værktøjslinje"));
+    m_vaerktoej->setObjectName(QStringLiteral("vaerktoejslinje"));
+    m_vaerktoej->setMovable(false);
+    m_vaerktoej->setIconSize(QSize(32, 15));
+    for (const int nr : {32779, 32775, 32774, 32778, 32780}) {
+        QAction* a = Kommando(nr);
+        a->setIcon(KommandoIkon(nr));
+        m_vaerktoej->addAction(a);
+    }
+    // The check marks follow the bars however they are hidden or shown.
+    connect(m_vaerktoej, &QToolBar::visibilityChanged, this, [this](bool) {
+        Kommando(59392)->setChecked(!m_vaerktoej->isHidden());
+    });
+}
+
+QRect CMainFrame::StandardPlacering(const QRect& skaerm)
+{
+    const int hoejde = skaerm.height() * 5 / 6;
+    const int bredde = skaerm.width() * 5 / 6;
+    return {skaerm.x() + (skaerm.width() - bredde) / 2, skaerm.y() + (skaerm.height() - hoejde) / 2, bredde, hoejde};
+}
+
+void CMainFrame::Placer()
+{
+    const CSettings& s = m_app.Settings();
+    if (!s.m_bMaksimeret && (s.m_nVinduesX || s.m_nVinduesY || s.m_nVinduesBredde || s.m_nVinduesHoejde)) {
+        move(s.m_nVinduesX, s.m_nVinduesY);
+        resize(std::max(s.m_nVinduesBredde, 200), std::max(s.m_nVinduesHoejde, 150));
+        return;
+    }
+    const QScreen* skaerm = QGuiApplication::primaryScreen();
+    const QRect r = StandardPlacering(skaerm ? skaerm->availableGeometry() : QRect(0, 0, 1024, 768));
+    move(r.topLeft());
+    resize(r.size());
+}
+
+void CMainFrame::VisFraSettings()
+{
+    if (m_app.Settings().m_bMaksimeret)
+        showMaximized();
+    else
+        show();
+    Kommando(59392)->setChecked(!m_vaerktoej->isHidden());
+    Kommando(59393)->setChecked(!statusBar()->isHidden());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e)
+{
+    m_app.GemAlleAendringer();
+    GemVinduestilstand();
+    e->accept();
+}
+
+void CMainFrame::GemVinduestilstand()
+{
+    if (isMinimized())
+        return;
+    CSettings& s = m_app.Settings();
+    const bool maks = isMaximized();
+    const QPoint p = pos();
+    const QSize z = size();
+    const bool vaerktoej = !m_vaerktoej->isHidden();
+    const bool status = !statusBar()->isHidden();
+    if (maks == s.m_bMaksimeret && p.x() == s.m_nVinduesX && p.y() == s.m_nVinduesY && z.width() == s.m_nVinduesBredde
+        && z.height() == s.m_nVinduesHoejde && vaerktoej == s.m_bVaerktoejslinje && status == s.m_bStatuslinje)
+        return;
+    s.m_bMaksimeret = maks;
+    s.m_nVinduesX = p.x();
+    s.m_nVinduesY = p.y();
+    s.m_nVinduesBredde = z.width();
+    s.m_nVinduesHoejde = z.height();
+    s.m_bVaerktoejslinje = vaerktoej;
+    s.m_bStatuslinje = status;
+    SaveSettings(s, m_app.DataMappe());
+}
+
+CFormView* CMainFrame::AktivView() const
+{
+    auto* frame = qobject_cast<CChildFrame*>(m_mdi->activeSubWindow());
+    return frame ? frame->View() : nullptr;
+}
+
+void CMainFrame::UnderVindueAktiveret(QMdiSubWindow* vindue)
+{
+    OpdaterUdskriftKommandoer();
+    if (!vindue || vindue == m_forrigeAktive)
+        return;
+    auto* forrige = qobject_cast<CChildFrame*>(m_forrigeAktive.data());
+    m_forrigeAktive = vindue;
+    if (!forrige)
+        return;
+    // The window that lost the activation stores its edits; the windows that show its data reload.
+    CFormView* view = forrige->View();
+    switch (view->Art()) {
+    case CVinduesart::Kunder:
+    case CVinduesart::Medarbejdere:
+    case CVinduesart::Priser:
+    case CVinduesart::Sagdef:
+        view->GemAendringer();
+        if (CFormView* reg = m_app.FindView(CVinduesart::Tidsforbrug))
+            reg->AndetVindueDeaktiveret(view->Art(), view);
+        break;
+    case CVinduesart::Faktura:
+        if (CFormView* liste = m_app.FindView(CVinduesart::Fakturering))
+            liste->AndetVindueDeaktiveret(view->Art(), view);
+        break;
+    default: break;
+    }
+}
+
+void CMainFrame::OpdaterUdskriftKommandoer()
+{
+    const CFormView* view = AktivView();
+    const bool kan = view && view->KanUdskrive();
+    Kommando(57607)->setEnabled(kan);
+    Kommando(57609)->setEnabled(kan);
+}
+
+void CMainFrame::Tidsregistrering() { m_app.OpenView(CVinduesart::Tidsforbrug); }
+void CMainFrame::Medarbejdere() { m_app.OpenView(CVinduesart::Medarbejdere); }
+void CMainFrame::Kunder() { m_app.OpenView(CVinduesart::Kunder); }
+void CMainFrame::Sager() { m_app.OpenView(CVinduesart::Sagdef); }
+void CMainFrame::Timepriser() { m_app.OpenView(CVinduesart::Priser); }
+void CMainFrame::Fakturering() { m_app.OpenView(CVinduesart::Fakturering); }
+void CMainFrame::Udskrifter() { m_app.OpenView(CVinduesart::Udskrifter); }
+
+void CMainFrame::UdskriftOpsaetning()
+{
+    // Stands in for the print settings dialog until it is built.
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Indstilling af udskrift"));
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(new QLabel(QStringLiteral("Indstilling af udskrift er endnu ikke færdig."), &dlg));
+    auto* knapper = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
+    connect(knapper, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    layout->addWidget(knapper);
+    dlg.exec();
+}
+
+void CMainFrame::Datafiler()
+{
+    CDatafilerDlg dlg(m_app, this);
+    dlg.exec();
+}
+
+void CMainFrame::OmPelvaro()
+{
+    CAboutDlg dlg(m_app.Info(), this);
+    dlg.exec();
+}
+
+void CMainFrame::Udskriv()
+{
+    CFormView* view = AktivView();
+    if (!view || !view->KanUdskrive())
+        return;
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    QPrintDialog dlg(m_printer.get(), this);
+    if (dlg.exec() == QDialog::Accepted)
+        view->Udskriv(m_printer.get());
+}
+
+void CMainFrame::VisUdskrift()
+{
+    CFormView* view = AktivView();
+    if (!view || !view->KanUdskrive())
+        return;
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    QPrintPreviewDialog dlg(m_printer.get(), this);
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, view, &CFormView::Udskriv);
+    dlg.exec();
+}
+
+void CMainFrame::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    QPrintDialog dlg(m_printer.get(), this);
+    dlg.setWindowTitle(QStringLiteral("Printer"));
+    dlg.exec();
+}
+
+void CMainFrame::Afslut() { close(); }
+void CMainFrame::Overlappet() { m_mdi->cascadeSubWindows(); }
+void CMainFrame::ArrangerAlle() { m_mdi->tileSubWindows(); }
+
+void CMainFrame::ArrangerIkoner()
+{
+    int x = 0;
+    const QList<QMdiSubWindow*> vinduer = m_mdi->subWindowList();
+    for (QMdiSubWindow* w : vinduer) {
+        if (!w->isMinimized())
+            continue;
+        w->move(x, m_mdi->viewport()->height() - w->height());
+        x += w->width();
+    }
+}
+
+void CMainFrame::SkiftVaerktoejslinje() { m_vaerktoej->setVisible(m_vaerktoej->isHidden()); }
+
+void CMainFrame::SkiftStatuslinje()
+{
+    statusBar()->setVisible(statusBar()->isHidden());
+    Kommando(59393)->setChecked(!statusBar()->isHidden());
+}
+
+void CMainFrame::Hjaelp() { VisKontekstHjaelp(QApplication::focusWidget()); }
+
+void CMainFrame::HvadErDet() { QWhatsThis::enterWhatsThisMode(); }
+
+void CMainFrame::Fortryd()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (auto* le = qobject_cast<QLineEdit*>(w))
+        le->undo();
+    else if (auto* te = qobject_cast<QTextEdit*>(w))
+        te->undo();
+    else if (auto* pe = qobject_cast<QPlainTextEdit*>(w))
+        pe->undo();
+}
+
+void CMainFrame::NaesteVindue() { m_mdi->activateNextSubWindow(); }
+void CMainFrame::ForrigeVindue() { m_mdi->activatePreviousSubWindow(); }

@@ -1,10 +1,79 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
+#include <map>
+#include <memory>
+
+class CFormView;
+class CPelvaroApp;
+class QMdiArea;
+class QMdiSubWindow;
+class QPrinter;
+
+// The main window: menus, tool bar, status bar and the area of the child windows. Its
+// placement and bars come from the settings and are stored there when it closes.
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    explicit CMainFrame(CPelvaroApp& app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    QMdiArea* MdiArea() const { return m_mdi; }
+    QAction* Kommando(int nr) const;
+    QToolBar* Vaerktoejslinje() const { return m_vaerktoej; }
+
+    // Shows the window maximized or normal as the settings say.
+    void VisFraSettings();
+
+    // Where a window without a stored placement goes: 5/6 of the screen, centred.
+    static QRect StandardPlacering(const QRect& skaerm);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QAction* NyKommando(int nr, const QString& tekst, const QString& prompt, void (CMainFrame::*handler)());
+    void OpretMenuer();
+    void OpretVaerktoejslinje();
+    void Placer();
+    void GemVinduestilstand();
+    void UnderVindueAktiveret(QMdiSubWindow* vindue);
+    void OpdaterUdskriftKommandoer();
+    CFormView* AktivView() const;
+
+    // command handlers
+    void Tidsregistrering();
+    void Medarbejdere();
+    void Kunder();
+    void Sager();
+    void Timepriser();
+    void Fakturering();
+    void Udskrifter();
+    void UdskriftOpsaetning();
+    void Datafiler();
+    void OmPelvaro();
+    void Udskriv();
+    void VisUdskrift();
+    void Printer();
+    void Afslut();
+    void Overlappet();
+    void ArrangerAlle();
+    void ArrangerIkoner();
+    void SkiftVaerktoejslinje();
+    void SkiftStatuslinje();
+    void Hjaelp();
+    void HvadErDet();
+    void Fortryd();
+    void NaesteVindue();
+    void ForrigeVindue();
+
+    CPelvaroApp& m_app;
+    QMdiArea* m_mdi;
+    QToolBar* m_vaerktoej = nullptr;
+    std::map<int, QAction*> m_kommandoer;
+    QPointer<QMdiSubWindow> m_forrigeAktive;
+    std::unique_ptr<QPrinter> m_printer;
 };

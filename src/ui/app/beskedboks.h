@@ -1,0 +1,4 @@
+#pragma once
+
+// Shows the program's messages in message boxes.
+void InstallerBeskedBokse();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDialog>
+
+class CPelvaroApp;
+
+// Shows where the program keeps its files, and deletes all data after two questions.
+class CDatafilerDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDatafilerDlg(CPelvaroApp& app, QWidget* parent = nullptr);
+
+private:
+    void SletAlt();
+    CPelvaroApp& m_app;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "vinduesart.h"
+
+#include <QWidget>
+
+class QPrinter;
+
+// The base of every form in a child window. The application calls these hooks; a form
+// overrides those that concern it.
+class CFormView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CFormView(CVinduesart art, QWidget* parent = nullptr) : QWidget(parent), m_art(art) {}
+
+    CVinduesart Art() const { return m_art; }
+
+    // The window's title; the invoice editor's depends on its customer.
+    virtual QString Titel() const { return VinduesTitel(m_art); }
+    // Store edits the user has not stored yet.
+    virtual void GemAendringer() {}
+    // Another window of the given kind lost the activation after its edits were stored:
+    // reload what depends on it.
+    virtual void AndetVindueDeaktiveret(CVinduesart, CFormView*) {}
+    // Reload everything shown from the database (after all data were deleted).
+    virtual void GenindlaesAlt() {}
+    // Called just before the window closes.
+    virtual void Lukker() {}
+    // Printing of the form's document, where it has one.
+    virtual bool KanUdskrive() const { return false; }
+    virtual void Udskriv(QPrinter*) {}
+
+signals:
+    void TitelAendret();
+
+private:
+    CVinduesart m_art;
+};

@@ -1,0 +1,84 @@
+#include "ikoner.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <functional>
+
+namespace {
+
+// The pictures are drawn, so that they stay sharp on any screen and need no files.
+QPixmap Tegn(int bredde, int hoejde, const std::function<void(QPainter&)>& tegning)
+{
+    const qreal skala = 2;
+    QPixmap pm(QSize(bredde, hoejde) * skala);
+    pm.setDevicePixelRatio(skala);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    tegning(p);
+    return pm;
+}
+
+const QColor blaa(0x1f, 0x5f, 0x9f);
+const QColor groen(0x2e, 0x8b, 0x57);
+
+} // namespace
+
+QIcon ProgramIkon()
+{
+    return QIcon(Tegn(32, 32, [](QPainter& p) {
+        p.setBrush(blaa);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawEllipse(QRectF(7, 7, 18, 18));
+        p.drawLine(QPointF(16, 16), QPointF(16, 10));
+        p.drawLine(QPointF(16, 16), QPointF(20, 18));
+    }));
+}
+
+QIcon KommandoIkon(int kommando)
+{
+    return QIcon(Tegn(32, 15, [kommando](QPainter& p) {
+        p.setPen(QPen(Qt::black, 1.2));
+        switch (kommando) {
+        case 32779:   // time registration: a clock
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(9.5, 0.5, 14, 14));
+            p.drawLine(QPointF(16.5, 7.5), QPointF(16.5, 3));
+            p.drawLine(QPointF(16.5, 7.5), QPointF(20, 9));
+            break;
+        case 32775:   // customers: a house
+            p.setBrush(QColor(0xd8, 0x8c, 0x4a));
+            p.drawPolygon(QPolygonF({QPointF(9, 7), QPointF(16, 1), QPointF(23, 7)}));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(11, 7, 10, 7));
+            p.drawRect(QRectF(15, 10, 2.5, 4));
+            break;
+        case 32774:   // employees: a person
+            p.setBrush(blaa);
+            p.drawEllipse(QRectF(13.5, 0.5, 5, 5));
+            p.drawRoundedRect(QRectF(11, 6.5, 10, 8), 3, 3);
+            break;
+        case 32778: {   // invoicing: a sheet with lines
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(11.5, 0.5, 10, 14));
+            p.setPen(QPen(groen, 1));
+            for (int y = 3; y <= 11; y += 3)
+                p.drawLine(QPointF(13.5, y + 0.5), QPointF(19.5, y + 0.5));
+            break;
+        }
+        case 32780:   // reports: a printer
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(12, 0.5, 8, 5));
+            p.setBrush(QColor(0x90, 0x90, 0x90));
+            p.drawRoundedRect(QRectF(8.5, 5, 15, 6.5), 1.5, 1.5);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(12, 9, 8, 5.5));
+            break;
+        default: break;
+        }
+    }));
+}

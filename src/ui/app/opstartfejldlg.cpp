@@ -1,0 +1,35 @@
+#include "opstartfejldlg.h"
+
+#include "data/programinfo.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+COpstartFejlDlg::COpstartFejlDlg(const QString& besked, const CProgramInfo& info, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Fejl ved opstart af programmet"));
+    setProperty("dialogNr", 145);
+    auto* layout = new QVBoxLayout(this);
+    auto* tekst = new QLabel(besked, this);
+    tekst->setObjectName(QStringLiteral("id1202"));
+    tekst->setWordWrap(true);
+    tekst->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(tekst);
+    auto* hjaelp = new QLabel(QStringLiteral("Hvis programmet stadig ikke vil starte, så kontakt support på telefon %1 "
+                                             "eller e-mail %2, eller se %3.")
+                                  .arg(info.telefon, info.email, info.hjemmeside),
+                              this);
+    hjaelp->setWordWrap(true);
+    layout->addWidget(hjaelp);
+    auto* knapper = new QHBoxLayout;
+    knapper->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("id1"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    knapper->addWidget(ok);
+    layout->addLayout(knapper);
+    setMinimumWidth(460);
+}

@@ -1,0 +1,259 @@
+#include "pelvaroapp.h"
+
+#include "childframe.h"
+#include "mainframe.h"
+#include "opstartfejldlg.h"
+#include "pladsholder.h"
+
+#include "data/opstart.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <map>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+CPelvaroApp* instans = nullptr;
+int signalPar[2] = {-1, -1};
+
+std::map<CVinduesart, CPelvaroApp::CViewFabrik>& Fabrikker()
+{
+    static std::map<CVinduesart, CPelvaroApp::CViewFabrik> fabrikker;
+    return fabrikker;
+}
+
+CPelvaroApp::COpstartFejlVisning& FejlVisning()
+{
+    static CPelvaroApp::COpstartFejlVisning visning;
+    return visning;
+}
+
+void SignalHaandterer(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPar[1], &c, 1);
+}
+
+} // namespace
+
+CPelvaroApp::CPelvaroApp(QObject* parent) : QObject(parent)
+{
+    if (!instans)
+        instans = this;
+}
+
+CPelvaroApp::~CPelvaroApp()
+{
+    ExitInstance();
+    if (instans == this)
+        instans = nullptr;
+}
+
+CPelvaroApp* CPelvaroApp::Instans() { return instans; }
+
+QString CPelvaroApp::StandardDataMappe()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString CPelvaroApp::ServerNavn(const QString& dataMappe)
+{
+    const QString sti = QFileInfo(dataMappe).canonicalFilePath();
+    const QByteArray hash = QCryptographicHash::hash((sti.isEmpty() ? dataMappe : sti).toUtf8(), QCryptographicHash::Sha1);
+    return QStringLiteral("pelvaro-") + QString::fromLatin1(hash.toHex().left(16));
+}
+
+QString CPelvaroApp::DatabaseSti() const { return QDir(m_dataMappe).filePath(QString::fromLatin1(DatabaseFilnavn)); }
+
+void CPelvaroApp::RegistrerView(CVinduesart art, CViewFabrik fabrik)
+{
+    if (fabrik)
+        Fabrikker()[art] = std::move(fabrik);
+    else
+        Fabrikker().erase(art);
+}
+
+void CPelvaroApp::SaetOpstartFejlVisning(COpstartFejlVisning visning) { FejlVisning() = std::move(visning); }
+
+void CPelvaroApp::VisOpstartFejl(const QString& besked)
+{
+    if (FejlVisning()) {
+        FejlVisning()(besked);
+        return;
+    }
+    COpstartFejlDlg dlg(besked, m_info);
+    dlg.exec();
+}
+
+bool CPelvaroApp::InitInstance(const QString& dataMappe)
+{
+    m_dataMappe = QDir(dataMappe.isEmpty() ? StandardDataMappe() : dataMappe).absolutePath();
+    m_info = CProgramInfo::Laes(m_dataMappe);
+
+    if (!QDir().mkpath(m_dataMappe) || !QFileInfo(m_dataMappe).isDir()) {
+        VisOpstartFejl(QStringLiteral("Programmet kan ikke startes!\n\nDatamappen %1 kan ikke oprettes.").arg(m_dataMappe));
+        return false;
+    }
+
+    // One running copy per data directory. A lock left by a copy that has died is taken over.
+    m_laas = std::make_unique<QLockFile>(QDir(m_dataMappe).filePath(QStringLiteral("pelvaro.lock")));
+    m_laas->setStaleLockTime(0);
+    if (!m_laas->tryLock(0)) {
+        const bool optaget = m_laas->error() == QLockFile::LockFailedError;
+        m_laas.reset();
+        if (optaget) {
+            if (AktiverKoerende())
+                return false;
+            VisOpstartFejl(OpstartBesked(COpstartUdfald::IBrug, m_info));
+        } else {
+            VisOpstartFejl(QStringLiteral("Programmet kan ikke startes!\n\nDer kan ikke skrives i datamappen %1.").arg(m_dataMappe));
+        }
+        return false;
+    }
+    StartServer();
+
+    LoadSettings(m_settings, m_dataMappe);
+
+    const COpstartUdfald udfald = AabnDatabase(m_session, DatabaseSti());
+    if (udfald != COpstartUdfald::Ok) {
+        VisOpstartFejl(OpstartBesked(udfald, m_info) + QStringLiteral("\n\n") + DatabaseSti());
+        ExitInstance();
+        return false;
+    }
+
+    instans = this;
+    m_mainFrame = new CMainFrame(*this);
+    OpenView(CVinduesart::Tidsforbrug);
+    m_mainFrame->VisFraSettings();
+    return true;
+}
+
+void CPelvaroApp::ExitInstance()
+{
+    delete m_mainFrame.data();
+    m_session.Close();
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    m_laas.reset();
+}
+
+bool CPelvaroApp::AktiverKoerende()
+{
+    QLocalSocket sokkel;
+    sokkel.connectToServer(ServerNavn(m_dataMappe));
+    if (!sokkel.waitForConnected(2000))
+        return false;
+    sokkel.write("aktiver\n");
+    const bool sendt = sokkel.waitForBytesWritten(2000);
+    sokkel.disconnectFromServer();
+    return sendt;
+}
+
+void CPelvaroApp::StartServer()
+{
+    const QString navn = ServerNavn(m_dataMappe);
+    QLocalServer::removeServer(navn);   // we hold the lock: a socket left behind is not in use
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(navn))
+        return;   // the program still runs; a second start then reports the directory in use
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* s = m_server->nextPendingConnection()) {
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QLocalSocket::readyRead, this, [this, s] {
+                if (s->readAll().startsWith("aktiver"))
+                    Aktiver();
+            });
+        }
+    });
+}
+
+void CPelvaroApp::Aktiver()
+{
+    ++m_antalAktiveringer;
+    if (!m_mainFrame)
+        return;
+    if (m_mainFrame->isMinimized())
+        m_mainFrame->showNormal();
+    m_mainFrame->raise();
+    m_mainFrame->activateWindow();
+}
+
+CFormView* CPelvaroApp::FindView(CVinduesart art) const
+{
+    if (!m_mainFrame)
+        return nullptr;
+    const QList<QMdiSubWindow*> vinduer = m_mainFrame->MdiArea()->subWindowList();
+    for (QMdiSubWindow* w : vinduer)
+        if (auto* frame = qobject_cast<CChildFrame*>(w); frame && frame->View()->Art() == art)
+            return frame->View();
+    return nullptr;
+}
+
+CFormView* CPelvaroApp::OpenView(CVinduesart art)
+{
+    if (!m_mainFrame)
+        return nullptr;
+    if (CFormView* view = FindView(art)) {
+        m_mainFrame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+        return view;
+    }
+    const auto it = Fabrikker().find(art);
+    CFormView* view = it != Fabrikker().end() ? it->second(art) : new CPladsholderView(art);
+    view->setProperty("dialogNr", DialogNr(art));
+    auto* frame = new CChildFrame(view);
+    m_mainFrame->MdiArea()->addSubWindow(frame);
+    frame->adjustSize();
+    frame->move(10, 10);
+    frame->show();
+    m_mainFrame->MdiArea()->setActiveSubWindow(frame);
+    return view;
+}
+
+void CPelvaroApp::CloseView(CVinduesart art)
+{
+    if (CFormView* view = FindView(art))
+        view->parentWidget()->close();
+}
+
+void CPelvaroApp::GemAlleAendringer()
+{
+    if (!m_mainFrame)
+        return;
+    const QList<QMdiSubWindow*> vinduer = m_mainFrame->MdiArea()->subWindowList();
+    for (QMdiSubWindow* w : vinduer)
+        if (auto* frame = qobject_cast<CChildFrame*>(w))
+            frame->View()->GemAendringer();
+}
+
+void CPelvaroApp::InstallerSignalHaandtering()
+{
+    if (m_signalNotifier || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPar) != 0)
+        return;
+    m_signalNotifier = new QSocketNotifier(signalPar[0], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
+        char c = 0;
+        [[maybe_unused]] const auto n = ::read(signalPar[0], &c, 1);
+        if (m_mainFrame)
+            m_mainFrame->close();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = SignalHaandterer;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "pelvarodoc.h"
+#include "vinduesart.h"
+
+#include "data/databasefil.h"
+#include "data/dbsession.h"
+#include "data/programinfo.h"
+#include "data/settings.h"
+
+#include "mainframe.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class CFormView;
+class CMainFrame;
+class QLocalServer;
+class QLockFile;
+class QSocketNotifier;
+class QWidget;
+
+// The application: data directory, settings, database session, the main window, and the
+// operations by which windows open, find and close each other by kind.
+class CPelvaroApp : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CPelvaroApp(QObject* parent = nullptr);
+    ~CPelvaroApp() override;
+
+    static CPelvaroApp* Instans();
+
+    // Starts the program on the data directory (empty: the user's standard data location).
+    // False when the program is to end at once: another copy runs and was brought to the
+    // front, or a start-up failure was explained in the start-up error dialog.
+    bool InitInstance(const QString& dataMappe = {});
+    void ExitInstance();
+
+    QString DataMappe() const { return m_dataMappe; }
+    QString DatabaseSti() const;
+    CDbSession& Session() { return m_session; }
+    CSettings& Settings() { return m_settings; }
+    const CProgramInfo& Info() const { return m_info; }
+    CPelvaroDoc& Doc() { return m_doc; }
+    CMainFrame* MainFrame() const { return m_mainFrame; }
+
+    CFormView* FindView(CVinduesart art) const;
+    CFormView* OpenView(CVinduesart art);
+    void CloseView(CVinduesart art);
+
+    // Forms register how they are made; kinds without a form get a placeholder.
+    using CViewFabrik = std::function<CFormView*(CVinduesart)>;
+    static void RegistrerView(CVinduesart art, CViewFabrik fabrik);
+
+    // How a start-up failure is shown; tests replace it.
+    using COpstartFejlVisning = std::function<void(const QString& besked)>;
+    static void SaetOpstartFejlVisning(COpstartFejlVisning visning);
+
+    // Stores pending edits of every open window (before the program ends).
+    void GemAlleAendringer();
+
+    // Ends the program like closing the main window when SIGTERM or SIGINT arrives.
+    void InstallerSignalHaandtering();
+
+    // How many times another start asked this copy to come to the front.
+    int AntalAktiveringer() const { return m_antalAktiveringer; }
+
+    static QString StandardDataMappe();
+    static QString ServerNavn(const QString& dataMappe);
+
+private:
+    bool AktiverKoerende();
+    void StartServer();
+    void VisOpstartFejl(const QString& besked);
+    void Aktiver();
+
+    QString m_dataMappe;
+    CSettings m_settings;
+    CDbSession m_session;
+    CProgramInfo m_info;
+    CPelvaroDoc m_doc;
+    std::unique_ptr<QLockFile> m_laas;
+    QLocalServer* m_server = nullptr;
+    QPointer<CMainFrame> m_mainFrame;
+    QSocketNotifier* m_signalNotifier = nullptr;
+    int m_antalAktiveringer = 0;
+};

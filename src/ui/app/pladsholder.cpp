@@ -1,0 +1,13 @@
+#include "pladsholder.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+CPladsholderView::CPladsholderView(CVinduesart art, QWidget* parent) : CFormView(art, parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* tekst = new QLabel(VinduesTitel(art) + QStringLiteral("\n\nDette vindue er endnu ikke færdigt."), this);
+    tekst->setAlignment(Qt::AlignCenter);
+    layout->addWidget(tekst);
+    setMinimumSize(420, 240);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "formview.h"
+
+// Stands in for a form that is not built yet: a window of its kind with its title.
+class CPladsholderView : public CFormView
+{
+    Q_OBJECT
+public:
+    explicit CPladsholderView(CVinduesart art, QWidget* parent = nullptr);
+};

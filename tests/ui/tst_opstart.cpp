@@ -1,0 +1,238 @@
+#include "testhjaelp.h"
+
+#include "app/formview.h"
+#include "app/mainframe.h"
+#include "app/pelvaroapp.h"
+
+#include "data/sagtabel.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <csignal>
+#include <sqlite3.h>
+
+namespace {
+
+QStringList opstartFejl;
+
+qint64 Antal(const QString& db, const char* sql)
+{
+    sqlite3* h = nullptr;
+    qint64 n = -1;
+    if (sqlite3_open_v2(db.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(h);
+    return n;
+}
+
+QByteArray Indhold(const QString& sti)
+{
+    QFile f(sti);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstOpstart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void foersteStartIEnTomMappe();
+    void manglendeTabellerOgEgenForretning();
+    void ugyldigeFiler_data();
+    void ugyldigeFiler();
+    void mappenKanIkkeOprettes();
+    void andenKopiAktivererDenFoerste();
+    void efterladtLaasBlokererIkke();
+    void sigtermLukkerSomHovedvinduet();
+};
+
+void TstOpstart::initTestCase()
+{
+    CPelvaroApp::SaetOpstartFejlVisning([](const QString& besked) { opstartFejl << besked; });
+}
+
+void TstOpstart::init() { opstartFejl.clear(); }
+
+void TstOpstart::foersteStartIEnTomMappe()
+{
+    QTemporaryDir mappe;
+    const QString data = mappe.filePath(QStringLiteral("ny/under"));
+    {
+        CPelvaroApp app;
+        QVERIFY(app.InitInstance(data));
+        QVERIFY(opstartFejl.isEmpty());
+        QCOMPARE(app.MainFrame()->windowTitle(), QStringLiteral("Pelvaro 1.0"));
+        const QList<QMdiSubWindow*> vinduer = app.MainFrame()->MdiArea()->subWindowList();
+        QCOMPARE(vinduer.size(), 1);
+        QCOMPARE(vinduer.first()->windowTitle(), QStringLiteral("Tidsforbrug"));
+        QVERIFY(app.FindView(CVinduesart::Tidsforbrug));
+        for (const char* t : {"Medarbejdere", "Kunder", "Sagsinfo", "Sager", "hoved", "under", "Periode", "Priser",
+                              "Faktura", "dest", "src"})
+            QVERIFY2(app.Session().TabelFindes(QString::fromLatin1(t)), t);
+        CKundeTabel kunder(app.Session());
+        CKundePost egen;
+        QVERIFY(kunder.FindNr(0, egen));
+        QCOMPARE(egen.navn, QStringLiteral("Egen forretning"));
+    }
+    // The second start finds what the first made and adds nothing.
+    CPelvaroApp igen;
+    QVERIFY(igen.InitInstance(data));
+    QCOMPARE(Antal(igen.DatabaseSti(), "select count(*) from Kunder"), 1);
+}
+
+void TstOpstart::manglendeTabellerOgEgenForretning()
+{
+    QTemporaryDir mappe;
+    {
+        CPelvaroApp app;
+        QVERIFY(app.InitInstance(mappe.path()));
+        app.Session().Udfoer(QStringLiteral("drop table Priser"));
+        app.Session().Udfoer(QStringLiteral("drop table src"));
+        app.Session().Udfoer(QStringLiteral("delete from Kunder"));
+        app.Session().Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (5, 'Fem')"));
+    }
+    CPelvaroApp app;
+    QVERIFY(app.InitInstance(mappe.path()));
+    QVERIFY(app.Session().TabelFindes(QStringLiteral("Priser")));
+    QVERIFY(app.Session().TabelFindes(QStringLiteral("src")));
+    QCOMPARE(Antal(app.DatabaseSti(), "select count(*) from Kunder where nr = 0 and navn = 'Egen forretning'"), 1);
+    QCOMPARE(Antal(app.DatabaseSti(), "select count(*) from Kunder"), 2);
+}
+
+void TstOpstart::ugyldigeFiler_data()
+{
+    QTest::addColumn<QByteArray>("indhold");
+    QTest::addColumn<bool>("mappe");
+    QTest::addColumn<bool>("starter");
+    QTest::addColumn<QString>("besked");
+    QByteArray skrald(20000, '\0');
+    for (int i = 0; i < skrald.size(); ++i)
+        skrald[i] = static_cast<char>((i * 7919) % 251);
+    const QString forkert = QStringLiteral("Programmet kan ikke starte p.gr.a. forkert databaseversion.");
+    QTest::newRow("tilfældige bytes") << skrald << false << false << forkert;
+    QTest::newRow("tekstfil") << QByteArray("nr;navn\n1;Anne\n") << false << false << forkert;
+    QTest::newRow("en mappe i stedet for databasen") << QByteArray() << true << false << forkert;
+    QTest::newRow("tom fil bliver en ny database") << QByteArray() << false << true << QString();
+}
+
+void TstOpstart::ugyldigeFiler()
+{
+    QFETCH(QByteArray, indhold);
+    QFETCH(bool, mappe);
+    QFETCH(bool, starter);
+    QFETCH(QString, besked);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("pelvaro.db"));
+    if (mappe) {
+        QVERIFY(QDir().mkdir(db));
+    } else {
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(indhold);
+    }
+    {
+        CPelvaroApp app;
+        QCOMPARE(app.InitInstance(dir.path()), starter);
+        QVERIFY(!starter || !app.MainFrame()->isHidden());
+    }
+    if (starter) {
+        QVERIFY(opstartFejl.isEmpty());
+        return;
+    }
+    QCOMPARE(opstartFejl.size(), 1);
+    QVERIFY2(opstartFejl.first().startsWith(besked), qPrintable(opstartFejl.first()));
+    if (!mappe)
+        QCOMPARE(Indhold(db), indhold);   // never overwritten
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pelvaro.lock"))));   // the lock went with the failed start
+}
+
+void TstOpstart::mappenKanIkkeOprettes()
+{
+    QTemporaryDir dir;
+    QFile fil(dir.filePath(QStringLiteral("fil")));
+    QVERIFY(fil.open(QIODevice::WriteOnly));
+    fil.close();
+    CPelvaroApp app;
+    QVERIFY(!app.InitInstance(dir.filePath(QStringLiteral("fil/data"))));
+    QCOMPARE(opstartFejl.size(), 1);
+    QVERIFY(opstartFejl.first().startsWith(QStringLiteral("Programmet kan ikke startes!")));
+
+    // A newer program's database is refused and left alone.
+    QTemporaryDir nyere;
+    {
+        CDbSession s;
+        s.Create(nyere.filePath(QStringLiteral("pelvaro.db")));
+        s.Udfoer(QStringLiteral("PRAGMA user_version = 7"));
+    }
+    const QByteArray foer = Indhold(nyere.filePath(QStringLiteral("pelvaro.db")));
+    CPelvaroApp app2;
+    QVERIFY(!app2.InitInstance(nyere.path()));
+    QVERIFY(opstartFejl.last().startsWith(QStringLiteral("Programmet kan ikke starte p.gr.a. forkert databaseversion.")));
+    QCOMPARE(Indhold(nyere.filePath(QStringLiteral("pelvaro.db"))), foer);
+}
+
+void TstOpstart::andenKopiAktivererDenFoerste()
+{
+    QTemporaryDir mappe;
+    CPelvaroApp foerste;
+    QVERIFY(foerste.InitInstance(mappe.path()));
+    foerste.MainFrame()->showMinimized();
+    {
+        CPelvaroApp anden;
+        QVERIFY(!anden.InitInstance(mappe.path()));
+        QVERIFY(!anden.MainFrame());
+    }
+    QVERIFY(opstartFejl.isEmpty());
+    QTRY_COMPARE(foerste.AntalAktiveringer(), 1);
+    QVERIFY(!foerste.MainFrame()->isMinimized());
+    QCOMPARE(CPelvaroApp::Instans(), &foerste);
+
+    // Another data directory is another program.
+    QTemporaryDir andenMappe;
+    CPelvaroApp tredje;
+    QVERIFY(tredje.InitInstance(andenMappe.path()));
+}
+
+void TstOpstart::efterladtLaasBlokererIkke()
+{
+    QTemporaryDir mappe;
+    // A lock written by a process that no longer exists.
+    QFile laas(mappe.filePath(QStringLiteral("pelvaro.lock")));
+    QVERIFY(laas.open(QIODevice::WriteOnly));
+    laas.write("999999\npelvaro\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    laas.close();
+    CPelvaroApp app;
+    QVERIFY(app.InitInstance(mappe.path()));
+    QVERIFY(opstartFejl.isEmpty());
+}
+
+void TstOpstart::sigtermLukkerSomHovedvinduet()
+{
+    QTemporaryDir mappe;
+    CPelvaroApp app;
+    QVERIFY(app.InitInstance(mappe.path()));
+    app.InstallerSignalHaandtering();
+    app.MainFrame()->Vaerktoejslinje()->hide();
+    QVERIFY(!QFile::exists(mappe.filePath(QStringLiteral("settings.dat"))));
+    std::raise(SIGTERM);
+    QTRY_VERIFY(app.MainFrame()->isHidden());
+    CSettings s;
+    LoadSettings(s, mappe.path());
+    QVERIFY(!s.m_bVaerktoejslinje);   // the window state was stored as on a normal close
+}
+
+QTEST_MAIN(TstOpstart)
+#include "tst_opstart.moc"
