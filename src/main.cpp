@@ -1,5 +1,4 @@
 #include "app/beskedboks.h"
-#include "app/hjaelp.h"
 #include "app/mainframe.h"
 #include "app/pelvaroapp.h"
 
@@ -29,7 +28,6 @@ int main(int argc, char* argv[])
     parser.process(app);
 
     InstallerBeskedBokse();
-    InstallerHjaelpTast();
     CPelvaroApp pelvaro;
     if (!pelvaro.InitInstance(parser.value(QStringLiteral("data-dir"))))
         return 0;

@@ -1,5 +1,7 @@
 #include "childframe.h"
 
+#include "ikoner.h"
+
 #include <QCloseEvent>
 
 CChildFrame::CChildFrame(CFormView* view, QWidget* parent) : QMdiSubWindow(parent), m_view(view)
@@ -9,6 +11,7 @@ CChildFrame::CChildFrame(CFormView* view, QWidget* parent) : QMdiSubWindow(paren
     // A thin border: the form decides the size.
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(ProgramIkon());
     OpdaterTitel();
     connect(view, &CFormView::TitelAendret, this, &CChildFrame::OpdaterTitel);
 }

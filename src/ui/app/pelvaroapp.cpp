@@ -1,6 +1,7 @@
 #include "pelvaroapp.h"
 
 #include "childframe.h"
+#include "hjaelp.h"
 #include "mainframe.h"
 #include "opstartfejldlg.h"
 #include "pladsholder.h"
@@ -46,8 +47,12 @@ void SignalHaandterer(int)
 
 } // namespace
 
+static void InitRessourcer() { Q_INIT_RESOURCE(pelvaro); }
+
 CPelvaroApp::CPelvaroApp(QObject* parent) : QObject(parent)
 {
+    InitRessourcer();
+    InstallerHjaelpTast();
     if (!instans)
         instans = this;
 }

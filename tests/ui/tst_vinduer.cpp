@@ -1,0 +1,465 @@
+#include "testhjaelp.h"
+
+#include "app/aboutdlg.h"
+#include "app/datafilerdlg.h"
+#include "app/formview.h"
+#include "app/hjaelp.h"
+#include "app/hyperlink.h"
+#include "app/mainframe.h"
+#include "app/opstartfejldlg.h"
+#include "app/pelvaroapp.h"
+
+#include "data/sagtabel.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+// A form that records what the application asks of it.
+class CTestView : public CFormView
+{
+public:
+    using CFormView::CFormView;
+    void GemAendringer() override { log << QStringLiteral("gem %1").arg(int(Art())); }
+    void AndetVindueDeaktiveret(CVinduesart art, CFormView*) override
+    {
+        log << QStringLiteral("%1 hører at %2 blev forladt").arg(int(Art())).arg(int(art));
+    }
+    void GenindlaesAlt() override { log << QStringLiteral("genindlæs %1").arg(int(Art())); }
+    static QStringList log;
+};
+QStringList CTestView::log;
+
+void BrugTestViews(bool ja)
+{
+    for (const CVinduesart art : {CVinduesart::Tidsforbrug, CVinduesart::Kunder, CVinduesart::Medarbejdere,
+                                  CVinduesart::Fakturering, CVinduesart::Faktura})
+        CPelvaroApp::RegistrerView(art, ja ? CPelvaroApp::CViewFabrik([](CVinduesart a) { return new CTestView(a); })
+                                           : CPelvaroApp::CViewFabrik());
+}
+
+QStringList Titler(QMdiArea* mdi)
+{
+    QStringList t;
+    const QList<QMdiSubWindow*> vinduer = mdi->subWindowList();
+    for (QMdiSubWindow* w : vinduer)
+        t << w->windowTitle();
+    return t;
+}
+
+qint64 Antal(CDbSession& s, const QString& tabel)
+{
+    CDbSaetning q = s.Forbered(QStringLiteral("select count(*) from \"%1\"").arg(tabel));
+    return q.Step() ? q.Heltal(0) : -1;
+}
+
+} // namespace
+
+class TstVinduer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void menuerOgVaerktoejslinje();
+    void hoejstEtVinduePerArt();
+    void registreringsvinduetLukkerAldrig();
+    void standardPlacering_data();
+    void standardPlacering();
+    void vinduestilstandGemmes();
+    void minimeretGemmerIntet();
+    void deaktiveringGemmerOgGenindlaeser();
+    void sletAlleData_data();
+    void sletAlleData();
+    void datafilernesStier();
+    void hyperlinks();
+    void hjaelpTilHverKontrol();
+
+private:
+    QTemporaryDir* m_mappe = nullptr;
+    CPelvaroApp* m_app = nullptr;
+};
+
+void TstVinduer::initTestCase()
+{
+    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
+}
+
+void TstVinduer::init()
+{
+    CTestView::log.clear();
+    m_mappe = new QTemporaryDir;
+    m_app = new CPelvaroApp;
+}
+
+void TstVinduer::cleanup()
+{
+    delete m_app;
+    delete m_mappe;
+    BrugTestViews(false);
+    CHyperLink::SaetAabner({});
+}
+
+void TstVinduer::menuerOgVaerktoejslinje()
+{
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    const QList<QAction*> menuer = m_app->MainFrame()->menuBar()->actions();
+    QStringList titler;
+    QList<QList<int>> numre;
+    for (QAction* m : menuer) {
+        titler << m->text();
+        QList<int> n;
+        const QList<QAction*> punkter = m->menu()->actions();
+        for (QAction* a : punkter)
+            n << (a->isSeparator() ? 0 : a->data().toInt());
+        numre << n;
+    }
+    QCOMPARE(titler, (QStringList{QStringLiteral("&Udskriv"), QStringLiteral("Funktioner"), QStringLiteral("Ops&ætning"),
+                                  QStringLiteral("&Vis"), QStringLiteral("Vindu&e"), QStringLiteral("&Hjælp")}));
+    const QList<QList<int>> forventet{{32780, 57607, 57609, 57606, 0, 57665},
+                                      {32779, 32774, 32775, 32776, 32777, 32778},
+                                      {32785, 32771},
+                                      {59392, 59393},
+                                      {57650, 57651, 57649},
+                                      {57670, 0, 57664}};
+    QCOMPARE(numre, forventet);
+    CMainFrame* f = m_app->MainFrame();
+    QCOMPARE(f->Kommando(57607)->text(), QStringLiteral("&Udskriv..."));
+    QCOMPARE(f->Kommando(57607)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(f->Kommando(32778)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_3));
+    QCOMPARE(f->Kommando(32775)->statusTip(), QStringLiteral("Kundekartotek"));
+    QCOMPARE(f->Kommando(57665)->statusTip(), QStringLiteral("Afslut programmet"));
+
+    QList<int> knapper;
+    const QList<QAction*> vaerktoej = f->Vaerktoejslinje()->actions();
+    for (QAction* a : vaerktoej)
+        knapper << a->data().toInt();
+    QCOMPARE(knapper, (QList<int>{32779, 32775, 32774, 32778, 32780}));
+
+    // A fresh start: tool bar shown, status bar hidden, nothing to print in the registration window
+    QVERIFY(f->Kommando(59392)->isChecked());
+    QVERIFY(!f->Kommando(59393)->isChecked());
+    QVERIFY(f->statusBar()->isHidden());
+    QVERIFY(!f->Kommando(57607)->isEnabled());
+    QVERIFY(!f->Kommando(57609)->isEnabled());
+}
+
+void TstVinduer::hoejstEtVinduePerArt()
+{
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    CMainFrame* f = m_app->MainFrame();
+    f->Kommando(32774)->trigger();
+    f->Kommando(32775)->trigger();
+    f->Kommando(32774)->trigger();
+    QCOMPARE(Titler(f->MdiArea()), (QStringList{QStringLiteral("Tidsforbrug"), QStringLiteral("Medarbejdere"), QStringLiteral("Kunder")}));
+    QCOMPARE(f->MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("Medarbejdere"));
+
+    for (int art = 1; art <= AntalVinduesarter; ++art)
+        m_app->OpenView(static_cast<CVinduesart>(art));
+    QCOMPARE(Titler(f->MdiArea()),
+             (QStringList{QStringLiteral("Tidsforbrug"), QStringLiteral("Medarbejdere"), QStringLiteral("Kunder"),
+                          QStringLiteral("Gruppering og tidsinddeling af sager"), QStringLiteral("Priser"),
+                          QStringLiteral("Fakturering"), QStringLiteral("Faktura"), QStringLiteral("Udskrifter"),
+                          QStringLiteral("Oversigt")}));
+    QCOMPARE(m_app->FindView(CVinduesart::Priser)->Art(), CVinduesart::Priser);
+    QCOMPARE(m_app->OpenView(CVinduesart::Priser), m_app->FindView(CVinduesart::Priser));
+    m_app->CloseView(CVinduesart::Priser);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Priser));
+    QCOMPARE(f->MdiArea()->subWindowList().size(), 8);
+}
+
+void TstVinduer::registreringsvinduetLukkerAldrig()
+{
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    QMdiArea* mdi = m_app->MainFrame()->MdiArea();
+    QMdiSubWindow* reg = mdi->subWindowList().first();
+    QVERIFY(!reg->close());
+    m_app->CloseView(CVinduesart::Tidsforbrug);
+    mdi->setActiveSubWindow(reg);
+    mdi->closeActiveSubWindow();
+    mdi->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    QVERIFY(m_app->FindView(CVinduesart::Tidsforbrug));
+
+    m_app->OpenView(CVinduesart::Medarbejdere);
+    mdi->closeActiveSubWindow();
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Medarbejdere));
+    QCOMPARE(mdi->subWindowList().size(), 1);
+}
+
+void TstVinduer::standardPlacering_data()
+{
+    QTest::addColumn<QRect>("skaerm");
+    QTest::addColumn<QRect>("vindue");
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QRect(160, 90, 1600, 900);
+    QTest::newRow("ulige mål trunkeres") << QRect(0, 0, 1001, 701) << QRect(83, 58, 834, 584);
+    QTest::newRow("skærm med forskudt start") << QRect(1920, 40, 1200, 600) << QRect(2020, 90, 1000, 500);
+}
+
+void TstVinduer::standardPlacering()
+{
+    QFETCH(QRect, skaerm);
+    QTEST(CMainFrame::StandardPlacering(skaerm), "vindue");
+}
+
+void TstVinduer::vinduestilstandGemmes()
+{
+    const QRect standard = CMainFrame::StandardPlacering(QGuiApplication::primaryScreen()->availableGeometry());
+    {
+        // Settings with all-zero placement give the default window
+        CPelvaroApp app;
+        QVERIFY(app.InitInstance(m_mappe->path()));
+        QCOMPARE(app.MainFrame()->pos(), standard.topLeft());
+        QCOMPARE(app.MainFrame()->size(), standard.size());
+        // Hide the tool bar, show the status bar and move the window in one run: all is stored
+        app.MainFrame()->Kommando(59392)->trigger();
+        app.MainFrame()->Kommando(59393)->trigger();
+        app.MainFrame()->move(33, 44);
+        app.MainFrame()->resize(500, 400);
+        QVERIFY(app.MainFrame()->close());
+    }
+    CSettings s;
+    LoadSettings(s, m_mappe->path());
+    QVERIFY(!s.m_bVaerktoejslinje);
+    QVERIFY(s.m_bStatuslinje);
+    QCOMPARE(QRect(s.m_nVinduesX, s.m_nVinduesY, s.m_nVinduesBredde, s.m_nVinduesHoejde), QRect(33, 44, 500, 400));
+    {
+        CPelvaroApp app;
+        QVERIFY(app.InitInstance(m_mappe->path()));
+        CMainFrame* f = app.MainFrame();
+        QCOMPARE(QRect(f->pos(), f->size()), QRect(33, 44, 500, 400));
+        QVERIFY(f->Vaerktoejslinje()->isHidden());
+        QVERIFY(!f->Kommando(59392)->isChecked());
+        QVERIFY(f->Kommando(59393)->isChecked());
+        f->showMaximized();
+        QVERIFY(f->close());
+    }
+    LoadSettings(s, m_mappe->path());
+    QVERIFY(s.m_bMaksimeret);
+    CPelvaroApp app;
+    QVERIFY(app.InitInstance(m_mappe->path()));
+    QVERIFY(app.MainFrame()->isMaximized());
+    QCOMPARE(app.MainFrame()->normalGeometry().size(), standard.size());   // restored size is the default
+}
+
+void TstVinduer::minimeretGemmerIntet()
+{
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    m_app->MainFrame()->Kommando(59392)->trigger();
+    m_app->MainFrame()->showMinimized();
+    QVERIFY(m_app->MainFrame()->close());
+    QVERIFY(!QFile::exists(m_mappe->filePath(QStringLiteral("settings.dat"))));
+
+    // An unchanged state writes nothing either
+    QTemporaryDir mappe2;
+    {
+        CPelvaroApp app2;
+        QVERIFY(app2.InitInstance(mappe2.path()));
+        QVERIFY(app2.MainFrame()->close());
+    }
+    CPelvaroApp app3;
+    QVERIFY(app3.InitInstance(mappe2.path()));
+    QFile fil(mappe2.filePath(QStringLiteral("settings.dat")));
+    QVERIFY(fil.open(QIODevice::WriteOnly));
+    fil.write("markør");
+    fil.close();
+    QVERIFY(app3.MainFrame()->close());
+    QVERIFY(fil.open(QIODevice::ReadOnly));
+    QCOMPARE(fil.readAll(), QByteArray("markør"));
+}
+
+void TstVinduer::deaktiveringGemmerOgGenindlaeser()
+{
+    BrugTestViews(true);
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    m_app->OpenView(CVinduesart::Kunder);
+    CTestView::log.clear();
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    QCOMPARE(CTestView::log, (QStringList{QStringLiteral("gem 3"), QStringLiteral("1 hører at 3 blev forladt")}));
+
+    CTestView::log.clear();
+    m_app->OpenView(CVinduesart::Medarbejdere);
+    m_app->OpenView(CVinduesart::Kunder);
+    QCOMPARE(CTestView::log, (QStringList{QStringLiteral("gem 2"), QStringLiteral("1 hører at 2 blev forladt")}));
+
+    // Leaving the invoice editor refreshes the invoicing list; leaving the list itself does nothing
+    m_app->OpenView(CVinduesart::Fakturering);
+    m_app->OpenView(CVinduesart::Faktura);
+    CTestView::log.clear();
+    m_app->OpenView(CVinduesart::Fakturering);
+    QCOMPARE(CTestView::log, QStringList{QStringLiteral("6 hører at 7 blev forladt")});
+
+    // Closing the main window stores the edits of every open window
+    CTestView::log.clear();
+    QVERIFY(m_app->MainFrame()->close());
+    QCOMPARE(CTestView::log.filter(QStringLiteral("gem")).size(), 5);
+}
+
+void TstVinduer::sletAlleData_data()
+{
+    QTest::addColumn<QList<CBeskedSvar>>("svar");
+    QTest::addColumn<bool>("slettet");
+    QTest::newRow("nej til første") << QList<CBeskedSvar>{CBeskedSvar::Nej} << false;
+    QTest::newRow("nej til anden") << QList<CBeskedSvar>{CBeskedSvar::Ja, CBeskedSvar::Nej} << false;
+    QTest::newRow("ja til begge") << QList<CBeskedSvar>{CBeskedSvar::Ja, CBeskedSvar::Ja} << true;
+}
+
+void TstVinduer::sletAlleData()
+{
+    QFETCH(QList<CBeskedSvar>, svar);
+    QFETCH(bool, slettet);
+    BrugTestViews(true);
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    CDbSession& s = m_app->Session();
+    s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (1, 'A'), (2, 'B')"));
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Anne')"));
+    s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal) values (1, 1, 2)"));
+    s.Udfoer(QStringLiteral("insert into dest (faktid, lbnr) values (1, 1)"));
+    s.Udfoer(QStringLiteral("insert into hoved (txt) values ('H')"));
+    m_app->OpenView(CVinduesart::Kunder);
+    m_app->OpenView(CVinduesart::Oversigt);
+    m_app->OpenView(CVinduesart::Medarbejdere);
+
+    CBeskedSvarer beskeder;
+    beskeder.svar.assign(svar.begin(), svar.end());
+    CDatafilerDlg dlg(*m_app);
+    QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("id1203")), Qt::LeftButton);
+    QCOMPARE(beskeder.titler.size(), svar.size());
+    QCOMPARE(beskeder.tekster.first(), QStringLiteral("Slet alle data i Pelvaro ?"));
+    QCOMPARE(beskeder.titler.first(), QStringLiteral("Advarsel"));
+    if (svar.size() > 1) {
+        QCOMPARE(beskeder.tekster[1], QStringLiteral("Er det helt sikkert, at alle data i Pelvaro skal slettes ?"));
+        QCOMPARE(beskeder.titler[1], QStringLiteral("Endnu en advarsel"));
+    }
+    QCoreApplication::processEvents();
+    if (!slettet) {
+        QCOMPARE(Antal(s, QStringLiteral("Kunder")), 3);
+        QCOMPARE(Antal(s, QStringLiteral("Sager")), 1);
+        QVERIFY(m_app->FindView(CVinduesart::Kunder));
+        QVERIFY(!CTestView::log.contains(QStringLiteral("genindlæs 1")));
+        return;
+    }
+    QCOMPARE(Antal(s, QStringLiteral("Kunder")), 1);
+    CKundeTabel kunder(s);
+    CKundePost egen;
+    QVERIFY(kunder.FindNr(0, egen));
+    QCOMPARE(egen.navn, QStringLiteral("Egen forretning"));
+    for (const char* t : {"Medarbejdere", "Sagsinfo", "Sager", "hoved", "under", "Periode", "Priser", "Faktura", "dest", "src"})
+        QVERIFY2(Antal(s, QString::fromLatin1(t)) == 0, t);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Kunder));
+    QVERIFY(!m_app->FindView(CVinduesart::Medarbejdere));
+    QVERIFY(m_app->FindView(CVinduesart::Oversigt));
+    QVERIFY(CTestView::log.contains(QStringLiteral("genindlæs 1")));
+    QVERIFY(beskeder.tekster.size() == 2);   // nothing went wrong
+    // The keys start again at 1
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Ny')"));
+    QCOMPARE(s.SidsteRaekkeId(), 1);
+}
+
+void TstVinduer::datafilernesStier()
+{
+    QVERIFY(m_app->InitInstance(m_mappe->filePath(QStringLiteral("data/"))));
+    CDatafilerDlg dlg(*m_app);
+    const auto tekst = [&dlg](const char* navn) { return dlg.findChild<QLineEdit*>(QString::fromLatin1(navn))->text(); };
+    QCOMPARE(tekst("id1151"), m_mappe->filePath(QStringLiteral("data")));
+    QCOMPARE(tekst("id1152"), m_mappe->filePath(QStringLiteral("data/pelvaro.db")));
+    QCOMPARE(tekst("id1153"), m_mappe->filePath(QStringLiteral("data/settings.dat")));
+    QVERIFY(dlg.findChild<QLineEdit*>(QStringLiteral("id1152"))->isReadOnly());
+}
+
+void TstVinduer::hyperlinks()
+{
+    QFile ini(m_mappe->filePath(QStringLiteral("pelvaro.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Leverandoer]\nHjemmeside=https://eksempel.dk/pelvaro\nEmail=hjaelp@eksempel.dk\n");
+    ini.close();
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+
+    QStringList aabnet;
+    bool lykkes = true;
+    CHyperLink::SaetAabner([&](const QUrl& url) {
+        aabnet << url.toString();
+        return lykkes;
+    });
+    CAboutDlg dlg(m_app->Info());
+    auto* side = dlg.findChild<CHyperLink*>(QStringLiteral("id1000"));
+    auto* post = dlg.findChild<CHyperLink*>(QStringLiteral("id1001"));
+    QCOMPARE(side->text(), QStringLiteral("https://eksempel.dk/pelvaro"));
+    QCOMPARE(post->Link(), QStringLiteral("mailto:hjaelp@eksempel.dk"));
+    QCOMPARE(post->toolTip(), QStringLiteral("mailto:hjaelp@eksempel.dk"));
+    QVERIFY(!side->font().underline());
+    QCOMPARE(side->Farve(), CHyperLink::LinkFarve);
+
+    QTest::mouseClick(side, Qt::LeftButton);
+    QCOMPARE(aabnet, QStringList{QStringLiteral("https://eksempel.dk/pelvaro")});
+    QVERIFY(side->Besoegt());
+    QCOMPARE(side->Farve(), CHyperLink::BesoegtFarve);
+
+    QEnterEvent ind(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(side, &ind);
+    QCOMPARE(side->Farve(), dlg.palette().color(QPalette::Highlight));
+    QVERIFY(side->Over());
+    QEvent ud(QEvent::Leave);
+    QCoreApplication::sendEvent(side, &ud);
+    QVERIFY(!side->Over());
+    QCOMPARE(side->Farve(), CHyperLink::BesoegtFarve);
+
+    // A link the desktop cannot open: a warning, and the link stays unvisited
+    lykkes = false;
+    CBeskedSvarer beskeder;
+    post->setFocus();
+    QTest::keyClick(post, Qt::Key_Space);
+    QCOMPARE(aabnet.last(), QStringLiteral("mailto:hjaelp@eksempel.dk"));
+    QCOMPARE(beskeder.tekster.size(), 1);
+    QVERIFY(beskeder.tekster.first().startsWith(QStringLiteral("Unable to open hyperlink:\n\n")));
+    QVERIFY(!post->Besoegt());
+}
+
+void TstVinduer::hjaelpTilHverKontrol()
+{
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    QFile side(QStringLiteral(":/hjaelp/pelvaro.html"));
+    QVERIFY(side.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(side.readAll());
+
+    CDatafilerDlg datafiler(*m_app);
+    CAboutDlg om(m_app->Info());
+    COpstartFejlDlg opstart(QStringLiteral("x"), m_app->Info());
+    int kontroller = 0;
+    for (QWidget* dlg : std::initializer_list<QWidget*>{&datafiler, &om, &opstart}) {
+        const QList<QWidget*> boern = dlg->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^id\\d+$")));
+        for (QWidget* w : boern) {
+            const QString anker = KontekstAnker(w);
+            QVERIFY2(html.contains(QStringLiteral("name=\"%1\"").arg(anker)), qPrintable(w->objectName() + u' ' + anker));
+            ++kontroller;
+        }
+    }
+    QCOMPARE(kontroller, 5 + 3 + 2);
+    QCOMPARE(KontekstAnker(datafiler.findChild<QWidget*>(QStringLiteral("id1203"))), QStringLiteral("808C04B3"));
+    QCOMPARE(HjaelpAnker(101, 1009), QStringLiteral("806503F1"));
+
+    // F1 in a modal dialog opens the help window
+    datafiler.open();
+    auto* knap = datafiler.findChild<QPushButton*>(QStringLiteral("id1203"));
+    knap->setFocus();
+    QTest::keyClick(knap, Qt::Key_F1);
+    QVERIFY(HjaelpVindue());
+    QVERIFY(HjaelpVindue()->isVisible());
+    datafiler.close();
+}
+
+QTEST_MAIN(TstVinduer)
+#include "tst_vinduer.moc"
