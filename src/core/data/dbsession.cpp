@@ -73,6 +73,11 @@ void CDbSaetning::Frigiv()
 void CDbSaetning::Bind(int pos, const QVariant& vaerdi)
 {
     try {
+        // Text is never bound as NULL: an empty text stays an empty text, so that it equals ''.
+        if (vaerdi.typeId() == QMetaType::QString) {
+            m_stmt->bind(pos, Utf8(vaerdi.toString()));
+            return;
+        }
         if (vaerdi.isNull()) {
             m_stmt->bind(pos);
             return;

@@ -150,9 +150,10 @@ int CTabel::OpretTabel(const CTabelBeskrivelse& beskrivelse)
         for (const CFeltBeskrivelse& f : beskrivelse.felter)
             m_def->CreateField(i++, QString::fromLatin1(f.navn), f.type, f.stoerrelse, f.attributter);
         for (const CIndeksBeskrivelse& x : beskrivelse.indekser) {
-            const QString felt = QString::fromLatin1(x.felt);
-            m_def->BeginIndex(felt, 1, x.primaer, x.primaer);
-            m_def->AddIndexField(felt);
+            const QStringList felter = QString::fromLatin1(x.felt).split(u',');
+            m_def->BeginIndex(felter.join(u'_'), static_cast<int>(felter.size()), x.primaer, x.primaer);
+            for (const QString& felt : felter)
+                m_def->AddIndexField(felt);
             m_def->CreateIndex();
         }
         m_def->Append();
@@ -173,6 +174,12 @@ void CTabel::SikrFelter(const CTabelBeskrivelse& beskrivelse)
             const QString navn = QString::fromLatin1(f.navn);
             if (!har.contains(navn))
                 m_def->TilfoejFelt(navn, f.type);
+        }
+        // Indexes added by later versions of the program.
+        for (const CIndeksBeskrivelse& x : beskrivelse.indekser) {
+            const QStringList felter = QString::fromLatin1(x.felt).split(u',');
+            if (felter.size() > 1)
+                m_def->SikrIndeks(felter.join(u'_'), felter);
         }
     } catch (const CDbFejl& fejl) {
         VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.tekst()),

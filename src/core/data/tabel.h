@@ -14,7 +14,7 @@ struct CFeltBeskrivelse {
 };
 
 struct CIndeksBeskrivelse {
-    const char* felt;
+    const char* felt;   // one field, or several separated by commas (an index for speed only)
     bool primaer;
 };
 

@@ -67,6 +67,7 @@ public:
     int FeltAntal();
     bool HarFelt(const QString& navn);
     void TilfoejFelt(const QString& navn, CFeltType type);
+    void SikrIndeks(const QString& navn, const QStringList& felter);   // creates it when missing
 
     void CloseRecordset();
     void CloseTable();

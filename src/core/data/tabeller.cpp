@@ -24,7 +24,10 @@ constexpr CFeltBeskrivelse regFelter[] = {
     {"id", T::Long, 4, FeltAuto},      {"sagsnr", T::Long, 4, FeltFast}, {"ansatnr", T::Long, 4, FeltFast},
     {"antal", T::Double, 8, FeltFast}, {"pris", T::Double, 8, FeltFast}, {"ialt", T::Double, 8, FeltFast},
     {"tid", T::DatoTid, 8, FeltFast},  {"txt", T::Memo, 0, FeltVariabel}, {"faktur", T::Boolean, 1, FeltFast}};
-constexpr CIndeksBeskrivelse regIndekser[] = {{"id", true}, {"sagsnr", false}};
+// The two composite indexes serve an employee's newest registrations and daily hours, and
+// the overview of all registrations, without reading the whole table.
+constexpr CIndeksBeskrivelse regIndekser[] = {
+    {"id", true}, {"sagsnr", false}, {"ansatnr,tid", false}, {"tid,ansatnr", false}};
 
 constexpr CFeltBeskrivelse hovedFelter[] = {{"id", T::Long, 4, FeltAuto},
                                             {"txt", T::Text, 255, FeltVariabel},

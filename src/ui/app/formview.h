@@ -23,6 +23,9 @@ public:
     // Another window of the given kind lost the activation after its edits were stored:
     // reload what depends on it.
     virtual void AndetVindueDeaktiveret(CVinduesart, CFormView*) {}
+    // What the customers and employees windows show now, for the windows that follow them.
+    virtual qint32 AktueltKundenr() const { return 0; }
+    virtual QString AktueltNavn() const { return {}; }
     // Reload everything shown from the database (after all data were deleted).
     virtual void GenindlaesAlt() {}
     // Called just before the window closes.

@@ -6,6 +6,9 @@
 #include "opstartfejldlg.h"
 #include "pladsholder.h"
 
+#include "registration/oversigtview.h"
+#include "registration/sagview.h"
+
 #include "data/opstart.h"
 
 #include <QCryptographicHash>
@@ -197,6 +200,15 @@ void CPelvaroApp::Aktiver()
     m_mainFrame->activateWindow();
 }
 
+CFormView* CPelvaroApp::NyView(CVinduesart art)
+{
+    switch (art) {
+    case CVinduesart::Tidsforbrug: return new CSagView(*this);
+    case CVinduesart::Oversigt: return new COversigtView(*this);
+    default: return new CPladsholderView(art);
+    }
+}
+
 CFormView* CPelvaroApp::FindView(CVinduesart art) const
 {
     if (!m_mainFrame)
@@ -217,7 +229,7 @@ CFormView* CPelvaroApp::OpenView(CVinduesart art)
         return view;
     }
     const auto it = Fabrikker().find(art);
-    CFormView* view = it != Fabrikker().end() ? it->second(art) : new CPladsholderView(art);
+    CFormView* view = it != Fabrikker().end() ? it->second(art) : NyView(art);
     view->setProperty("dialogNr", DialogNr(art));
     auto* frame = new CChildFrame(view);
     m_mainFrame->MdiArea()->addSubWindow(frame);

@@ -73,6 +73,7 @@ public:
     static QString ServerNavn(const QString& dataMappe);
 
 private:
+    CFormView* NyView(CVinduesart art);
     bool AktiverKoerende();
     void StartServer();
     void VisOpstartFejl(const QString& besked);

@@ -1,0 +1,51 @@
+#include "lister.h"
+
+#include "data/tabeller.h"
+
+namespace CRegistrering {
+
+QList<CListeIndgang> Medarbejderliste(CDbSession& session)
+{
+    QList<CListeIndgang> liste;
+    CAnsatTabel ansatte(session);
+    if (ansatte.OpenSql(ansatte.Sql(u"select nr, navn from %s order by navn, nr")) != 1)
+        return liste;
+    try {
+        for (CTabelRecordset* rs = ansatte.GetRecordset(); !rs->IsEOF(); rs->MoveNext())
+            liste.append({rs->Heltal("nr"), rs->Tekst("navn")});
+    } catch (const CDbFejl&) {
+    }
+    return liste;
+}
+
+QList<CListeIndgang> Kundeliste(CDbSession& session)
+{
+    QList<CListeIndgang> liste;
+    bool egen = false;
+    const auto tilfoejEgen = [&](const QString& navn) {
+        liste.append({0, navn.isEmpty() ? QStringLiteral("Egen forretning") : navn});
+        egen = true;
+    };
+    CKundeTabel kunder(session);
+    if (kunder.OpenSql(kunder.Sql(u"select nr, navn from %s order by nr, id")) == 1) {
+        try {
+            for (CTabelRecordset* rs = kunder.GetRecordset(); !rs->IsEOF(); rs->MoveNext()) {
+                const qint32 nr = rs->Heltal("nr");
+                if (nr == 0) {
+                    if (!egen)
+                        tilfoejEgen(rs->Tekst("navn"));
+                    continue;
+                }
+                if (!egen)
+                    tilfoejEgen({});
+                liste.append({nr, QStringLiteral("%1 %2").arg(nr).arg(rs->Tekst("navn"))});
+            }
+        } catch (const CDbFejl&) {
+        }
+    }
+    if (!egen)
+        tilfoejEgen({});
+    return liste;
+}
+
+} // namespace CRegistrering

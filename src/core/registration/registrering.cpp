@@ -1,0 +1,182 @@
+#include "registrering.h"
+
+#include "data/sagtabel.h"
+#include "data/talformat.h"
+
+#include <array>
+
+namespace CRegistrering {
+
+std::optional<double> FindTimepris(CDbSession& session, qint32 E, qint32 H, qint32 U)
+{
+    if (E == -1)
+        return std::nullopt;
+    struct Trin {
+        qint32 ansat, hoved, under;
+        bool kunMedHoved;
+    };
+    const std::array<Trin, 6> trin{{{E, H, U, false}, {E, H, 0, true}, {0, H, U, false},
+                                    {0, H, 0, true},  {0, 0, 0, false}, {E, 0, 0, false}}};
+    CPrisTabel priser(session);
+    const QString sql = priser.Sql(u"select pris from %s where ansatnr = ? and hovedid = ? and underid = ? limit 1");
+    for (const Trin& t : trin) {
+        if (t.kunMedHoved && H == 0)
+            continue;
+        if (priser.OpenSql(sql, {t.ansat, t.hoved, t.under}) != 1)
+            return std::nullopt;
+        if (priser.HasRecords()) {
+            const double pris = priser.GetRecordset()->Kommatal("pris");
+            priser.Close();
+            if (pris == 0)
+                return std::nullopt;
+            return pris;
+        }
+        priser.Close();
+    }
+    return std::nullopt;
+}
+
+double DagensTimetal(CDbSession& session, qint32 ansatnr, const QDate& dato)
+{
+    CRegTabel sager(session);
+    if (sager.OpenSql(sager.Sql(u"select sum(antal) from %s where ansatnr = ? and tid = ?"), {ansatnr, dato}) != 1)
+        return 0;
+    const QVariant sum = sager.HasRecords() ? sager.GetRecordset()->GetFieldValue(0) : QVariant();
+    return sum.isNull() ? 0 : sum.toDouble();
+}
+
+QString TimetalTitel(const QString& navn, const QDate& dato)
+{
+    const QString d = QStringLiteral("%1/%2").arg(dato.day()).arg(dato.month());
+    if (navn.endsWith(u's'))
+        return QStringLiteral("%1 timetal den %2").arg(navn, d);
+    return QStringLiteral("%1s timetal den %2").arg(navn, d);
+}
+
+QString ListeLinie(const CRegPost& reg, const QString& kundenavn)
+{
+    const QString dato = QStringLiteral("%1/%2-%3")
+                             .arg(reg.tid.day(), 2, 10, QLatin1Char('0'))
+                             .arg(reg.tid.month(), 2, 10, QLatin1Char('0'))
+                             .arg(reg.tid.year() % 100, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1   %2 timer á kr. %3   %4")
+        .arg(dato, CTalFormat::FormatKort(reg.antal), CTalFormat::FormatKort(reg.pris), kundenavn);
+}
+
+QList<CGemtLinie> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int hoejst)
+{
+    QList<CGemtLinie> linier;
+    CRegTabel sager(session);
+    const QString sql = QStringLiteral(
+        "select s.*, (select k.navn from \"Kunder\" k where k.nr = c.kundenr order by k.id limit 1) as kundenavn "
+        "from \"Sager\" s left join \"Sagsinfo\" c on c.sagsnr = s.sagsnr "
+        "where s.ansatnr = ? order by s.tid desc, s.id desc limit ?");
+    if (sager.OpenSql(sql, {ansatnr, hoejst}) != 1)
+        return linier;
+    try {
+        for (CTabelRecordset* rs = sager.GetRecordset(); !rs->IsEOF(); rs->MoveNext()) {
+            CRegPost reg;
+            sager.Get(reg);
+            linier.append({reg.id, ListeLinie(reg, rs->Tekst("kundenavn"))});
+        }
+    } catch (const CDbFejl&) {
+        // the lines read so far stay
+    }
+    return linier;
+}
+
+QString Kundenavn(CDbSession& session, qint32 kundenr)
+{
+    CKundeTabel kunder(session);
+    CKundePost k;
+    return kunder.FindNr(kundenr, k) ? k.navn : QString();
+}
+
+namespace {
+
+std::optional<qint32> FoersteSag(CSagTabel& sager, const QString& sql, const QVariantList& parametre)
+{
+    if (sager.OpenSql(sql, parametre) != 1)
+        return std::nullopt;
+    std::optional<qint32> s;
+    if (sager.HasRecords())
+        s = sager.GetRecordset()->Heltal("sagsnr");
+    sager.Close();
+    return s;
+}
+
+} // namespace
+
+std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P)
+{
+    CSagTabel sager(session);
+    if (I != -1) {
+        CSagPost egen;
+        if (!sager.Find(I, egen))
+            return std::nullopt;
+        if (egen.periodeID == P)
+            return I;
+        const QString sql = sager.Sql(
+            u"select sagsnr from %s where kundenr = ? and periodeID = ? and egetSagsnr = ? and egenTxt = ? order by sagsnr limit 1");
+        const QVariantList parametre{K, P, egen.egetSagsnr, egen.egenTxt};
+        if (const auto s = FoersteSag(sager, sql, parametre))
+            return s;
+        CSagPost kopi = egen;
+        kopi.periodeID = P;
+        if (sager.Write(kopi, true) != 1)
+            return std::nullopt;
+        return kopi.sagsnr;
+    }
+    if (H == -1)
+        return std::nullopt;
+    const QString sql = sager.Sql(
+        u"select sagsnr from %s where kundenr = ? and hovedID = ? and underID = ? and periodeID = ? "
+        u"and egenTxt = '' and egetSagsnr = '' order by sagsnr limit 1");
+    if (const auto s = FoersteSag(sager, sql, {K, H, U, P}))
+        return s;
+    CSagPost ny;
+    ny.kundenr = K;
+    ny.hovedID = H;
+    ny.underID = U;
+    ny.periodeID = P;
+    if (sager.Write(ny, true) != 1)
+        return std::nullopt;
+    return ny.sagsnr;
+}
+
+bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P)
+{
+    try {
+        CDbTransaktion t(session);
+        const auto sagsnr = FindEllerOpretSag(session, K, I, I != -1 ? -1 : H, I != -1 ? -1 : U, P);
+        if (!sagsnr)
+            return false;
+        reg.sagsnr = *sagsnr;
+        CRegTabel sager(session);
+        if (sager.Write(reg, true) != 1)
+            return false;
+        t.Commit();
+        return true;
+    } catch (const CDbFejl&) {
+        return false;
+    }
+}
+
+bool Slet(CDbSession& session, qint32 id)
+{
+    try {
+        CDbTransaktion t(session);
+        CRegTabel sager(session);
+        if (sager.Execute(sager.Sql(u"delete from %s where id = ?"), {id}) != 1)
+            return false;
+        CSrcTabel src(session);
+        if (src.Execute(src.Sql(u"delete from %s where sagid = ?"), {id}) != 1)
+            return false;
+        t.Commit();
+        return true;
+    } catch (const CDbFejl&) {
+        return false;
+    }
+}
+
+} // namespace CRegistrering

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/poster.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class CDbSession;
+
+// The database work of the registration form.
+namespace CRegistrering {
+
+// The hourly price for employee E and main group H / subgroup U (0 = none chosen), tried
+// from the most specific price row to the general default. Empty when no row matches or
+// the first row that matches has the price 0: the form then keeps the price it shows.
+std::optional<double> FindTimepris(CDbSession& session, qint32 E, qint32 H, qint32 U);
+
+// The employee's hours registered on the day.
+double DagensTimetal(CDbSession& session, qint32 ansatnr, const QDate& dato);
+
+// "Hans timetal den 5/3", "Peters timetal den 5/3".
+QString TimetalTitel(const QString& navn, const QDate& dato);
+
+// "05/03-04   7,50 timer á kr. 450   Egen forretning"
+QString ListeLinie(const CRegPost& reg, const QString& kundenavn);
+
+struct CGemtLinie {
+    qint32 id;
+    QString tekst;
+};
+
+// The employee's registrations, newest date first, at most `hoejst`. A registration whose
+// case or customer row is gone is listed all the same, without a customer name.
+QList<CGemtLinie> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int hoejst = 300);
+
+// The name of the first customer with the number ("" when there is none).
+QString Kundenavn(CDbSession& session, qint32 kundenr);
+
+// The case row for customer K and either independent case I, or main group H with
+// subgroup U; period P. -1 means none. Finds the row or creates it; empty on failure.
+std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
+
+// Stores a new registration on the case of customer K (as FindEllerOpretSag); the case
+// number and the new id are put into the record. All or nothing.
+bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
+
+// Deletes the registration and its links to invoices; invoice lines made from it stay.
+bool Slet(CDbSession& session, qint32 id);
+
+} // namespace CRegistrering

@@ -1,0 +1,111 @@
+#include "oversigtview.h"
+
+#include "app/pelvaroapp.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+struct CKolonne {
+    const char16_t* overskrift;
+    int bredde;
+};
+constexpr CKolonne kolonner[] = {{u"Dato", 70},         {u"Medarbejder", 105}, {u"Kunde", 105},       {u"Sag", 105},
+                                 {u"Hovedgruppe", 105}, {u"Undergruppe", 105}, {u"Periode", 105}, {u"Timer", 50}};
+
+} // namespace
+
+COversigtModel::COversigtModel(CDbSession& session, QObject* parent) : QAbstractTableModel(parent), m_laeser(session)
+{
+    m_linier = m_laeser.NaesteSide(Side);
+}
+
+int COversigtModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
+
+int COversigtModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 8; }
+
+QVariant COversigtModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_linier.size())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == 7 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    const COversigtLinie& l = m_linier[index.row()];
+    switch (index.column()) {
+    case 0: return l.dato;
+    case 1: return l.medarbejder;
+    case 2: return l.kunde;
+    case 3: return l.sag;
+    case 4: return l.hovedgruppe;
+    case 5: return l.undergruppe;
+    case 6: return l.periode;
+    case 7: return l.timer;
+    default: return {};
+    }
+}
+
+QVariant COversigtModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= 8)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf16(kolonner[section].overskrift);
+    if (role == Qt::TextAlignmentRole)
+        return section == 7 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+bool COversigtModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_laeser.Slut(); }
+
+void COversigtModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid())
+        return;
+    const QList<COversigtLinie> flere = m_laeser.NaesteSide(Side);
+    if (flere.isEmpty())
+        return;
+    beginInsertRows({}, static_cast<int>(m_linier.size()), static_cast<int>(m_linier.size() + flere.size() - 1));
+    m_linier += flere;
+    endInsertRows();
+}
+
+COversigtView::COversigtView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Oversigt, parent), m_tabel(new QTableView(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Oversigt over samtlige tidsregistreringer"), this));
+    m_tabel->setObjectName(QStringLiteral("id1216"));
+    m_tabel->setModel(new COversigtModel(app.Session(), m_tabel));
+    m_tabel->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tabel->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tabel->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tabel->horizontalHeader()->setSectionsClickable(false);
+    m_tabel->verticalHeader()->hide();
+    m_tabel->verticalHeader()->setDefaultSectionSize(m_tabel->fontMetrics().height() + 4);
+    m_tabel->setWordWrap(false);
+    int bredde = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int b = kolonner[k].bredde * logicalDpiX() / 96 * 3 / 2;
+        m_tabel->setColumnWidth(k, b);
+        bredde += b;
+    }
+    m_tabel->setMinimumSize(std::min(bredde + 24, 1100), 380);
+    layout->addWidget(m_tabel, 1);
+    auto* knapper = new QHBoxLayout;
+    knapper->addStretch();
+    auto* luk = new QPushButton(QStringLiteral("&Luk vindue"), this);
+    luk->setObjectName(QStringLiteral("id1217"));
+    luk->setDefault(true);
+    connect(luk, &QPushButton::clicked, this, [this] {
+        if (parentWidget())
+            parentWidget()->close();
+    });
+    knapper->addWidget(luk);
+    layout->addLayout(knapper);
+}

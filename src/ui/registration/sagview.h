@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/formview.h"
+
+#include "data/poster.h"
+#include "registration/sagsvalg.h"
+
+class CPelvaroApp;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+// The registration form in the window "Tidsforbrug": an employee's hours on a case.
+class CSagView : public CFormView
+{
+    Q_OBJECT
+public:
+    explicit CSagView(CPelvaroApp& app, QWidget* parent = nullptr);
+
+    // Operations the other windows call.
+    void OpdaterKundeliste(qint32 kundenr);
+    void OpdaterMedarbejderliste(const QString& navn);
+    void OpdaterSagslister();
+    void VisGemteRegistreringer();
+    void VaelgKunde(qint32 kundenr);
+    void VaelgMedarbejder(qint32 ansatnr);
+
+    void AndetVindueDeaktiveret(CVinduesart art, CFormView* view) override;
+    void GenindlaesAlt() override;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void Opbyg();
+    void ForbindSignaler();
+    void StartVaerdier();
+
+    // what the controls say
+    qint32 ValgtKundenr() const;
+    qint32 ValgtAnsatnr() const;
+    int ValgtLinie() const;
+    double Timer() const;
+    double Pris() const;
+
+    // filling
+    void FyldMedarbejdere();
+    void FyldKunder();
+    void VisSagsvalg();
+    void VisDagensTimetal();
+    void FindTimepris();
+    void DanSoegetekst();
+    void OpdaterGemKnap();
+
+    // handlers
+    void MedarbejderValgt();
+    void KundeValgt();
+    void EgenSagValgt(int i);
+    void HovedgruppeValgt(int i);
+    void UndergruppeValgt(int i);
+    void PeriodeValgt(int i);
+    void SoegetekstAendret();
+    void DatoForladt();
+    void LinieValgt();
+    void Gem();
+    void GemNy();
+    void GemAendringerIRegistrering();
+    void SletRegistrering();
+    void IndlaesRegistrering(int linie);
+    void FokusPaaSoegefelt();
+
+    CPelvaroApp& m_app;
+    CSagsvalg m_valg;
+    bool m_reager = true;
+
+    QList<qint32> m_ansatnumre;
+    QList<qint32> m_kundenumre;
+    QList<qint32> m_regIds;
+    CRegPost m_reg;
+    CSagPost m_sag;
+    QDate m_aktuelDato;
+
+    QLineEdit* m_soeg = nullptr;
+    QComboBox* m_ansat = nullptr;
+    QComboBox* m_kunde = nullptr;
+    QLineEdit* m_timer = nullptr;
+    QLineEdit* m_pris = nullptr;
+    QDateEdit* m_dato = nullptr;
+    QPlainTextEdit* m_kommentar = nullptr;
+    QComboBox* m_egen = nullptr;
+    QComboBox* m_hoved = nullptr;
+    QComboBox* m_under = nullptr;
+    QComboBox* m_periode = nullptr;
+    QPushButton* m_gem = nullptr;
+    QPushButton* m_slet = nullptr;
+    QLabel* m_listeTitel = nullptr;
+    QListWidget* m_liste = nullptr;
+    QLabel* m_timetalTitel = nullptr;
+    QLineEdit* m_timetal = nullptr;
+};

@@ -1,0 +1,388 @@
+// What the registration form does when the user acts, and the operations other windows call.
+
+#include "sagview.h"
+
+#include "app/pelvaroapp.h"
+
+#include "data/sagtabel.h"
+#include "data/talformat.h"
+#include "registration/registrering.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+void CSagView::MedarbejderValgt()
+{
+    VisGemteRegistreringer();
+    VisDagensTimetal();
+}
+
+void CSagView::KundeValgt()
+{
+    m_valg.FyldEgneSager(ValgtKundenr(), -1);
+    m_valg.egen = 0;
+    VisSagsvalg();
+    OpdaterGemKnap();
+}
+
+void CSagView::EgenSagValgt(int i)
+{
+    m_valg.VaelgEgen(i);
+    DanSoegetekst();
+    FindTimepris();
+    OpdaterGemKnap();
+}
+
+void CSagView::HovedgruppeValgt(int i)
+{
+    m_valg.VaelgHoved(i);
+    DanSoegetekst();
+    FindTimepris();
+    OpdaterGemKnap();
+}
+
+void CSagView::UndergruppeValgt(int i)
+{
+    m_valg.under = i;
+    DanSoegetekst();
+    FindTimepris();
+    OpdaterGemKnap();
+}
+
+void CSagView::PeriodeValgt(int i)
+{
+    m_valg.periode = i;
+    DanSoegetekst();
+}
+
+void CSagView::SoegetekstAendret()
+{
+    if (!m_reager)
+        return;
+    m_valg.Soeg(m_soeg->text());
+    VisSagsvalg();
+    FindTimepris();
+    OpdaterGemKnap();
+}
+
+void CSagView::DatoForladt()
+{
+    if (m_dato->date() == m_aktuelDato)
+        return;
+    m_aktuelDato = m_dato->date();
+    VisDagensTimetal();
+    OpdaterGemKnap();
+}
+
+void CSagView::LinieValgt()
+{
+    if (m_reager)
+        IndlaesRegistrering(ValgtLinie());
+}
+
+void CSagView::Gem()
+{
+    if (!m_gem->isEnabled())
+        return;
+    if (ValgtLinie() >= 0)
+        GemAendringerIRegistrering();
+    else
+        GemNy();
+}
+
+void CSagView::GemNy()
+{
+    m_gem->setEnabled(false);
+    const qint32 k = ValgtKundenr();
+    const qint32 e = ValgtAnsatnr();
+    if (k == -1 || e == -1 || (m_valg.EgenId() == -1 && m_valg.HovedId() == -1))
+        return;
+    CRegPost reg;
+    reg.ansatnr = e;
+    reg.antal = Timer();
+    reg.pris = Pris();
+    reg.ialt = reg.pris * reg.antal;
+    reg.tid = m_dato->date();
+    reg.txt = m_kommentar->toPlainText();
+    reg.faktur = false;
+    if (!CRegistrering::GemNy(m_app.Session(), reg, k, m_valg.EgenId(), m_valg.HovedId(), m_valg.UnderId(), m_valg.PeriodeId()))
+        return;
+    m_app.CloseView(CVinduesart::Fakturering);
+    m_regIds.prepend(reg.id);
+    {
+        const QSignalBlocker blok(m_liste);
+        m_liste->insertItem(0, CRegistrering::ListeLinie(reg, CRegistrering::Kundenavn(m_app.Session(), k)));
+        m_liste->setCurrentRow(0);
+    }
+    IndlaesRegistrering(0);
+    FokusPaaSoegefelt();
+}
+
+void CSagView::GemAendringerIRegistrering()
+{
+    const int linie = ValgtLinie();
+    m_reg.antal = Timer();
+    m_reg.pris = Pris();
+    m_reg.ialt = m_reg.pris * m_reg.antal;
+    m_reg.txt = m_kommentar->toPlainText();
+    CRegTabel sager(m_app.Session());
+    sager.Write(m_reg, false);
+    {
+        const QSignalBlocker blok(m_liste);
+        delete m_liste->takeItem(linie);
+        m_liste->insertItem(linie, CRegistrering::ListeLinie(m_reg, CRegistrering::Kundenavn(m_app.Session(), m_sag.kundenr)));
+        m_liste->setCurrentRow(linie);
+    }
+    m_gem->setText(QStringLiteral("&Gem registrering >>"));
+    m_gem->setEnabled(false);
+    m_slet->setEnabled(true);
+    FokusPaaSoegefelt();
+    VisDagensTimetal();
+}
+
+void CSagView::SletRegistrering()
+{
+    const int linie = ValgtLinie();
+    if (linie < 0 || linie >= m_regIds.size())
+        return;
+    if (!CRegistrering::Slet(m_app.Session(), m_regIds[linie]))
+        return;
+    m_regIds.removeAt(linie);
+    {
+        const QSignalBlocker blok(m_liste);
+        delete m_liste->takeItem(linie);
+        m_liste->clearSelection();
+        m_liste->setCurrentRow(-1);
+        if (m_liste->count() > 0)
+            m_liste->setCurrentRow(0);
+    }
+    if (m_liste->count() > 0)
+        IndlaesRegistrering(0);
+    m_slet->setEnabled(ValgtLinie() >= 0);
+    OpdaterGemKnap();
+    VisDagensTimetal();
+}
+
+void CSagView::IndlaesRegistrering(int linie)
+{
+    if (linie < 0 || linie >= m_regIds.size())
+        return;
+    CRegTabel sager(m_app.Session());
+    if (!sager.Find(m_regIds[linie], m_reg))
+        return;
+    CSagTabel sagsinfo(m_app.Session());
+    if (!sagsinfo.Find(m_reg.sagsnr, m_sag)) {
+        // The case row is gone: show the registration with no customer and no case.
+        m_sag = CSagPost();
+        m_sag.sagsnr = m_reg.sagsnr;
+        m_sag.kundenr = -1;
+        m_sag.hovedID = m_sag.underID = m_sag.periodeID = -1;
+    }
+    m_reager = false;
+
+    if (m_sag.kundenr == 0) {
+        m_kunde->setCurrentIndex(0);
+    } else {
+        const int i = m_kunde->findText(QStringLiteral("%1 ").arg(m_sag.kundenr), Qt::MatchStartsWith);
+        if (i >= 0)
+            m_kunde->setCurrentIndex(i);
+    }
+    m_valg.FyldEgneSager(ValgtKundenr(), m_reg.sagsnr);
+    m_valg.egen = CSagTabel::ErUafhaengig(m_sag) ? CSagsvalg::Indeks(m_valg.egne, m_reg.sagsnr) : 0;
+    m_valg.hoved = CSagsvalg::Indeks(m_valg.hoveder, m_sag.hovedID);
+    m_valg.FyldUndergrupper();
+    m_valg.under = CSagsvalg::Indeks(m_valg.undere, m_sag.underID);
+    m_valg.periode = CSagsvalg::Indeks(m_valg.perioder, m_sag.periodeID);
+    DanSoegetekst();
+
+    const qsizetype a = m_ansatnumre.lastIndexOf(m_reg.ansatnr);
+    m_ansat->setCurrentIndex(static_cast<int>(a));
+    m_timer->setText(CTalFormat::FormatBeloeb(m_reg.antal));
+    m_pris->setText(CTalFormat::FormatBeloeb(m_reg.pris));
+    m_dato->setDate(m_reg.tid);
+    m_kommentar->setPlainText(m_reg.txt);
+    m_aktuelDato = m_reg.tid;
+    VisDagensTimetal();
+
+    m_reager = true;
+    m_gem->setText(QStringLiteral("&Gem registrering >>"));
+    m_gem->setEnabled(false);
+    m_slet->setEnabled(true);
+}
+
+void CSagView::FokusPaaSoegefelt()
+{
+    const bool gammel = m_reager;
+    m_reager = false;
+    m_soeg->setFocus();
+    m_soeg->selectAll();
+    m_reager = gammel;
+}
+
+// ---- operations other windows call ----
+
+void CSagView::VisGemteRegistreringer()
+{
+    const qint32 e = ValgtAnsatnr();
+    {
+        const QSignalBlocker blok(m_liste);
+        m_liste->clear();
+    }
+    m_regIds.clear();
+    if (e == -1) {
+        m_listeTitel->setText(QStringLiteral("Gemte registreringer"));
+        m_slet->setEnabled(false);
+        m_gem->setEnabled(false);
+        return;
+    }
+    FindTimepris();
+    m_listeTitel->setText(QStringLiteral("Gemte registreringer for %1").arg(m_ansat->currentText()));
+    const QList<CRegistrering::CGemtLinie> linier = CRegistrering::GemteRegistreringer(m_app.Session(), e);
+    {
+        const QSignalBlocker blok(m_liste);
+        for (const auto& l : linier) {
+            m_liste->addItem(l.tekst);
+            m_regIds << l.id;
+        }
+    }
+    m_slet->setEnabled(false);
+    OpdaterGemKnap();
+}
+
+void CSagView::OpdaterKundeliste(qint32 kundenr)
+{
+    const QString noteret = m_kunde->currentIndex() >= 0 ? m_kunde->currentText() : QStringLiteral("-1 -1 -1 findes ej nej");
+    const bool ny = m_kundenumre.indexOf(kundenr, 1) < 0;
+    FyldKunder();
+    if (ny) {
+        const int i = m_kunde->findText(QStringLiteral("%1 ").arg(kundenr), Qt::MatchStartsWith);
+        if (i >= 0) {
+            m_kunde->setCurrentIndex(i);
+            KundeValgt();
+            return;
+        }
+    }
+    const int i = m_kunde->findText(noteret, Qt::MatchFixedString);
+    if (i >= 0) {
+        m_kunde->setCurrentIndex(i);
+        return;
+    }
+    m_kunde->setCurrentIndex(0);
+    KundeValgt();
+}
+
+void CSagView::OpdaterMedarbejderliste(const QString& navn)
+{
+    const QString noteret = m_ansat->currentIndex() >= 0 ? m_ansat->currentText() : QStringLiteral("-1 -1 -1 findes ej nej");
+    const bool ny = m_ansat->findText(navn, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0;
+    FyldMedarbejdere();
+    if (ny) {
+        const int i = m_ansat->findText(navn, Qt::MatchFixedString);
+        if (i >= 0) {
+            m_ansat->setCurrentIndex(i);
+            MedarbejderValgt();
+            return;
+        }
+    }
+    const int i = m_ansat->findText(noteret, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i >= 0) {
+        m_ansat->setCurrentIndex(i);
+        return;
+    }
+    m_ansat->setCurrentIndex(-1);
+    MedarbejderValgt();
+}
+
+void CSagView::OpdaterSagslister()
+{
+    const qint32 egen = m_valg.EgenId(), hoved = m_valg.HovedId(), under = m_valg.UnderId(), periode = m_valg.PeriodeId();
+    m_valg.FyldEgneSager(ValgtKundenr(), -1);
+    m_valg.FyldGrupperOgPerioder();
+    m_valg.egen = egen == -1 ? 0 : CSagsvalg::Indeks(m_valg.egne, egen);
+    m_valg.hoved = hoved == -1 ? 0 : CSagsvalg::Indeks(m_valg.hoveder, hoved);
+    m_valg.FyldUndergrupper();
+    m_valg.under = under == -1 ? 0 : CSagsvalg::Indeks(m_valg.undere, under);
+    m_valg.periode = periode == -1 ? 0 : CSagsvalg::Indeks(m_valg.perioder, periode);
+    VisSagsvalg();
+}
+
+void CSagView::VaelgKunde(qint32 kundenr)
+{
+    OpdaterKundeliste(kundenr);
+    if (kundenr == 0) {
+        m_kunde->setCurrentIndex(0);
+    } else {
+        const qsizetype i = m_kundenumre.lastIndexOf(kundenr);
+        if (i > 0)
+            m_kunde->setCurrentIndex(static_cast<int>(i));
+    }
+    KundeValgt();
+}
+
+void CSagView::VaelgMedarbejder(qint32 ansatnr)
+{
+    for (int i = 0; i < m_ansatnumre.size(); ++i) {
+        if (m_ansatnumre[i] == ansatnr) {
+            m_ansat->setCurrentIndex(i);
+            VisGemteRegistreringer();
+        }
+    }
+}
+
+void CSagView::AndetVindueDeaktiveret(CVinduesart art, CFormView* view)
+{
+    switch (art) {
+    case CVinduesart::Kunder: OpdaterKundeliste(view->AktueltKundenr()); break;
+    case CVinduesart::Medarbejdere: OpdaterMedarbejderliste(view->AktueltNavn()); break;
+    case CVinduesart::Priser: VisGemteRegistreringer(); break;
+    case CVinduesart::Sagdef: OpdaterSagslister(); break;
+    default: break;
+    }
+}
+
+void CSagView::GenindlaesAlt()
+{
+    OpdaterKundeliste(0);
+    OpdaterMedarbejderliste(QString());
+    OpdaterSagslister();
+    VisGemteRegistreringer();
+}
+
+// ---- keyboard ----
+
+bool CSagView::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut && (o == m_timer || o == m_pris)) {
+        auto* felt = static_cast<QLineEdit*>(o);
+        felt->setText(CTalFormat::FormatBeloeb(CTalFormat::LaesTal(felt->text())));
+    } else if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) && o == m_dato) {
+        DatoForladt();
+    } else if (e->type() == QEvent::KeyPress && o == m_kommentar) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // Enter saves, as everywhere on the form; Ctrl+Enter makes a new line.
+            if (k->modifiers() & Qt::ControlModifier)
+                m_kommentar->insertPlainText(QStringLiteral("\n"));
+            else
+                Gem();
+            return true;
+        }
+    }
+    return CFormView::eventFilter(o, e);
+}
+
+void CSagView::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        Gem();
+        return;
+    }
+    CFormView::keyPressEvent(e);
+}

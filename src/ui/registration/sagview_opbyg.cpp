@@ -1,0 +1,157 @@
+// The controls of the registration form and their layout.
+
+#include "sagview.h"
+
+#include "app/pelvaroapp.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class W>
+W* Nummer(W* w, int nr)
+{
+    w->setObjectName(QStringLiteral("id%1").arg(nr));
+    return w;
+}
+
+QLabel* Ledetekst(const QString& tekst, QWidget* makker, QWidget* parent)
+{
+    auto* l = new QLabel(tekst, parent);
+    l->setBuddy(makker);
+    return l;
+}
+
+} // namespace
+
+void CSagView::Opbyg()
+{
+    m_soeg = Nummer(new QLineEdit(this), 1009);
+    m_ansat = Nummer(new QComboBox(this), 1002);
+    m_kunde = Nummer(new QComboBox(this), 1003);
+    m_timer = Nummer(new QLineEdit(this), 1005);
+    m_pris = Nummer(new QLineEdit(this), 1004);
+    m_dato = Nummer(new QDateEdit(this), 1001);
+    m_kommentar = Nummer(new QPlainTextEdit(this), 1008);
+    m_egen = Nummer(new QComboBox(this), 1006);
+    m_hoved = Nummer(new QComboBox(this), 1011);
+    m_under = Nummer(new QComboBox(this), 1012);
+    m_periode = Nummer(new QComboBox(this), 1010);
+    m_gem = Nummer(new QPushButton(QStringLiteral("&Gem registrering >>"), this), 1208);
+    m_slet = Nummer(new QPushButton(QStringLiteral("Slet gammel &registrering"), this), 1210);
+    m_listeTitel = Nummer(new QLabel(QStringLiteral("Gemte registreringer for medarbejderen valgt ovenfor"), this), 1197);
+    m_liste = Nummer(new QListWidget(this), 1007);
+    m_timetalTitel = Nummer(new QLabel(QStringLiteral("Medarbejderens timetal"), this), 1179);
+    m_timetal = Nummer(new QLineEdit(this), 1013);
+
+    m_timer->setAlignment(Qt::AlignRight);
+    m_pris->setAlignment(Qt::AlignRight);
+    m_timer->setMaxLength(20);
+    m_pris->setMaxLength(20);
+    m_timetal->setAlignment(Qt::AlignRight);
+    m_timetal->setReadOnly(true);
+    m_timetal->setFocusPolicy(Qt::NoFocus);
+    m_timetal->setMaximumWidth(90);
+    const QLocale dansk(QLocale::Danish, QLocale::Denmark);
+    m_dato->setLocale(dansk);
+    m_dato->setDisplayFormat(dansk.dateFormat(QLocale::LongFormat));
+    m_dato->setCalendarPopup(true);
+    m_kommentar->setTabChangesFocus(true);
+    m_kommentar->setMaximumHeight(90);
+    m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_liste->setMinimumWidth(440);
+    m_gem->setDefault(true);
+    for (QComboBox* c : {m_ansat, m_kunde, m_egen, m_hoved, m_under, m_periode}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(24);
+        c->setMaxVisibleItems(20);
+    }
+
+    auto* venstre = new QGridLayout;
+    int r = 0;
+    const auto raekke = [&](const QString& tekst, QWidget* w) {
+        venstre->addWidget(Ledetekst(tekst, w, this), r, 0);
+        venstre->addWidget(w, r++, 1);
+    };
+    raekke(QStringLiteral("&Søg sag (F1 for hjælp)"), m_soeg);
+    raekke(QStringLiteral("&Medarbejder"), m_ansat);
+    raekke(QStringLiteral("&Kunde"), m_kunde);
+    raekke(QStringLiteral("Anta&l timer"), m_timer);
+    raekke(QStringLiteral("&Timepris"), m_pris);
+    raekke(QStringLiteral("&Dato"), m_dato);
+    venstre->addWidget(Ledetekst(QStringLiteral("K&ommentar til registrering (arbejdsopgave etc.)"), m_kommentar, this), r++, 0, 1, 2);
+    venstre->addWidget(m_kommentar, r++, 0, 1, 2);
+    venstre->addWidget(new QLabel(QStringLiteral("Tast <Ctrl> + <Enter> for ny linie"), this), r++, 0, 1, 2);
+
+    auto* sag = new QGroupBox(QStringLiteral("Sag"), this);
+    auto* sagLayout = new QGridLayout(sag);
+    int s = 0;
+    for (const auto& [tekst, w] : {std::pair{QStringLiteral("Selvstændig sag"), m_egen},
+                                   std::pair{QStringLiteral("Hovedgruppe"), m_hoved},
+                                   std::pair{QStringLiteral("Undergruppe"), m_under},
+                                   std::pair{QStringLiteral("Periode"), m_periode}}) {
+        sagLayout->addWidget(Ledetekst(tekst, w, sag), s, 0);
+        sagLayout->addWidget(w, s++, 1);
+    }
+    venstre->addWidget(sag, r++, 0, 1, 2);
+    auto* gemRaekke = new QHBoxLayout;
+    gemRaekke->addWidget(m_slet);
+    gemRaekke->addStretch();
+    gemRaekke->addWidget(m_gem);
+    venstre->addLayout(gemRaekke, r++, 0, 1, 2);
+
+    auto* hoejre = new QVBoxLayout;
+    hoejre->addWidget(m_listeTitel);
+    hoejre->addWidget(m_liste, 1);
+    auto* timetal = new QHBoxLayout;
+    timetal->addWidget(m_timetalTitel);
+    timetal->addStretch();
+    timetal->addWidget(m_timetal);
+    hoejre->addLayout(timetal);
+
+    auto* knapper = new QHBoxLayout;
+    const auto knap = [&](int nr, const QString& tekst, CVinduesart art) {
+        auto* b = Nummer(new QPushButton(tekst, this), nr);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, art] { m_app.OpenView(art); });
+        knapper->addWidget(b);
+    };
+    knap(1213, QStringLiteral("S&ager..."), CVinduesart::Sagdef);
+    knap(1211, QStringLiteral("M&edarbejdere..."), CVinduesart::Medarbejdere);
+    knap(1212, QStringLiteral("K&under..."), CVinduesart::Kunder);
+    knap(1209, QStringLiteral("T&imepris..."), CVinduesart::Priser);
+    knap(1214, QStringLiteral("&Fakturer..."), CVinduesart::Fakturering);
+    knap(1215, QStringLiteral("&Udskrifter..."), CVinduesart::Udskrifter);
+    knap(1216, QStringLiteral("&Oversigt..."), CVinduesart::Oversigt);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(venstre);
+    top->addLayout(hoejre, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(knapper);
+
+    setTabOrder(m_soeg, m_ansat);
+    setTabOrder(m_ansat, m_kunde);
+    setTabOrder(m_kunde, m_timer);
+    setTabOrder(m_timer, m_pris);
+    setTabOrder(m_pris, m_dato);
+    setTabOrder(m_dato, m_kommentar);
+    setTabOrder(m_kommentar, m_gem);
+    setTabOrder(m_gem, m_egen);
+    setTabOrder(m_egen, m_hoved);
+    setTabOrder(m_hoved, m_under);
+    setTabOrder(m_under, m_periode);
+    setTabOrder(m_periode, m_liste);
+    setTabOrder(m_liste, m_slet);
+}
