@@ -46,7 +46,11 @@ CMainFrame::CMainFrame(CPelvaroApp& app, QWidget* parent) : QMainWindow(parent),
     OpdaterUdskriftKommandoer();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The child windows are hidden while the window goes: that is no change of activation.
+    disconnect(m_mdi, nullptr, this, nullptr);
+}
 
 QAction* CMainFrame::NyKommando(int nr, const QString& tekst, const QString& prompt, void (CMainFrame::*handler)())
 {

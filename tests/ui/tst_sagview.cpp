@@ -1,0 +1,411 @@
+#include "testhjaelp.h"
+
+#include "app/datafilerdlg.h"
+#include "app/mainframe.h"
+#include "app/pelvaroapp.h"
+#include "registration/oversigtview.h"
+#include "registration/registrering.h"
+#include "registration/sagview.h"
+
+#include "data/sagtabel.h"
+#include "data/talformat.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+qint64 Antal(CDbSession& s, const QString& sql)
+{
+    CDbSaetning q = s.Forbered(sql);
+    return q.Step() ? q.Heltal(0) : -1;
+}
+
+} // namespace
+
+class TstSagView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void registrerEnDagFraTastaturet();
+    void rettelseOgNyRegistrering();
+    void gemKnappensRegler_data();
+    void gemKnappensRegler();
+    void sletRegistrering();
+    void daglige_timer_og_uden_medarbejdere();
+    void listenViser300();
+    void manglendeSagStopperIkkeListen();
+    void listerOpdateresUdefra();
+    void sletAlleDataTomListerne();
+    void oversigten();
+
+private:
+    template <class T>
+    T* Felt(int nr) const { return m_view->findChild<T*>(QStringLiteral("id%1").arg(nr)); }
+    void Start();
+    void Skriv(int nr, const QString& tekst);
+
+    QTemporaryDir* m_mappe = nullptr;
+    CPelvaroApp* m_app = nullptr;
+    CSagView* m_view = nullptr;
+    qint32 m_adm = 0, m_lon = 0, m_p2026 = 0;
+};
+
+void TstSagView::initTestCase()
+{
+    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
+}
+
+void TstSagView::init()
+{
+    m_mappe = new QTemporaryDir;
+    CDbSession s;
+    s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+    SikrAlleTabeller(s);
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Anne'), ('Jens')"));
+    s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (12, 'Hansen ApS'), (14, 'O''Brien & \"Co\" 100%')"));
+    s.Udfoer(QStringLiteral("insert into hoved (txt, fakttxt, idtxt) values ('Administration', 'Adm.', 'ADM')"));
+    m_adm = static_cast<qint32>(s.SidsteRaekkeId());
+    s.Udfoer(QStringLiteral("insert into under (hovedid, txt, fakttxt, idtxt, brughoved) values (?, 'Løn', 'Løn', 'LØN', 0)"), {m_adm});
+    m_lon = static_cast<qint32>(s.SidsteRaekkeId());
+    s.Udfoer(QStringLiteral("insert into Periode (txt, idtxt) values ('Året 2026', '2026')"));
+    m_p2026 = static_cast<qint32>(s.SidsteRaekkeId());
+    s.Udfoer(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (0, 0, 0, 400), (?, 0, 0, 450)"), {m_adm});
+}
+
+void TstSagView::cleanup()
+{
+    delete m_app;
+    m_app = nullptr;
+    m_view = nullptr;
+    delete m_mappe;
+}
+
+void TstSagView::Start()
+{
+    m_app = new CPelvaroApp;
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    m_view = qobject_cast<CSagView*>(m_app->FindView(CVinduesart::Tidsforbrug));
+    QVERIFY(m_view);
+    m_app->MainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_app->MainFrame()));
+}
+
+void TstSagView::Skriv(int nr, const QString& tekst)
+{
+    auto* e = Felt<QLineEdit>(nr);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, tekst);
+}
+
+void TstSagView::registrerEnDagFraTastaturet()
+{
+    Start();
+    // Anne is chosen (first by name), the own business is the customer
+    QCOMPARE(Felt<QComboBox>(1002)->currentText(), QStringLiteral("Anne"));
+    QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("Egen forretning"));
+    QCOMPARE(Felt<QComboBox>(1003)->itemText(2), QStringLiteral("14 O'Brien & \"Co\" 100%"));
+    QVERIFY(!Felt<QPushButton>(1208)->isEnabled());
+
+    Skriv(1009, QStringLiteral("ADM LØN 2026"));
+    QCOMPARE(Felt<QComboBox>(1011)->currentText(), QStringLiteral("ADM  Administration"));
+    QCOMPARE(Felt<QComboBox>(1012)->currentText(), QStringLiteral("LØN  Løn"));
+    QCOMPARE(Felt<QComboBox>(1010)->currentText(), QStringLiteral("2026  Året 2026"));
+    QCOMPARE(Felt<QLineEdit>(1004)->text(), QStringLiteral("450,00"));   // the main group's price
+
+    Skriv(1005, QStringLiteral("7,5"));
+    QTest::keyClick(Felt<QLineEdit>(1005), Qt::Key_Tab);
+    QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("7,50"));
+    auto* kommentar = Felt<QPlainTextEdit>(1008);
+    kommentar->setFocus();
+    QTest::keyClicks(kommentar, QStringLiteral("Løn \"marts\" 100%"));
+    QTest::keyClick(kommentar, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(kommentar, QStringLiteral("æøå"));
+    QVERIFY(Felt<QPushButton>(1208)->isEnabled());
+    QCOMPARE(Felt<QPushButton>(1208)->text(), QStringLiteral("&Gem registrering >>"));
+    QTest::keyClick(Felt<QLineEdit>(1004), Qt::Key_Return);   // Enter saves
+
+    CDbSession& s = m_app->Session();
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
+    CRegTabel sager(s);
+    CRegPost r;
+    QVERIFY(sager.Find(1, r));
+    QCOMPARE(r.antal, 7.5);
+    QCOMPARE(r.pris, 450.0);
+    QCOMPARE(r.ialt, 3375.0);
+    QCOMPARE(r.tid, QDate::currentDate());
+    QCOMPARE(r.txt, QStringLiteral("Løn \"marts\" 100%\næøå"));
+    auto* liste = Felt<QListWidget>(1007);
+    QCOMPARE(liste->count(), 1);
+    QCOMPARE(liste->currentRow(), 0);
+    QVERIFY(liste->item(0)->text().endsWith(QStringLiteral("   7,50 timer á kr. 450   Egen forretning")));
+    QVERIFY(!Felt<QPushButton>(1208)->isEnabled());
+    QVERIFY(Felt<QPushButton>(1210)->isEnabled());
+    QVERIFY(Felt<QLineEdit>(1009)->hasFocus());
+    QCOMPARE(Felt<QLineEdit>(1013)->text(), QStringLiteral("7,50"));
+
+    // The same case once more: a second registration on the one case row
+    Skriv(1009, QStringLiteral("ADM LØN 2026"));
+    Felt<QComboBox>(1003)->setCurrentIndex(0);
+    QTest::keyClick(Felt<QDateEdit>(1001), Qt::Key_Down);   // another day: a new registration
+    Skriv(1005, QStringLiteral("2"));
+    QVERIFY(Felt<QPushButton>(1208)->isEnabled());
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 2);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sagsinfo")), 1);
+    QCOMPARE(liste->count(), 2);
+}
+
+void TstSagView::rettelseOgNyRegistrering()
+{
+    Start();
+    Skriv(1009, QStringLiteral("ADM"));
+    Skriv(1005, QStringLiteral("3"));
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    CDbSession& s = m_app->Session();
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
+
+    // Only the comment changes: the row is corrected
+    auto* kommentar = Felt<QPlainTextEdit>(1008);
+    kommentar->setFocus();
+    QTest::keyClicks(kommentar, QStringLiteral("rettet"));
+    QCOMPARE(Felt<QPushButton>(1208)->text(), QStringLiteral("&Gem ændringer >>"));
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where txt = 'rettet'")), 1);
+    QCOMPARE(Felt<QPushButton>(1208)->text(), QStringLiteral("&Gem registrering >>"));
+    QVERIFY(!Felt<QPushButton>(1208)->isEnabled());
+
+    // Another customer: the selection goes and the save adds a new row, the old one stays
+    auto* kunde = Felt<QComboBox>(1003);
+    kunde->setCurrentIndex(1);
+    emit kunde->activated(1);
+    QCOMPARE(Felt<QListWidget>(1007)->currentRow(), -1);
+    QCOMPARE(Felt<QPushButton>(1208)->text(), QStringLiteral("&Gem registrering >>"));
+    QVERIFY(Felt<QPushButton>(1208)->isEnabled());
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 2);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sagsinfo")), 2);
+    QVERIFY(Felt<QListWidget>(1007)->item(0)->text().endsWith(QStringLiteral("Hansen ApS")));
+
+    // Selecting the older line loads it
+    Felt<QListWidget>(1007)->setCurrentRow(1);
+    QCOMPARE(Felt<QComboBox>(1003)->currentIndex(), 0);
+    QCOMPARE(Felt<QPlainTextEdit>(1008)->toPlainText(), QStringLiteral("rettet"));
+    QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("3,00"));
+    QCOMPARE(Felt<QLineEdit>(1009)->text(), QStringLiteral("ADM"));
+}
+
+void TstSagView::gemKnappensRegler_data()
+{
+    QTest::addColumn<QString>("timer");
+    QTest::addColumn<QString>("pris");
+    QTest::addColumn<QString>("soeg");
+    QTest::addColumn<bool>("aktiv");
+    QTest::newRow("0 timer") << "0" << "450" << "ADM" << false;
+    QTest::newRow("tom") << "" << "450" << "ADM" << false;
+    QTest::newRow("abc") << "abc" << "450" << "ADM" << false;
+    QTest::newRow("pris 0") << "2" << "0" << "ADM" << false;
+    QTest::newRow("negative timer") << "-2" << "450" << "ADM" << true;
+    QTest::newRow("punktum som decimal") << "7.5" << "1.500" << "ADM" << true;
+    QTest::newRow("ingen sag") << "2" << "450" << "XYZ" << false;
+}
+
+void TstSagView::gemKnappensRegler()
+{
+    QFETCH(QString, timer);
+    QFETCH(QString, pris);
+    QFETCH(QString, soeg);
+    QFETCH(bool, aktiv);
+    Start();
+    Skriv(1009, soeg);
+    Skriv(1005, timer);
+    Skriv(1004, pris);
+    QCOMPARE(Felt<QPushButton>(1208)->isEnabled(), aktiv);
+    if (!aktiv)
+        return;
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    CRegTabel sager(m_app->Session());
+    CRegPost r;
+    QVERIFY(sager.Find(1, r));
+    QCOMPARE(r.antal, CTalFormat::LaesTal(timer));
+    QCOMPARE(r.pris, CTalFormat::LaesTal(pris));
+}
+
+void TstSagView::sletRegistrering()
+{
+    Start();
+    CDbSession& s = m_app->Session();
+    for (int i = 0; i < 2; ++i) {
+        Skriv(1009, QStringLiteral("ADM"));
+        Skriv(1005, QString::number(i + 1));
+        QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    }
+    s.Udfoer(QStringLiteral("insert into src (sagid, faktid) values (2, 1), (1, 1)"));
+    auto* liste = Felt<QListWidget>(1007);
+    QCOMPARE(liste->count(), 2);
+    liste->setCurrentRow(0);
+    QTest::mouseClick(Felt<QPushButton>(1210), Qt::LeftButton);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from src")), 1);
+    QCOMPARE(liste->count(), 1);
+    QCOMPARE(liste->currentRow(), 0);   // the next line is loaded
+    QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("1,00"));
+    QTest::mouseClick(Felt<QPushButton>(1210), Qt::LeftButton);
+    QCOMPARE(liste->count(), 0);
+    QVERIFY(!Felt<QPushButton>(1210)->isEnabled());
+    QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("1,00"));   // the values stay in the fields
+}
+
+void TstSagView::daglige_timer_og_uden_medarbejdere()
+{
+    {
+        CDbSession s;
+        s.Open(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        const QDate i_dag = QDate::currentDate();
+        s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                                "(1, 1, 2.5, 1, 1, ?, '', 0), (1, 1, 1, 1, 1, ?, '', 0), (1, 2, 6, 1, 1, ?, '', 0)"),
+                 {i_dag, i_dag.addDays(-1), i_dag});
+    }
+    Start();
+    const QDate d = QDate::currentDate();
+    QCOMPARE(Felt<QLabel>(1179)->text(), QStringLiteral("Annes timetal den %1/%2").arg(d.day()).arg(d.month()));
+    QCOMPARE(Felt<QLineEdit>(1013)->text(), QStringLiteral("2,50"));
+    auto* ansat = Felt<QComboBox>(1002);
+    ansat->setCurrentIndex(1);
+    emit ansat->activated(1);
+    QCOMPARE(Felt<QLabel>(1179)->text(), QStringLiteral("Jens timetal den %1/%2").arg(d.day()).arg(d.month()));
+    QCOMPARE(Felt<QLineEdit>(1013)->text(), QStringLiteral("6,00"));
+    QCOMPARE(Felt<QLabel>(1197)->text(), QStringLiteral("Gemte registreringer for Jens"));
+
+    m_app->Session().Udfoer(QStringLiteral("delete from Medarbejdere"));
+    m_view->OpdaterMedarbejderliste(QString());
+    QCOMPARE(ansat->currentIndex(), -1);
+    QCOMPARE(Felt<QLabel>(1179)->text(), QStringLiteral("Medarbejderens timetal"));
+    QVERIFY(Felt<QLineEdit>(1013)->text().isEmpty());
+    QCOMPARE(Felt<QLabel>(1197)->text(), QStringLiteral("Gemte registreringer"));
+    QCOMPARE(Felt<QListWidget>(1007)->count(), 0);
+}
+
+void TstSagView::listenViser300()
+{
+    {
+        CDbSession s;
+        s.Open(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        CDbTransaktion t(s);
+        for (int i = 0; i < 350; ++i)
+            s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 1, 1, ?, '', 0)"),
+                     {QDate(2020, 1, 1).addDays(i)});
+        t.Commit();
+    }
+    Start();
+    auto* liste = Felt<QListWidget>(1007);
+    QCOMPARE(liste->count(), 300);
+    QVERIFY(liste->item(0)->text().startsWith(QDate(2020, 1, 1).addDays(349).toString(QStringLiteral("dd/MM-yy"))));
+}
+
+void TstSagView::manglendeSagStopperIkkeListen()
+{
+    {
+        CDbSession s;
+        s.Open(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                                "(77, 1, 1, 100, 100, '2026-01-03', '', 0), (77, 1, 2, 100, 200, '2026-01-02', '', 0)"));
+    }
+    Start();
+    auto* liste = Felt<QListWidget>(1007);
+    QCOMPARE(liste->count(), 2);
+    liste->setCurrentRow(1);   // loading it does not fail either
+    QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("2,00"));
+    QCOMPARE(Felt<QComboBox>(1011)->currentIndex(), 0);
+}
+
+void TstSagView::listerOpdateresUdefra()
+{
+    Start();
+    CDbSession& s = m_app->Session();
+    s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (20, 'Ny kunde')"));
+    m_view->OpdaterKundeliste(20);
+    QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("20 Ny kunde"));
+    s.Udfoer(QStringLiteral("update Kunder set navn = 'Omdøbt' where nr = 20"));
+    m_view->OpdaterKundeliste(20);
+    QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("Egen forretning"));   // the noted text is gone
+    m_view->VaelgKunde(12);
+    QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("12 Hansen ApS"));
+
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Åse')"));
+    m_view->OpdaterMedarbejderliste(QStringLiteral("Åse"));
+    QCOMPARE(Felt<QComboBox>(1002)->currentText(), QStringLiteral("Åse"));
+    m_view->VaelgMedarbejder(1);
+    QCOMPARE(Felt<QComboBox>(1002)->currentText(), QStringLiteral("Anne"));
+
+    // A renamed group keeps its choice
+    Skriv(1009, QStringLiteral("ADM LØN"));
+    s.Udfoer(QStringLiteral("update hoved set txt = 'Adm' where id = ?"), {m_adm});
+    s.Udfoer(QStringLiteral("insert into Periode (txt, idtxt) values ('Nyt', 'NY')"));
+    m_view->OpdaterSagslister();
+    QCOMPARE(Felt<QComboBox>(1011)->currentText(), QStringLiteral("ADM  Adm"));
+    QCOMPARE(Felt<QComboBox>(1012)->currentText(), QStringLiteral("LØN  Løn"));
+    QCOMPARE(Felt<QComboBox>(1010)->count(), 3);
+}
+
+void TstSagView::sletAlleDataTomListerne()
+{
+    Start();
+    CBeskedSvarer svar;
+    svar.svar = {CBeskedSvar::Ja, CBeskedSvar::Ja};
+    m_app->OpenView(CVinduesart::Oversigt);
+    CDatafilerDlg dlg(*m_app);
+    QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("id1203")), Qt::LeftButton);
+    QCOMPARE(svar.tekster.size(), 2);   // no failure message: the open overview did not hold a table
+    QCOMPARE(Felt<QComboBox>(1003)->count(), 1);
+    QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("Egen forretning"));
+    QCOMPARE(Felt<QComboBox>(1002)->count(), 0);
+    QCOMPARE(Felt<QComboBox>(1011)->count(), 1);
+    QCOMPARE(Felt<QComboBox>(1010)->count(), 1);
+}
+
+void TstSagView::oversigten()
+{
+    {
+        CDbSession s;
+        s.Open(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        CDbTransaktion t(s);
+        for (int i = 0; i < 1200; ++i)
+            s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 8, 1, 1, ?, '', 0)"),
+                     {QDate(2020, 1, 1).addDays(i)});
+        t.Commit();
+    }
+    Start();
+    QTest::mouseClick(Felt<QPushButton>(1216), Qt::LeftButton);
+    auto* oversigt = qobject_cast<COversigtView*>(m_app->FindView(CVinduesart::Oversigt));
+    QVERIFY(oversigt);
+    QAbstractItemModel* model = oversigt->Tabel()->model();
+    QCOMPARE(model->columnCount(), 8);
+    QCOMPARE(model->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Timer"));
+    QCOMPARE(model->rowCount(), COversigtModel::Side);
+    QCOMPARE(model->index(0, 0).data().toString(), QDate(2020, 1, 1).addDays(1199).toString(QStringLiteral("d/M-yyyy")));
+    QCOMPARE(model->index(0, 7).data().toString(), QStringLiteral("8"));
+    oversigt->Tabel()->scrollToBottom();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    QCOMPARE(model->rowCount(), 1200);
+    QCOMPARE(model->index(1199, 0).data().toString(), QStringLiteral("1/1-2020"));
+    QTest::mouseClick(oversigt->findChild<QPushButton*>(QStringLiteral("id1217")), Qt::LeftButton);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Oversigt));
+}
+
+QTEST_MAIN(TstSagView)
+#include "tst_sagview.moc"
