@@ -438,8 +438,10 @@ void TstVinduer::hjaelpTilHverKontrol()
     CDatafilerDlg datafiler(*m_app);
     CAboutDlg om(m_app->Info());
     COpstartFejlDlg opstart(QStringLiteral("x"), m_app->Info());
+    CFormView* reg = m_app->FindView(CVinduesart::Tidsforbrug);
+    CFormView* oversigt = m_app->OpenView(CVinduesart::Oversigt);
     int kontroller = 0;
-    for (QWidget* dlg : std::initializer_list<QWidget*>{&datafiler, &om, &opstart}) {
+    for (QWidget* dlg : std::initializer_list<QWidget*>{&datafiler, &om, &opstart, reg, oversigt}) {
         const QList<QWidget*> boern = dlg->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^id\\d+$")));
         for (QWidget* w : boern) {
             const QString anker = KontekstAnker(w);
@@ -447,7 +449,7 @@ void TstVinduer::hjaelpTilHverKontrol()
             ++kontroller;
         }
     }
-    QCOMPARE(kontroller, 5 + 3 + 2);
+    QCOMPARE(kontroller, 5 + 3 + 2 + 24 + 2);
     QCOMPARE(KontekstAnker(datafiler.findChild<QWidget*>(QStringLiteral("id1203"))), QStringLiteral("808C04B3"));
     QCOMPARE(HjaelpAnker(101, 1009), QStringLiteral("806503F1"));
 

@@ -1,0 +1,111 @@
+// Times the registration form on a copy of a generated data directory: choosing an
+// employee (saved list, price, daily hours), saving a registration, and opening the
+// overview of all registrations until its first lines are shown.
+//
+//   pelvaro_regbench --data-dir DIR [--rounds N]
+
+#include "app/mainframe.h"
+#include "app/pelvaroapp.h"
+#include "registration/oversigtview.h"
+#include "registration/sagview.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Skriv(const char* hvad, const std::vector<double>& ms)
+{
+    std::printf("%-40s median %7.2f ms  min %7.2f  max %7.2f  (%zu runder)\n", hvad, Median(ms),
+                *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), ms.size());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication a(argc, argv);
+    QCommandLineParser p;
+    p.addOption({QStringLiteral("data-dir"), QStringLiteral("Datamappen (kopieres først)."), QStringLiteral("mappe")});
+    p.addOption({QStringLiteral("rounds"), QStringLiteral("Antal runder."), QStringLiteral("n"), QStringLiteral("20")});
+    p.process(a);
+    const int runder = p.value(QStringLiteral("rounds")).toInt();
+    QTemporaryDir kopi;
+    if (!QFile::copy(QDir(p.value(QStringLiteral("data-dir"))).filePath(QStringLiteral("pelvaro.db")), kopi.filePath(QStringLiteral("pelvaro.db"))))
+        return 2;
+
+    CPelvaroApp app;
+    if (!app.InitInstance(kopi.path()))
+        return 1;
+    auto* view = qobject_cast<CSagView*>(app.FindView(CVinduesart::Tidsforbrug));
+    auto* ansat = view->findChild<QComboBox*>(QStringLiteral("id1002"));
+    QElapsedTimer ur;
+
+    std::vector<double> vaelg;
+    for (int i = 0; i < runder; ++i) {
+        const int indgang = (i * 7) % ansat->count();
+        ur.start();
+        ansat->setCurrentIndex(indgang);
+        emit ansat->activated(indgang);
+        vaelg.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+    }
+    Skriv("vælg medarbejder (liste, pris, timetal)", vaelg);
+
+    std::vector<double> gem;
+    auto* soeg = view->findChild<QLineEdit*>(QStringLiteral("id1009"));
+    auto* timer = view->findChild<QLineEdit*>(QStringLiteral("id1005"));
+    auto* knap = view->findChild<QPushButton*>(QStringLiteral("id1208"));
+    auto* hoved = view->findChild<QComboBox*>(QStringLiteral("id1011"));
+    for (int i = 0; i < runder; ++i) {
+        soeg->setText(QStringLiteral("x"));
+        hoved->setCurrentIndex(1 + i % (hoved->count() - 1));
+        emit hoved->activated(hoved->currentIndex());
+        timer->setText(QString::number(1 + i % 7));
+        if (!knap->isEnabled()) {
+            std::fprintf(stderr, "gem-knappen er ikke aktiv\n");
+            return 1;
+        }
+        ur.start();
+        knap->click();
+        gem.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+    }
+    Skriv("gem registrering", gem);
+
+    std::vector<double> oversigt;
+    for (int i = 0; i < std::max(3, runder / 4); ++i) {
+        ur.start();
+        auto* ov = qobject_cast<COversigtView*>(app.OpenView(CVinduesart::Oversigt));
+        QApplication::processEvents();
+        const bool vist = ov->Tabel()->model()->rowCount() > 0;
+        oversigt.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        if (!vist)
+            return 1;
+        QElapsedTimer rul;
+        rul.start();
+        ov->Tabel()->scrollToBottom();
+        QApplication::processEvents();
+        if (i == 0)
+            std::printf("oversigt: rul til bunden af de indlæste linjer %.2f ms\n", static_cast<double>(rul.nsecsElapsed()) / 1e6);
+        app.CloseView(CVinduesart::Oversigt);
+        QApplication::processEvents();
+    }
+    Skriv("åbn oversigten (første linjer vist)", oversigt);
+    return 0;
+}
