@@ -6,6 +6,8 @@
 #include "opstartfejldlg.h"
 #include "pladsholder.h"
 
+#include "masterdata/ansatview.h"
+#include "masterdata/kundeview.h"
 #include "registration/oversigtview.h"
 #include "registration/sagview.h"
 
@@ -205,6 +207,8 @@ CFormView* CPelvaroApp::NyView(CVinduesart art)
     switch (art) {
     case CVinduesart::Tidsforbrug: return new CSagView(*this);
     case CVinduesart::Oversigt: return new COversigtView(*this);
+    case CVinduesart::Medarbejdere: return new CAnsatView(*this);
+    case CVinduesart::Kunder: return new CKundeView(*this);
     default: return new CPladsholderView(art);
     }
 }

@@ -1,0 +1,179 @@
+#include "kundeimport.h"
+
+#include "kunder.h"
+
+#include "data/tabeller.h"
+#include "data/tegnsaet.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace CKundeImport {
+
+QString LaesKolonne(const QString& linie, int n, std::optional<QChar> separator, QChar kvalifikator)
+{
+    int kolonne = 1;
+    bool inde = false;
+    qsizetype start = -1, slut = -1;
+    for (qsizetype i = 0; i < linie.size(); ++i) {
+        const QChar c = linie[i];
+        if (kolonne == n && start < 0)
+            start = i;
+        if (!kvalifikator.isNull() && c == kvalifikator)
+            inde = !inde;
+        if (!inde && separator && c == *separator) {
+            if (kolonne == n && slut < 0)
+                slut = i - 1;
+            ++kolonne;
+        }
+    }
+    if (start >= 0 && slut < 0)
+        slut = linie.size() - 1;
+    if (start < 0 || slut < start)
+        return {};
+    QString v = linie.mid(start, slut - start + 1);
+    if (kvalifikator.isNull() || !v.contains(kvalifikator))
+        return v;
+    v = v.trimmed();
+    const bool omsluttet = v.size() >= 2 && v.startsWith(kvalifikator) && v.endsWith(kvalifikator);
+    if (v.startsWith(kvalifikator))
+        v.remove(0, 1);
+    if (v.endsWith(kvalifikator))
+        v.chop(1);
+    if (omsluttet)
+        v.replace(QString(2, kvalifikator), QString(kvalifikator));
+    return v;
+}
+
+QString Afkod(const QByteArray& linie)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString tekst = utf8.decode(linie);
+    if (!utf8.hasError())
+        return tekst;
+    return FraTegnsaet(linie, CTegnsaet::Windows1252);
+}
+
+namespace {
+
+QByteArray UdenLinieskift(QByteArray linie)
+{
+    while (linie.endsWith('\n') || linie.endsWith('\r'))
+        linie.chop(1);
+    return linie;
+}
+
+// The decimal value of the leading digits; 0 when there are none or the number is too big.
+qint32 Nummer(const QString& tekst)
+{
+    qint64 v = 0;
+    for (const QChar c : tekst) {
+        if (c < u'0' || c > u'9')
+            break;
+        v = v * 10 + (c.unicode() - u'0');
+        if (v > std::numeric_limits<qint32>::max())
+            return 0;
+    }
+    return static_cast<qint32>(v);
+}
+
+} // namespace
+
+CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, const std::function<bool(qint64, qint64)>& fremdrift)
+{
+    using U = CImportResultat::Udfald;
+    CImportResultat r;
+    const QString filnavn = ind.filnavn.trimmed();
+    if (filnavn.isEmpty())
+        return {U::IntetFilnavn};
+    if (std::none_of(ind.kolonner.begin(), ind.kolonner.end(), [](int k) { return k > 0; }))
+        return {U::IngenFelter};
+    QFile fil(filnavn);
+    if (!fil.open(QIODevice::ReadOnly))
+        return {U::KanIkkeAabne};
+    if (fil.peek(8192).contains('\0'))
+        return {U::IkkeTekst};
+    const qint64 stoerrelse = fil.size();
+
+    try {
+        CDbTransaktion t(session);
+        CKundeTabel kunder(session);
+        qint32 naeste = CKunder::NaesteNummer(session);
+        bool foerste = true;
+        int linieNr = 0;
+        while (!fil.atEnd()) {
+            QByteArray bytes = fil.readLine();
+            if (bytes.isEmpty() && fil.error() != QFile::NoError)
+                return {U::Laesefejl};
+            if (foerste && bytes.startsWith("\xEF\xBB\xBF"))
+                bytes.remove(0, 3);
+            const bool spring = foerste && ind.springFoersteOver;
+            foerste = false;
+            if (spring)
+                continue;
+            const QString linie = Afkod(UdenLinieskift(bytes));
+            CKundePost k;
+            QString* felter[] = {nullptr, &k.navn, &k.adresse1, &k.adresse2, &k.postnr_by, &k.telefon, &k.mobil, &k.fax, &k.email, &k.senr};
+            bool noget = false;
+            qint32 nr = 0;
+            for (int f = 0; f < 10; ++f) {
+                if (ind.kolonner[f] <= 0)
+                    continue;
+                const QString v = LaesKolonne(linie, ind.kolonner[f], ind.separator, ind.kvalifikator);
+                if (v.trimmed().isEmpty())
+                    continue;
+                noget = true;
+                if (f == 0)
+                    nr = Nummer(v.trimmed());
+                else
+                    *felter[f] = v;
+            }
+            if (!noget) {
+                ++r.springetOver;   // an empty line, or one without any of the fields
+                continue;
+            }
+            // Number 0 belongs to the business itself: a line without a usable number gets the next one.
+            k.nr = nr > 0 ? nr : naeste;
+            k = CKunder::Tilpasset(k);
+            if (kunder.Write(k, true) != 1)
+                return {U::Skrivefejl};
+            naeste = std::max(naeste, k.nr + 1);
+            ++r.antal;
+            if (fremdrift && (++linieNr % 200) == 0 && !fremdrift(fil.pos(), stoerrelse))
+                return {U::Afbrudt};
+        }
+        if (fil.error() != QFile::NoError)
+            return {U::Laesefejl};
+        t.Commit();
+    } catch (const CDbFejl&) {
+        return {U::Skrivefejl};
+    }
+    if (fremdrift)
+        fremdrift(stoerrelse, stoerrelse);
+    return r;
+}
+
+QString Besked(const CImportResultat& r, const QString& filnavn, QString* titel)
+{
+    using U = CImportResultat::Udfald;
+    *titel = QStringLiteral("Fejl");
+    switch (r.udfald) {
+    case U::IntetFilnavn: return QStringLiteral("Angiv et filnavn!");
+    case U::IngenFelter: return QStringLiteral("Angiv hvilke felter der skal udtrækkes af filen!");
+    case U::KanIkkeAabne: return QStringLiteral("Filen %1 kunne ikke åbnes.").arg(filnavn);
+    case U::IkkeTekst: return QStringLiteral("Filen %1 er ikke en tekstfil. Ingen kunder blev importeret.").arg(filnavn);
+    case U::Laesefejl: return QStringLiteral("Filen %1 kunne ikke læses. Ingen kunder blev importeret.").arg(filnavn);
+    case U::Skrivefejl: return QStringLiteral("Kunderne kunne ikke gemmes. Ingen kunder blev importeret.");
+    case U::Afbrudt:
+        *titel = QStringLiteral("Information");
+        return QStringLiteral("Importen blev afbrudt. Ingen kunder blev importeret.");
+    case U::Ok: break;
+    }
+    *titel = QStringLiteral("Information");
+    QString tekst = QStringLiteral("%1 kunder blev importeret!").arg(r.antal);
+    if (r.springetOver > 0)
+        tekst += QStringLiteral("\n%1 linier uden data blev sprunget over.").arg(r.springetOver);
+    return tekst;
+}
+
+} // namespace CKundeImport

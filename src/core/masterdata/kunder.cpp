@@ -1,0 +1,116 @@
+#include "kunder.h"
+
+#include "data/sagtabel.h"
+
+namespace CKunder {
+
+QString ListeLinie(qint32 nr, const QString& navn)
+{
+    if (nr == 0)
+        return navn.isEmpty() ? QStringLiteral("Egen forretning") : navn;
+    return QStringLiteral("%1 %2").arg(nr).arg(navn);
+}
+
+QList<CLinie> Liste(CDbSession& session)
+{
+    QList<CLinie> liste;
+    CKundeTabel kunder(session);
+    if (kunder.OpenSql(kunder.Sql(u"select id, nr, navn from %s order by nr, id")) != 1)
+        return liste;
+    try {
+        for (CTabelRecordset* rs = kunder.GetRecordset(); !rs->IsEOF(); rs->MoveNext())
+            liste.append({rs->Heltal("id"), rs->Heltal("nr"), ListeLinie(rs->Heltal("nr"), rs->Tekst("navn"))});
+    } catch (const CDbFejl&) {
+    }
+    return liste;
+}
+
+int MaksLaengde(int felt)
+{
+    static const int laengder[] = {70, 70, 70, 70, 20, 20, 20, 70, 8};
+    return felt >= 0 && felt < 9 ? laengder[felt] : 70;
+}
+
+CKundePost Tilpasset(CKundePost k)
+{
+    QString* felter[] = {&k.navn, &k.adresse1, &k.adresse2, &k.postnr_by, &k.telefon, &k.mobil, &k.fax, &k.email, &k.senr};
+    k.senr.remove(u' ');
+    for (int i = 0; i < 9; ++i)
+        *felter[i] = felter[i]->left(MaksLaengde(i));
+    return k;
+}
+
+qint32 NaesteNummer(CDbSession& session)
+{
+    CKundeTabel kunder(session);
+    if (kunder.OpenSql(kunder.Sql(u"select max(nr) from %s")) != 1 || !kunder.HasRecords())
+        return 1;
+    const QVariant hoejst = kunder.GetRecordset()->GetFieldValue(0);
+    return hoejst.isNull() ? 1 : static_cast<qint32>(std::max<qint64>(hoejst.toLongLong(), 0) + 1);
+}
+
+std::optional<CKundePost> NyKunde(CDbSession& session)
+{
+    CKundePost k;
+    k.nr = NaesteNummer(session);
+    CKundeTabel kunder(session);
+    if (kunder.Write(k, true) != 1)
+        return std::nullopt;
+    return k;
+}
+
+bool Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
+{
+    try {
+        CDbTransaktion t(session);
+        CKundeTabel kunder(session);
+        CKundePost k = Tilpasset(ny);
+        if (kunder.Write(k, false) != 1)
+            return false;
+        if (k.nr != gammeltNr) {
+            CSagTabel sager(session);
+            CFaktTabel fakturaer(session);
+            if (sager.Execute(sager.Sql(u"update %s set kundenr = ? where kundenr = ?"), {k.nr, gammeltNr}) != 1
+                || fakturaer.Execute(fakturaer.Sql(u"update %s set kundenr = ? where kundenr = ?"), {k.nr, gammeltNr}) != 1)
+                return false;
+        }
+        t.Commit();
+        return true;
+    } catch (const CDbFejl&) {
+        return false;
+    }
+}
+
+bool Slet(CDbSession& session, qint32 id, qint32 nr)
+{
+    try {
+        CDbTransaktion t(session);
+        CKundeTabel kunder(session);
+        if (kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {id}) != 1)
+            return false;
+        if (kunder.OpenSql(kunder.Sql(u"select count(*) from %s where nr = ?"), {nr}) != 1 || !kunder.HasRecords())
+            return false;
+        const qint64 andre = kunder.GetRecordset()->GetFieldValue(0).toLongLong();
+        kunder.Close();
+        if (andre == 0) {
+            // The cases and invoices belonged to this customer alone.
+            CRegTabel sager(session);
+            CSagTabel sagsinfo(session);
+            CSrcTabel src(session);
+            CFaktLinieTabel linier(session);
+            CFaktTabel fakturaer(session);
+            if (sager.Execute(sager.Sql(u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)"), {nr}) != 1
+                || sagsinfo.Execute(sagsinfo.Sql(u"delete from %s where kundenr = ?"), {nr}) != 1
+                || src.Execute(src.Sql(u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)"), {nr}) != 1
+                || linier.Execute(linier.Sql(u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)"), {nr}) != 1
+                || fakturaer.Execute(fakturaer.Sql(u"delete from %s where kundenr = ?"), {nr}) != 1)
+                return false;
+        }
+        t.Commit();
+        return true;
+    } catch (const CDbFejl&) {
+        return false;
+    }
+}
+
+} // namespace CKunder

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/poster.h"
+
+#include <QList>
+
+#include <optional>
+
+class CDbSession;
+
+// The database work of the customers window.
+namespace CKunder {
+
+struct CLinie {
+    qint32 id;
+    qint32 nr;
+    QString tekst;
+};
+
+// "12 Hansen ApS"; the own business shows its name, or "Egen forretning".
+QString ListeLinie(qint32 nr, const QString& navn);
+
+// Every customer in number order.
+QList<CLinie> Liste(CDbSession& session);
+
+// The field lengths of a customer, and a record cut to them (the SE number without blanks).
+int MaksLaengde(int felt);   // 0 navn ... 8 senr, in the order of the record's text members
+CKundePost Tilpasset(CKundePost kunde);
+
+// The number after the highest one in use (1 when there are none).
+qint32 NaesteNummer(CDbSession& session);
+
+// Adds a customer with the next number and empty texts.
+std::optional<CKundePost> NyKunde(CDbSession& session);
+
+// Stores the customer's fields. A changed number takes the customer's cases and invoices
+// along. All or nothing.
+bool Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr);
+
+// Deletes the customer. Unless another customer has the same number, its cases with their
+// registrations and its invoices with their lines and links go too. All or nothing.
+bool Slet(CDbSession& session, qint32 id, qint32 nr);
+
+} // namespace CKunder

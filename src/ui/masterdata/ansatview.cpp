@@ -1,0 +1,183 @@
+#include "ansatview.h"
+
+#include "app/pelvaroapp.h"
+#include "registration/sagview.h"
+
+#include "data/besked.h"
+#include "masterdata/ansatte.h"
+#include "registration/lister.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+CAnsatView::CAnsatView(CPelvaroApp& app, QWidget* parent)
+    : CFormView(CVinduesart::Medarbejdere, parent), m_app(app), m_liste(new QListWidget(this)), m_navn(new QLineEdit(this)),
+      m_slet(new QPushButton(QStringLiteral("&Slet"), this))
+{
+    m_liste->setObjectName(QStringLiteral("id1014"));
+    m_navn->setObjectName(QStringLiteral("id1013"));
+    m_slet->setObjectName(QStringLiteral("id1010"));
+    m_navn->setMaxLength(70);
+    auto* ny = new QPushButton(QStringLiteral("&Ny medarbejder"), this);
+    ny->setObjectName(QStringLiteral("id1008"));
+    auto* luk = new QPushButton(QStringLiteral("&Luk vindue"), this);
+    luk->setObjectName(QStringLiteral("id1011"));
+    luk->setDefault(true);
+    for (QPushButton* b : {ny, m_slet})
+        b->setAutoDefault(false);
+
+    auto* layout = new QGridLayout(this);
+    auto* listeLabel = new QLabel(QStringLiteral("M&edarbejdere"), this);
+    listeLabel->setBuddy(m_liste);
+    auto* navnLabel = new QLabel(QStringLiteral("&Medarbejder"), this);
+    navnLabel->setBuddy(m_navn);
+    layout->addWidget(listeLabel, 0, 0);
+    layout->addWidget(m_liste, 1, 0, 4, 1);
+    layout->addWidget(navnLabel, 0, 1);
+    layout->addWidget(m_navn, 1, 1);
+    layout->addWidget(ny, 2, 1);
+    layout->addWidget(m_slet, 3, 1);
+    layout->setRowStretch(4, 1);
+    layout->addWidget(luk, 5, 1);
+    m_liste->setMinimumSize(260, 300);
+    m_navn->setMinimumWidth(260);
+
+    connect(m_liste, &QListWidget::currentRowChanged, this, &CAnsatView::LinieValgt);
+    connect(m_liste, &QListWidget::itemDoubleClicked, this, &CAnsatView::DobbeltKlik);
+    connect(m_navn, &QLineEdit::textChanged, this, &CAnsatView::NavnAendret);
+    connect(ny, &QPushButton::clicked, this, &CAnsatView::NyMedarbejder);
+    connect(m_slet, &QPushButton::clicked, this, &CAnsatView::SletMedarbejder);
+    connect(luk, &QPushButton::clicked, this, &CAnsatView::LukVindue);
+
+    const QList<CListeIndgang> ansatte = CRegistrering::Medarbejderliste(app.Session());
+    {
+        const QSignalBlocker blok(m_liste);
+        for (const CListeIndgang& a : ansatte) {
+            m_liste->addItem(a.tekst);
+            m_numre << a.nr;
+        }
+    }
+    if (m_liste->count() > 0) {
+        LinieValgt(m_liste->count() - 1);
+    } else {
+        m_slet->setEnabled(false);
+        m_navn->setEnabled(false);
+    }
+}
+
+void CAnsatView::VisNavn(const QString& navn)
+{
+    m_reager = false;
+    m_navn->setText(navn);
+    m_reager = true;
+}
+
+void CAnsatView::LinieValgt(int linie)
+{
+    GemAendringer();
+    if (linie < 0 || linie >= m_liste->count())
+        return;
+    m_aktuelLinie = linie;
+    m_aktueltNavn = m_liste->item(linie)->text();
+    {
+        const QSignalBlocker blok(m_liste);
+        m_liste->setCurrentRow(linie);
+    }
+    m_navn->setEnabled(true);
+    VisNavn(m_aktueltNavn);
+    m_slet->setEnabled(true);
+}
+
+void CAnsatView::NavnAendret(const QString& tekst)
+{
+    // The list follows the typing; the name is stored when the user leaves the employee.
+    if (!m_reager || !m_navn->hasFocus() || m_liste->currentRow() < 0)
+        return;
+    m_liste->currentItem()->setText(tekst);
+}
+
+void CAnsatView::GemAendringer()
+{
+    if (m_aktuelLinie < 0 || m_aktuelLinie >= m_numre.size())
+        return;
+    const QString tekst = m_navn->text();
+    if (tekst != m_aktueltNavn) {
+        CAnsatte::Omdoeb(m_app.Session(), m_numre[m_aktuelLinie], tekst);
+        m_liste->item(m_aktuelLinie)->setText(tekst);
+    }
+    m_aktueltNavn = tekst;
+}
+
+void CAnsatView::NyMedarbejder()
+{
+    GemAendringer();
+    const auto ny = CAnsatte::NyMedarbejder(m_app.Session());
+    if (!ny)
+        return;
+    {
+        const QSignalBlocker blok(m_liste);
+        m_liste->addItem(ny->navn);
+        m_numre << ny->nr;
+        m_liste->setCurrentRow(m_liste->count() - 1);
+    }
+    m_aktuelLinie = m_liste->count() - 1;
+    m_aktueltNavn = ny->navn;
+    m_navn->setEnabled(true);
+    VisNavn(ny->navn);
+    m_slet->setEnabled(true);
+    m_navn->selectAll();
+    m_navn->setFocus();
+}
+
+void CAnsatView::SletMedarbejder()
+{
+    const int linie = m_liste->currentRow();
+    if (linie < 0 || linie >= m_numre.size())
+        return;
+    if (VisBesked(QStringLiteral("Slet %1 ?").arg(m_liste->item(linie)->text()), CBeskedIkon::Advarsel,
+                  CBeskedKnapper::OkAnnuller, QStringLiteral("Slet medarbejder"))
+        != CBeskedSvar::Ok)
+        return;
+    // The windows that show the employee's prices or registrations go first.
+    m_app.CloseView(CVinduesart::Priser);
+    m_app.CloseView(CVinduesart::Fakturering);
+    m_app.CloseView(CVinduesart::Faktura);
+    if (!CAnsatte::SletMedarbejder(m_app.Session(), m_numre[linie]))
+        return;
+    {
+        const QSignalBlocker blok(m_liste);
+        delete m_liste->takeItem(linie);
+        m_liste->setCurrentRow(-1);
+        m_liste->clearSelection();
+    }
+    m_numre.removeAt(linie);
+    m_aktuelLinie = -1;
+    m_aktueltNavn.clear();
+    m_slet->setEnabled(false);
+    VisNavn(QString());
+    m_navn->setEnabled(false);
+    m_liste->setFocus();
+}
+
+void CAnsatView::DobbeltKlik()
+{
+    if (m_aktuelLinie < 0)
+        return;
+    auto* reg = qobject_cast<CSagView*>(m_app.FindView(CVinduesart::Tidsforbrug));
+    if (!reg)
+        return;
+    GemAendringer();
+    reg->VaelgMedarbejder(m_numre[m_aktuelLinie]);
+    LukVindue();
+}
+
+void CAnsatView::LukVindue()
+{
+    GemAendringer();
+    if (parentWidget())
+        parentWidget()->close();
+}

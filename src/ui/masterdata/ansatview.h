@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/formview.h"
+
+class CPelvaroApp;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The employees window: the list, renaming in place, new and delete.
+class CAnsatView : public CFormView
+{
+    Q_OBJECT
+public:
+    explicit CAnsatView(CPelvaroApp& app, QWidget* parent = nullptr);
+
+    void GemAendringer() override;
+    QString AktueltNavn() const override { return m_aktueltNavn; }
+
+private:
+    void LinieValgt(int linie);
+    void NavnAendret(const QString& tekst);
+    void NyMedarbejder();
+    void SletMedarbejder();
+    void DobbeltKlik();
+    void LukVindue();
+    void VisNavn(const QString& navn);
+
+    CPelvaroApp& m_app;
+    QList<qint32> m_numre;
+    int m_aktuelLinie = -1;
+    QString m_aktueltNavn;
+    bool m_reager = true;
+
+    QListWidget* m_liste;
+    QLineEdit* m_navn;
+    QPushButton* m_slet;
+};

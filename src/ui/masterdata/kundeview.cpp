@@ -1,0 +1,378 @@
+#include "kundeview.h"
+
+#include "importdlg.h"
+#include "soegkundedlg.h"
+
+#include "app/pelvaroapp.h"
+#include "registration/sagview.h"
+
+#include "data/besked.h"
+#include "data/sagtabel.h"
+#include "data/talformat.h"
+#include "masterdata/kunder.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int IdRolle = Qt::UserRole;
+constexpr int NrRolle = Qt::UserRole + 1;
+
+struct CFelt {
+    int nr;
+    const char16_t* label;
+};
+constexpr CFelt tekstfelter[] = {{1015, u"Na&vn"},        {1016, u"&Adresse"}, {1017, u"U&dvidet adresse"},
+                                 {1022, u"&Postnr og by"}, {1023, u"&Telefon"}, {1024, u"&Mobil"},
+                                 {1025, u"&Fax"},          {1026, u"&E-mail"},  {1027, u"SE-/CVR-n&r"}};
+
+QString* Tekst(CKundePost& k, int i)
+{
+    QString* felter[] = {&k.navn, &k.adresse1, &k.adresse2, &k.postnr_by, &k.telefon, &k.mobil, &k.fax, &k.email, &k.senr};
+    return felter[i];
+}
+
+} // namespace
+
+CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
+    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_liste(new QListWidget(this)),
+      m_soegIgen(new QPushButton(QStringLiteral("Sø&g igen"), this)), m_slet(new QPushButton(QStringLiteral("&Slet"), this)),
+      m_nr(new QLineEdit(this))
+{
+    m_liste->setObjectName(QStringLiteral("id1018"));
+    m_soegIgen->setObjectName(QStringLiteral("id1031"));
+    m_slet->setObjectName(QStringLiteral("id1021"));
+    m_nr->setObjectName(QStringLiteral("id1028"));
+    m_nr->setMaxLength(10);
+    auto* soeg = new QPushButton(QStringLiteral("S&øg efter kunde..."), this);
+    soeg->setObjectName(QStringLiteral("id1030"));
+    auto* importer = new QPushButton(QStringLiteral("<< &Importer kunder fra fil"), this);
+    importer->setObjectName(QStringLiteral("id1032"));
+    auto* ny = new QPushButton(QStringLiteral("&Ny kunde"), this);
+    ny->setObjectName(QStringLiteral("id1019"));
+    auto* luk = new QPushButton(QStringLiteral("&Luk vindue"), this);
+    luk->setObjectName(QStringLiteral("id1029"));
+    luk->setDefault(true);
+    for (QPushButton* b : {soeg, m_soegIgen, importer, ny, m_slet})
+        b->setAutoDefault(false);
+
+    auto* felter = new QFormLayout;
+    auto* nrLabel = new QLabel(QStringLiteral("K&undenummer"), this);
+    nrLabel->setBuddy(m_nr);
+    felter->addRow(nrLabel, m_nr);
+    for (int i = 0; i < 9; ++i) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("id%1").arg(tekstfelter[i].nr));
+        // The SE number is shown in pairs with blanks, which do not count.
+        e->setMaxLength(i == 8 ? 11 : CKunder::MaksLaengde(i));
+        e->setMinimumWidth(300);
+        auto* l = new QLabel(QString::fromUtf16(tekstfelter[i].label), this);
+        l->setBuddy(e);
+        felter->addRow(l, e);
+        m_tekster << e;
+    }
+    auto* listeLabel = new QLabel(QStringLiteral("&Kunder"), this);
+    listeLabel->setBuddy(m_liste);
+    m_liste->setMinimumSize(280, 360);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(listeLabel, 0, 0);
+    layout->addWidget(m_liste, 1, 0, 2, 1);
+    auto* knapper = new QVBoxLayout;
+    for (QPushButton* b : {soeg, m_soegIgen, importer, ny, m_slet})
+        knapper->addWidget(b);
+    knapper->addStretch();
+    layout->addLayout(knapper, 1, 1);
+    layout->addLayout(felter, 1, 2);
+    layout->addWidget(luk, 2, 2, Qt::AlignRight | Qt::AlignBottom);
+
+    connect(m_liste, &QListWidget::currentItemChanged, this, &CKundeView::LinieValgt);
+    connect(m_liste, &QListWidget::itemDoubleClicked, this, &CKundeView::DobbeltKlik);
+    connect(m_nr, &QLineEdit::textChanged, this, &CKundeView::TekstAendret);
+    connect(m_tekster[0], &QLineEdit::textChanged, this, &CKundeView::TekstAendret);
+    connect(ny, &QPushButton::clicked, this, &CKundeView::NyKunde);
+    connect(m_slet, &QPushButton::clicked, this, &CKundeView::SletKunde);
+    connect(soeg, &QPushButton::clicked, this, &CKundeView::Soeg);
+    connect(m_soegIgen, &QPushButton::clicked, this, &CKundeView::SoegIgen);
+    connect(importer, &QPushButton::clicked, this, &CKundeView::Importer);
+    connect(luk, &QPushButton::clicked, this, &CKundeView::LukVindue);
+    m_nr->installEventFilter(this);
+
+    FyldKundeliste();
+    m_app.CloseView(CVinduesart::Fakturering);
+    m_app.CloseView(CVinduesart::Faktura);
+}
+
+void CKundeView::FyldKundeliste()
+{
+    const QList<CKunder::CLinie> liste = CKunder::Liste(m_app.Session());
+    {
+        const QSignalBlocker blok(m_liste);
+        m_liste->clear();
+        for (const CKunder::CLinie& l : liste) {
+            auto* item = new QListWidgetItem(l.tekst, m_liste);
+            item->setData(IdRolle, l.id);
+            item->setData(NrRolle, l.nr);
+        }
+    }
+    m_aktuelId = -1;
+    CKundeTabel kunder(m_app.Session());
+    CKundePost sidste;
+    if (m_liste->count() > 0 && kunder.Find(liste.last().id, sidste)) {
+        {
+            const QSignalBlocker blok(m_liste);
+            m_liste->setCurrentRow(m_liste->count() - 1);
+        }
+        Felter(true);
+        Vis(sidste);
+        m_slet->setEnabled(m_liste->count() > 1 && sidste.nr != 0);
+    } else {
+        Felter(false);
+        m_slet->setEnabled(false);
+    }
+    m_soegIgen->setEnabled(false);
+}
+
+void CKundeView::Felter(bool aktive)
+{
+    m_reager = false;
+    m_nr->setEnabled(aktive);
+    for (QLineEdit* e : std::as_const(m_tekster))
+        e->setEnabled(aktive);
+    if (!aktive) {
+        m_nr->clear();
+        for (QLineEdit* e : std::as_const(m_tekster))
+            e->clear();
+    }
+    m_reager = true;
+}
+
+void CKundeView::Vis(const CKundePost& k)
+{
+    m_reager = false;
+    m_nr->setEnabled(k.nr != 0);
+    m_nr->setText(k.nr != 0 ? QString::number(k.nr) : QString());
+    CKundePost kopi = k;
+    for (int i = 0; i < 9; ++i)
+        m_tekster[i]->setText(i == 8 ? CTekstFunktioner::FormatTelefon(k.senr) : *Tekst(kopi, i));
+    m_reager = true;
+    m_aktuel = k;
+    m_aktuelId = k.id;
+}
+
+CKundePost CKundeView::LaesFelter() const
+{
+    CKundePost k;
+    k.id = m_aktuelId;
+    k.nr = m_aktuel.nr != 0 ? m_nr->text().trimmed().toInt() : 0;
+    for (int i = 0; i < 9; ++i)
+        *Tekst(k, i) = m_tekster[i]->text();
+    return CKunder::Tilpasset(k);
+}
+
+qint32 CKundeView::AktueltKundenr() const
+{
+    if (!m_nr->isEnabled() || m_nr->text().trimmed().isEmpty())
+        return 0;
+    return m_nr->text().trimmed().toInt();
+}
+
+QListWidgetItem* CKundeView::Linie(qint32 id) const
+{
+    for (int i = 0; i < m_liste->count(); ++i)
+        if (m_liste->item(i)->data(IdRolle).toInt() == id)
+            return m_liste->item(i);
+    return nullptr;
+}
+
+QListWidgetItem* CKundeView::IndsaetIOrden(qint32 id, qint32 nr, const QString& tekst)
+{
+    int plads = m_liste->count();
+    for (int i = 0; i < m_liste->count(); ++i) {
+        if (m_liste->item(i)->data(NrRolle).toInt() > nr) {
+            plads = i;
+            break;
+        }
+    }
+    auto* item = new QListWidgetItem(tekst);
+    item->setData(IdRolle, id);
+    item->setData(NrRolle, nr);
+    m_liste->insertItem(plads, item);
+    return item;
+}
+
+void CKundeView::GemAendringer()
+{
+    if (m_aktuelId < 0)
+        return;
+    CKundePost k = LaesFelter();
+    if (k == m_aktuel)
+        return;
+    bool tilbage = false;
+    if (k.nr == 0 && m_nr->isEnabled()) {
+        // Only the business itself has number 0: the old number comes back.
+        k.nr = m_aktuel.nr;
+        m_reager = false;
+        m_nr->setText(QString::number(k.nr));
+        m_reager = true;
+        tilbage = true;
+    }
+    if (k == m_aktuel && !tilbage)
+        return;
+    if (!CKunder::Gem(m_app.Session(), k, m_aktuel.nr))
+        return;
+    if (k.navn != m_aktuel.navn || k.nr != m_aktuel.nr || tilbage) {
+        const QSignalBlocker blok(m_liste);
+        QListWidgetItem* gammel = Linie(m_aktuelId);
+        const bool valgt = gammel && gammel == m_liste->currentItem();
+        delete gammel;
+        QListWidgetItem* ny = IndsaetIOrden(m_aktuelId, k.nr, CKunder::ListeLinie(k.nr, k.navn));
+        if (valgt)
+            m_liste->setCurrentItem(ny);
+    }
+    m_aktuel = k;
+}
+
+void CKundeView::LinieValgt()
+{
+    QListWidgetItem* item = m_liste->currentItem();
+    const qint32 id = item ? item->data(IdRolle).toInt() : -1;
+    GemAendringer();
+    if (id < 0)
+        return;
+    {
+        // Storing may have moved lines: the chosen customer is found again by its id.
+        const QSignalBlocker blok(m_liste);
+        m_liste->setCurrentItem(Linie(id));
+    }
+    CKundeTabel kunder(m_app.Session());
+    CKundePost k;
+    if (kunder.Find(id, k)) {
+        Felter(true);
+        Vis(k);
+        m_slet->setEnabled(k.nr != 0);
+    } else {
+        Felter(false);
+        m_slet->setEnabled(false);
+        m_aktuelId = -1;
+    }
+}
+
+void CKundeView::TekstAendret()
+{
+    if (!m_reager || !m_liste->currentItem() || m_aktuelId < 0)
+        return;
+    if (m_aktuel.nr == 0)
+        m_liste->currentItem()->setText(CKunder::ListeLinie(0, m_tekster[0]->text()));
+    else
+        m_liste->currentItem()->setText(QStringLiteral("%1 %2").arg(m_nr->text().trimmed().toInt()).arg(m_tekster[0]->text()));
+}
+
+bool CKundeView::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == m_nr && e->type() == QEvent::FocusOut && m_aktuelId >= 0 && LaesFelter().nr != m_aktuel.nr)
+        GemAendringer();
+    return CFormView::eventFilter(o, e);
+}
+
+void CKundeView::NyKunde()
+{
+    GemAendringer();
+    const auto ny = CKunder::NyKunde(m_app.Session());
+    if (!ny)
+        return;
+    {
+        const QSignalBlocker blok(m_liste);
+        m_liste->setCurrentItem(IndsaetIOrden(ny->id, ny->nr, CKunder::ListeLinie(ny->nr, ny->navn)));
+    }
+    Felter(true);
+    Vis(*ny);
+    m_slet->setEnabled(true);
+    m_tekster[0]->setFocus();
+}
+
+void CKundeView::SletKunde()
+{
+    if (m_aktuelId < 0 || m_aktuel.nr == 0 || !m_liste->currentItem())
+        return;
+    if (VisBesked(QStringLiteral("Slet %1 %2 ?").arg(m_nr->text(), m_tekster[0]->text()), CBeskedIkon::Advarsel,
+                  CBeskedKnapper::OkAnnuller, QStringLiteral("Slet kunde"))
+        != CBeskedSvar::Ok)
+        return;
+    if (!CKunder::Slet(m_app.Session(), m_aktuelId, m_aktuel.nr))
+        return;
+    {
+        const QSignalBlocker blok(m_liste);
+        delete Linie(m_aktuelId);
+        m_liste->setCurrentItem(nullptr);
+    }
+    Felter(false);
+    m_slet->setEnabled(false);
+    m_aktuelId = -1;
+}
+
+void CKundeView::Soeg()
+{
+    m_fundet = -1;
+    CSoegKundeDlg dlg(this);
+    if (dlg.exec() == QDialog::Accepted && !dlg.Tekst().isEmpty()) {
+        m_soegetekst = dlg.Tekst();
+        m_soegIgen->setEnabled(true);
+        SoegIgen();
+    } else {
+        m_soegetekst.clear();
+        m_soegIgen->setEnabled(false);
+    }
+}
+
+void CKundeView::SoegIgen()
+{
+    const int n = m_liste->count();
+    const int start = m_fundet < 0 ? 0 : m_fundet + 1;
+    const int antal = m_fundet < 0 ? n : n - 1;
+    for (int k = 0; k < antal; ++k) {
+        const int i = (start + k) % n;
+        if (m_liste->item(i)->text().contains(m_soegetekst, Qt::CaseSensitive)) {
+            m_fundet = i;
+            m_liste->setCurrentRow(i);
+            return;
+        }
+    }
+    VisBesked(QStringLiteral("Teksten \"%1\" kunne ikke findes!").arg(m_soegetekst), CBeskedIkon::Ingen, CBeskedKnapper::Ok,
+              QStringLiteral("Ikke fundet"));
+    m_soegIgen->setEnabled(false);
+}
+
+void CKundeView::Importer()
+{
+    GemAendringer();
+    CImportDlg dlg(m_app, this);
+    dlg.exec();
+}
+
+void CKundeView::DobbeltKlik()
+{
+    if (m_aktuelId < 0)
+        return;
+    auto* reg = qobject_cast<CSagView*>(m_app.FindView(CVinduesart::Tidsforbrug));
+    if (!reg)
+        return;
+    GemAendringer();
+    reg->VaelgKunde(m_aktuel.nr);
+    LukVindue();
+}
+
+void CKundeView::LukVindue()
+{
+    GemAendringer();
+    if (parentWidget())
+        parentWidget()->close();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/formview.h"
+
+#include "data/poster.h"
+
+class CPelvaroApp;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+// The customer register: the list in number order and the fields of the chosen customer,
+// stored when the user leaves the customer.
+class CKundeView : public CFormView
+{
+    Q_OBJECT
+public:
+    explicit CKundeView(CPelvaroApp& app, QWidget* parent = nullptr);
+
+    void GemAendringer() override;
+    qint32 AktueltKundenr() const override;
+    void FyldKundeliste();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void Vis(const CKundePost& k);
+    void Felter(bool aktive);
+    CKundePost LaesFelter() const;
+    QListWidgetItem* IndsaetIOrden(qint32 id, qint32 nr, const QString& tekst);
+    QListWidgetItem* Linie(qint32 id) const;
+    void LinieValgt();
+    void TekstAendret();
+    void NyKunde();
+    void SletKunde();
+    void Soeg();
+    void SoegIgen();
+    void Importer();
+    void DobbeltKlik();
+    void LukVindue();
+
+    CPelvaroApp& m_app;
+    CKundePost m_aktuel;
+    qint32 m_aktuelId = -1;
+    QString m_soegetekst;
+    int m_fundet = -1;
+    bool m_reager = true;
+
+    QListWidget* m_liste;
+    QPushButton* m_soegIgen;
+    QPushButton* m_slet;
+    QLineEdit* m_nr;
+    QList<QLineEdit*> m_tekster;   // navn ... senr, in the order of the record
+};
