@@ -15,6 +15,7 @@ QString LaesKolonne(const QString& linie, int n, std::optional<QChar> separator,
     int kolonne = 1;
     bool inde = false;
     qsizetype start = -1, slut = -1;
+    bool harSlut = false;
     for (qsizetype i = 0; i < linie.size(); ++i) {
         const QChar c = linie[i];
         if (kolonne == n && start < 0)
@@ -22,12 +23,14 @@ QString LaesKolonne(const QString& linie, int n, std::optional<QChar> separator,
         if (!kvalifikator.isNull() && c == kvalifikator)
             inde = !inde;
         if (!inde && separator && c == *separator) {
-            if (kolonne == n && slut < 0)
+            if (kolonne == n && !harSlut) {
                 slut = i - 1;
+                harSlut = true;
+            }
             ++kolonne;
         }
     }
-    if (start >= 0 && slut < 0)
+    if (start >= 0 && !harSlut)
         slut = linie.size() - 1;
     if (start < 0 || slut < start)
         return {};

@@ -1,0 +1,339 @@
+#include "data/databasefil.h"
+#include "data/sagtabel.h"
+#include "masterdata/ansatte.h"
+#include "masterdata/kundeimport.h"
+#include "masterdata/kunder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using CAntalPerTabel = QMap<QString, int>;
+
+namespace {
+
+const QStringList alleTabeller{QStringLiteral("Medarbejdere"), QStringLiteral("Kunder"),  QStringLiteral("Sagsinfo"),
+                               QStringLiteral("Sager"),        QStringLiteral("hoved"),   QStringLiteral("under"),
+                               QStringLiteral("Periode"),      QStringLiteral("Priser"),  QStringLiteral("Faktura"),
+                               QStringLiteral("dest"),         QStringLiteral("src")};
+
+QMap<QString, qint64> Optaelling(CDbSession& s)
+{
+    QMap<QString, qint64> m;
+    for (const QString& t : alleTabeller) {
+        CDbSaetning q = s.Forbered(QStringLiteral("select count(*) from \"%1\"").arg(t));
+        m[t] = q.Step() ? q.Heltal(0) : -1;
+    }
+    return m;
+}
+
+qint64 Antal(CDbSession& s, const QString& sql, const QVariantList& p = {})
+{
+    CDbSaetning q = s.Forbered(sql);
+    q.BindAlle(p);
+    return q.Step() ? q.Heltal(0) : -1;
+}
+
+} // namespace
+
+class TstStamdata : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void sletMedarbejder();
+    void nyeMedarbejdereOgOmdoebning();
+    void sletKunde_data();
+    void sletKunde();
+    void omnummereringFlytterSagerOgFakturaer();
+    void kundefelter();
+    void kolonnelaeser_data();
+    void kolonnelaeser();
+    void importer();
+    void importFejl_data();
+    void importFejl();
+    void importKanAfbrydes();
+
+private:
+    void Fixture();
+    QString Fil(const QByteArray& indhold);
+
+    QTemporaryDir* m_mappe = nullptr;
+    CDbSession* m_s = nullptr;
+};
+
+void TstStamdata::init()
+{
+    m_mappe = new QTemporaryDir;
+    m_s = new CDbSession;
+    m_s->Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+    SikrAlleTabeller(*m_s);
+}
+
+void TstStamdata::cleanup()
+{
+    delete m_s;
+    delete m_mappe;
+}
+
+QString TstStamdata::Fil(const QByteArray& indhold)
+{
+    const QString sti = m_mappe->filePath(QStringLiteral("kunder.csv"));
+    QFile f(sti);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(indhold);
+    return sti;
+}
+
+// Two employees, customers 5 and 6 (and a second customer with number 6), each with a case,
+// registrations, an invoice with a line and links, and prices.
+void TstStamdata::Fixture()
+{
+    CDbSession& s = *m_s;
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Anne'), ('Bo')"));
+    s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (5, 'Fem'), (6, 'Seks'), (6, 'Også seks')"));
+    s.Udfoer(QStringLiteral("insert into hoved (txt, fakttxt, idtxt) values ('H', 'H', 'H')"));
+    s.Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values "
+                            "(5, -1, 1, -1, '', '', ''), (6, -1, 1, -1, '', '', '')"));
+    s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                            "(1, 1, 1, 1, 1, '2026-01-01', '', 1), (1, 2, 1, 1, 1, '2026-01-01', '', 1), "
+                            "(2, 1, 1, 1, 1, '2026-01-02', '', 1), (2, 2, 1, 1, 1, '2026-01-02', '', 0)"));
+    s.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values ('1', 5, '2026-01-31', 2, 2), ('2', 6, '2026-01-31', 1, 1)"));
+    s.Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (1, 1, 'a', '', 2, 1), (2, 1, 'b', '', 1, 1)"));
+    s.Udfoer(QStringLiteral("insert into src (sagid, faktid) values (1, 1), (2, 1), (3, 2)"));
+    s.Udfoer(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (0, 0, 1, 500), (0, 0, 2, 600), (0, 0, 0, 400)"));
+}
+
+void TstStamdata::sletMedarbejder()
+{
+    Fixture();
+    QMap<QString, qint64> forventet = Optaelling(*m_s);
+    QVERIFY(CAnsatte::SletMedarbejder(*m_s, 1));
+    forventet[QStringLiteral("Medarbejdere")] -= 1;
+    forventet[QStringLiteral("Sager")] -= 2;    // registrations 1 and 3
+    forventet[QStringLiteral("src")] -= 2;      // their links
+    forventet[QStringLiteral("Priser")] -= 1;   // the employee's own price
+    QCOMPARE(Optaelling(*m_s), forventet);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where ansatnr = 1")), 0);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from src where sagid = 2")), 1);
+}
+
+void TstStamdata::nyeMedarbejdereOgOmdoebning()
+{
+    const auto a = CAnsatte::NyMedarbejder(*m_s);
+    const auto b = CAnsatte::NyMedarbejder(*m_s);
+    QVERIFY(a && b);
+    QCOMPARE(a->navn, QStringLiteral("Ny medarbejder"));
+    QVERIFY(a->nr != b->nr);
+    QVERIFY(CAnsatte::Omdoeb(*m_s, b->nr, QStringLiteral("O'Hara \"æøå\" %d")));
+    CAnsatTabel t(*m_s);
+    CAnsatPost p;
+    QVERIFY(t.Find(b->nr, p));
+    QCOMPARE(p.navn, QStringLiteral("O'Hara \"æøå\" %d"));
+    QVERIFY(!CAnsatte::Omdoeb(*m_s, 999, QStringLiteral("x")));
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Medarbejdere")), 2);
+}
+
+void TstStamdata::sletKunde_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("nr");
+    QTest::addColumn<CAntalPerTabel>("fjernet");
+    // ids: 1 own business, 2 customer 5, 3 and 4 customer 6
+    QTest::newRow("kunde med egne sager og fakturaer")
+        << 2 << 5
+        << CAntalPerTabel{{QStringLiteral("Kunder"), 1}, {QStringLiteral("Sagsinfo"), 1}, {QStringLiteral("Sager"), 2},
+                              {QStringLiteral("Faktura"), 1}, {QStringLiteral("dest"), 1}, {QStringLiteral("src"), 2}};
+    QTest::newRow("nummeret deles med en anden kunde") << 3 << 6 << CAntalPerTabel{{QStringLiteral("Kunder"), 1}};
+}
+
+void TstStamdata::sletKunde()
+{
+    QFETCH(int, id);
+    QFETCH(int, nr);
+    QFETCH(CAntalPerTabel, fjernet);
+    Fixture();
+    QMap<QString, qint64> forventet = Optaelling(*m_s);
+    for (auto it = fjernet.cbegin(); it != fjernet.cend(); ++it)
+        forventet[it.key()] -= it.value();
+    QVERIFY(CKunder::Slet(*m_s, id, nr));
+    QCOMPARE(Optaelling(*m_s), forventet);
+}
+
+void TstStamdata::omnummereringFlytterSagerOgFakturaer()
+{
+    Fixture();
+    CKundeTabel kunder(*m_s);
+    CKundePost k;
+    QVERIFY(kunder.Find(2, k));
+    k.nr = 7;   // 5 -> 7
+    QVERIFY(CKunder::Gem(*m_s, k, 5));
+    k.nr = 8;   // and on to 8 before anything else
+    QVERIFY(CKunder::Gem(*m_s, k, 7));
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 8")), 1);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Faktura where kundenr = 8")), 1);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr in (5, 7)")), 0);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 6")), 1);   // others untouched
+    QCOMPARE(CKunder::NaesteNummer(*m_s), 9);
+    const auto ny = CKunder::NyKunde(*m_s);
+    QVERIFY(ny);
+    QCOMPARE(ny->nr, 9);
+    QVERIFY(ny->navn.isEmpty());
+}
+
+void TstStamdata::kundefelter()
+{
+    CKundePost k;
+    k.navn = QString(1000, u'n');
+    k.telefon = QString(30, u'1');
+    k.senr = QStringLiteral("12 34 56 78");
+    const CKundePost t = CKunder::Tilpasset(k);
+    QCOMPARE(t.navn.size(), 70);
+    QCOMPARE(t.telefon.size(), 20);
+    QCOMPARE(t.senr, QStringLiteral("12345678"));
+    QCOMPARE(CKunder::ListeLinie(12, QStringLiteral("Hansen ApS")), QStringLiteral("12 Hansen ApS"));
+    QCOMPARE(CKunder::ListeLinie(0, QString()), QStringLiteral("Egen forretning"));
+    QCOMPARE(CKunder::ListeLinie(5, QString()), QStringLiteral("5 "));
+}
+
+void TstStamdata::kolonnelaeser_data()
+{
+    QTest::addColumn<QString>("linie");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("sep");   // empty: no separator
+    QTest::addColumn<QString>("kval");  // empty: none
+    QTest::addColumn<QString>("forventet");
+    const QString linie = QStringLiteral("12,\"Hansen, Jens\",Vejen 1");
+    QTest::newRow("første") << linie << 1 << "," << "\"" << "12";
+    QTest::newRow("komma i anførselstegn") << linie << 2 << "," << "\"" << "Hansen, Jens";
+    QTest::newRow("tredje") << linie << 3 << "," << "\"" << "Vejen 1";
+    QTest::newRow("for få kolonner") << linie << 4 << "," << "\"" << "";
+    QTest::newRow("uden kvalifikator deler kommaet") << linie << 2 << "," << "" << "\"Hansen";
+    QTest::newRow("uden kvalifikator, tredje") << linie << 3 << "," << "" << " Jens\"";
+    QTest::newRow("tom kolonne") << "a,,c" << 2 << "," << "\"" << "";
+    QTest::newRow("tom første kolonne") << ",b" << 1 << "," << "\"" << "";
+    QTest::newRow("sidste kolonne tom") << "a,b," << 3 << "," << "\"" << "";
+    QTest::newRow("fordoblet anførselstegn") << "1,\"Firma \"\"Nord\"\" ApS\",x" << 2 << "," << "\"" << "Firma \"Nord\" ApS";
+    QTest::newRow("blanke bevares uden kvalifikator") << "  a  ;b" << 1 << ";" << "\"" << "  a  ";
+    QTest::newRow("blanke om kvalificeret tekst") << " \"a\" ;b" << 1 << ";" << "\"" << "a";
+    QTest::newRow("enkelt anførselstegn") << "'O,K';2" << 1 << ";" << "'" << "O,K";
+    QTest::newRow("andet tegn uden tegn: hele linien") << "a,b;c" << 1 << "" << "\"" << "a,b;c";
+    QTest::newRow("andet tegn uden tegn: ingen kolonne 2") << "a,b;c" << 2 << "" << "\"" << "";
+    QTest::newRow("tabulator") << "1\tÅse\tx" << 2 << "\t" << "\"" << "Åse";
+    QTest::newRow("ubalanceret anførselstegn") << "1,\"åben,2,3" << 2 << "," << "\"" << "åben,2,3";
+}
+
+void TstStamdata::kolonnelaeser()
+{
+    QFETCH(QString, linie);
+    QFETCH(int, n);
+    QFETCH(QString, sep);
+    QFETCH(QString, kval);
+    const std::optional<QChar> s = sep.isEmpty() ? std::nullopt : std::optional<QChar>(sep.at(0));
+    QTEST(CKundeImport::LaesKolonne(linie, n, s, kval.isEmpty() ? QChar() : kval.at(0)), "forventet");
+}
+
+void TstStamdata::importer()
+{
+    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (40, 'Fyrre')"));
+    // Windows-1252 in one line, UTF-8 in the others, CR LF line ends, a header, a blank line
+    QByteArray fil = "\xEF\xBB\xBFNavn;Telefon;By\r\n";
+    fil += "\"Hansen; Jens\";12345678;\"8000 \xC3\x85rhus\"\r\n";
+    fil += "\r\n";
+    fil += "M\xF8ller;;Vejle\r\n";   // Windows-1252: ø
+    fil += ";;\r\n";
+    fil += QByteArray(1000, 'x') + ";87654321;" + "\r\n";
+    CImportIndstillinger ind;
+    ind.filnavn = QStringLiteral("  ") + Fil(fil) + QStringLiteral(" ");
+    ind.kolonner = {0, 1, 0, 0, 3, 2, 0, 0, 0, 0};
+    ind.separator = u';';
+    ind.kvalifikator = u'"';
+    ind.springFoersteOver = true;
+    const CImportResultat r = CKundeImport::Importer(*m_s, ind);
+    QCOMPARE(r.udfald, CImportResultat::Udfald::Ok);
+    QCOMPARE(r.antal, 3);
+    QCOMPARE(r.springetOver, 2);
+    CKundeTabel kunder(*m_s);
+    CKundePost k;
+    QVERIFY(kunder.FindNr(41, k));
+    QCOMPARE(k.navn, QStringLiteral("Hansen; Jens"));
+    QCOMPARE(k.telefon, QStringLiteral("12345678"));
+    QCOMPARE(k.postnr_by, QStringLiteral("8000 Århus"));
+    QVERIFY(kunder.FindNr(42, k));
+    QCOMPARE(k.navn, QStringLiteral("Møller"));
+    QVERIFY(k.telefon.isEmpty());   // the empty column stays empty
+    QVERIFY(kunder.FindNr(43, k));
+    QCOMPARE(k.navn.size(), 70);
+    QString titel;
+    QCOMPARE(CKundeImport::Besked(r, ind.filnavn, &titel),
+             QStringLiteral("3 kunder blev importeret!\n2 linier uden data blev sprunget over."));
+    QCOMPARE(titel, QStringLiteral("Information"));
+
+    // Numbers from the file; a number that is not one, or 0, gets the next free number
+    CImportIndstillinger nr;
+    nr.filnavn = Fil("100,A\nabc,B\n0,C\n7,D");
+    nr.kolonner = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    nr.separator = u',';
+    QCOMPARE(CKundeImport::Importer(*m_s, nr).antal, 4);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select nr from Kunder where navn = 'B'")), 101);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select nr from Kunder where navn = 'C'")), 102);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select nr from Kunder where navn = 'D'")), 7);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Kunder where nr = 0")), 1);
+}
+
+void TstStamdata::importFejl_data()
+{
+    QTest::addColumn<QByteArray>("indhold");
+    QTest::addColumn<QString>("filnavn");   // "*": the file written; otherwise used as it is
+    QTest::addColumn<bool>("felter");
+    QTest::addColumn<int>("udfald");
+    using U = CImportResultat::Udfald;
+    QTest::newRow("intet filnavn") << QByteArray() << "" << true << int(U::IntetFilnavn);
+    QTest::newRow("ingen felter") << QByteArray("a") << "*" << false << int(U::IngenFelter);
+    QTest::newRow("manglende fil") << QByteArray() << "/findes/ikke.csv" << true << int(U::KanIkkeAabne);
+    QTest::newRow("en mappe") << QByteArray() << "/tmp" << true << int(U::KanIkkeAabne);
+    QByteArray binaer(5000, '\0');
+    binaer[0] = 'P';
+    QTest::newRow("binær fil") << binaer << "*" << true << int(U::IkkeTekst);
+    QTest::newRow("tom fil") << QByteArray() << "*" << true << int(U::Ok);
+}
+
+void TstStamdata::importFejl()
+{
+    QFETCH(QByteArray, indhold);
+    QFETCH(QString, filnavn);
+    QFETCH(bool, felter);
+    QFETCH(int, udfald);
+    CImportIndstillinger ind;
+    ind.filnavn = filnavn == u"*" ? Fil(indhold) : filnavn;
+    if (felter)
+        ind.kolonner[1] = 1;
+    ind.separator = u',';
+    const auto foer = Optaelling(*m_s);
+    const CImportResultat r = CKundeImport::Importer(*m_s, ind);
+    QCOMPARE(int(r.udfald), udfald);
+    QCOMPARE(r.antal, 0);
+    QCOMPARE(Optaelling(*m_s), foer);
+    QString titel;
+    QVERIFY(!CKundeImport::Besked(r, ind.filnavn, &titel).isEmpty());
+}
+
+void TstStamdata::importKanAfbrydes()
+{
+    QByteArray fil;
+    for (int i = 0; i < 1000; ++i)
+        fil += "Kunde " + QByteArray::number(i) + "\n";
+    CImportIndstillinger ind;
+    ind.filnavn = Fil(fil);
+    ind.kolonner[1] = 1;
+    ind.separator = u',';
+    int kald = 0;
+    const CImportResultat r = CKundeImport::Importer(*m_s, ind, [&kald](qint64, qint64) { return ++kald < 3; });
+    QCOMPARE(r.udfald, CImportResultat::Udfald::Afbrudt);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Kunder")), 1);   // nothing half-imported
+}
+
+QTEST_GUILESS_MAIN(TstStamdata)
+#include "tst_stamdata.moc"

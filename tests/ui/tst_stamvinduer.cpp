@@ -1,0 +1,319 @@
+#include "testhjaelp.h"
+
+#include "app/mainframe.h"
+#include "app/pelvaroapp.h"
+#include "masterdata/ansatview.h"
+#include "masterdata/importdlg.h"
+#include "masterdata/kundeview.h"
+#include "masterdata/soegkundedlg.h"
+#include "registration/sagview.h"
+
+#include "data/sagtabel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+qint64 Antal(CDbSession& s, const QString& sql)
+{
+    CDbSaetning q = s.Forbered(sql);
+    return q.Step() ? q.Heltal(0) : -1;
+}
+
+QStringList Linier(QListWidget* l)
+{
+    QStringList t;
+    for (int i = 0; i < l->count(); ++i)
+        t << l->item(i)->text();
+    return t;
+}
+
+} // namespace
+
+class TstStamvinduer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void medarbejdere();
+    void sletMedarbejderOgDobbeltklik();
+    void kunder();
+    void kundensNummer();
+    void sletKundeOgSoeg();
+    void import();
+
+private:
+    template <class T>
+    T* Felt(QWidget* w, int nr) const { return w->findChild<T*>(QStringLiteral("id%1").arg(nr)); }
+    void Skriv(QLineEdit* e, const QString& tekst);
+
+    QTemporaryDir* m_mappe = nullptr;
+    CPelvaroApp* m_app = nullptr;
+};
+
+void TstStamvinduer::initTestCase()
+{
+    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
+}
+
+void TstStamvinduer::init()
+{
+    m_mappe = new QTemporaryDir;
+    {
+        CDbSession s;
+        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(s);
+        s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Bo'), ('Anne')"));
+        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn, senr) values (5, 'Fem', '123456'), (9, 'Ni', ''), (9, 'Også ni', '')"));
+        s.Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (5, -1, 1, -1, '', '', '')"));
+        s.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values ('1', 5, '2026-01-31', 0, 0)"));
+        s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 1, 1, '2026-01-01', '', 1)"));
+        s.Udfoer(QStringLiteral("insert into src (sagid, faktid) values (1, 1)"));
+        s.Udfoer(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (0, 0, 1, 500)"));
+    }
+    m_app = new CPelvaroApp;
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    m_app->MainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_app->MainFrame()));
+}
+
+void TstStamvinduer::cleanup()
+{
+    delete m_app;
+    delete m_mappe;
+}
+
+void TstStamvinduer::Skriv(QLineEdit* e, const QString& tekst)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, tekst);
+}
+
+void TstStamvinduer::medarbejdere()
+{
+    CFormView* v = m_app->OpenView(CVinduesart::Medarbejdere);
+    auto* liste = Felt<QListWidget>(v, 1014);
+    auto* navn = Felt<QLineEdit>(v, 1013);
+    QCOMPARE(Linier(liste), (QStringList{QStringLiteral("Anne"), QStringLiteral("Bo")}));
+    QCOMPARE(liste->currentRow(), 1);   // the last in name order
+    QCOMPARE(navn->text(), QStringLiteral("Bo"));
+
+    QTest::mouseClick(Felt<QPushButton>(v, 1008), Qt::LeftButton);
+    QTest::mouseClick(Felt<QPushButton>(v, 1008), Qt::LeftButton);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(distinct nr) from Medarbejdere where navn = 'Ny medarbejder'")), 2);
+    QVERIFY(navn->hasFocus());
+    QCOMPARE(navn->selectedText(), QStringLiteral("Ny medarbejder"));
+
+    // Typing renames the line at once; choosing another line stores it
+    QTest::keyClicks(navn, QStringLiteral("Åse \"A\" 100%"));
+    QCOMPARE(liste->item(3)->text(), QStringLiteral("Åse \"A\" 100%"));
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Medarbejdere where navn like 'Åse%'")), 0);
+    liste->setCurrentRow(0);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Medarbejdere where navn = 'Åse \"A\" 100%'")), 1);
+
+    // Renaming and switching to the registration window: stored, offered and chosen there
+    Skriv(navn, QStringLiteral("Annemarie"));
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    auto* reg = m_app->FindView(CVinduesart::Tidsforbrug);
+    QCOMPARE(Felt<QComboBox>(reg, 1002)->currentText(), QStringLiteral("Annemarie"));
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Medarbejdere where navn = 'Annemarie'")), 1);
+
+    // Closing the window stores as well
+    m_app->OpenView(CVinduesart::Medarbejdere);
+    Skriv(navn, QStringLiteral("Anne"));
+    QTest::mouseClick(Felt<QPushButton>(v, 1011), Qt::LeftButton);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Medarbejdere));
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Medarbejdere where navn = 'Anne'")), 1);
+}
+
+void TstStamvinduer::sletMedarbejderOgDobbeltklik()
+{
+    m_app->OpenView(CVinduesart::Priser);
+    m_app->OpenView(CVinduesart::Fakturering);
+    CFormView* v = m_app->OpenView(CVinduesart::Medarbejdere);
+    auto* liste = Felt<QListWidget>(v, 1014);
+    liste->setCurrentRow(1);   // Bo, number 1
+    {
+        CBeskedSvarer svar;
+        svar.svar = {CBeskedSvar::Annuller};
+        QTest::mouseClick(Felt<QPushButton>(v, 1010), Qt::LeftButton);
+        QCOMPARE(svar.tekster, QStringList{QStringLiteral("Slet Bo ?")});
+        QCOMPARE(svar.titler, QStringList{QStringLiteral("Slet medarbejder")});
+        QCOMPARE(liste->count(), 2);
+        QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sager")), 1);
+    }
+    CBeskedSvarer svar;
+    svar.svar = {CBeskedSvar::Ok};
+    QTest::mouseClick(Felt<QPushButton>(v, 1010), Qt::LeftButton);
+    QCOMPARE(Linier(liste), QStringList{QStringLiteral("Anne")});
+    QCOMPARE(liste->currentRow(), -1);
+    QVERIFY(!Felt<QLineEdit>(v, 1013)->isEnabled());
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sager")), 0);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from src")), 0);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Priser")), 0);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Faktura")), 1);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Priser) && !m_app->FindView(CVinduesart::Fakturering));
+
+    // A double click chooses the employee on the registration form and closes the window
+    liste->setCurrentRow(0);
+    emit liste->itemDoubleClicked(liste->item(0));
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Medarbejdere));
+    QCOMPARE(Felt<QComboBox>(m_app->FindView(CVinduesart::Tidsforbrug), 1002)->currentText(), QStringLiteral("Anne"));
+}
+
+void TstStamvinduer::kunder()
+{
+    m_app->OpenView(CVinduesart::Fakturering);
+    CFormView* v = m_app->OpenView(CVinduesart::Kunder);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Fakturering));   // opening the customers closes the invoicing list
+    auto* liste = Felt<QListWidget>(v, 1018);
+    QCOMPARE(Linier(liste), (QStringList{QStringLiteral("Egen forretning"), QStringLiteral("5 Fem"), QStringLiteral("9 Ni"),
+                                         QStringLiteral("9 Også ni")}));
+    QCOMPARE(liste->currentRow(), 3);
+
+    // The own business: no number, no deleting
+    liste->setCurrentRow(0);
+    QVERIFY(!Felt<QLineEdit>(v, 1028)->isEnabled());
+    QVERIFY(Felt<QLineEdit>(v, 1028)->text().isEmpty());
+    QVERIFY(!Felt<QPushButton>(v, 1021)->isEnabled());
+
+    // A stored 6-character SE number is shown as it is and survives; 8 digits in pairs are stored without blanks
+    liste->setCurrentRow(1);
+    QCOMPARE(Felt<QLineEdit>(v, 1027)->text(), QStringLiteral("123456"));
+    liste->setCurrentRow(2);
+    liste->setCurrentRow(1);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where senr = '123456'")), 1);
+    Skriv(Felt<QLineEdit>(v, 1027), QStringLiteral("12 34 56 78"));
+    Skriv(Felt<QLineEdit>(v, 1016), QStringLiteral("Østergade 1, 2. th."));
+    liste->setCurrentRow(2);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where senr = '12345678' and adresse1 = 'Østergade 1, 2. th.'")), 1);
+    liste->setCurrentRow(1);
+    QCOMPARE(Felt<QLineEdit>(v, 1027)->text(), QStringLiteral("12 34 56 78"));
+
+    // A new customer gets the next number, the line "10 " and the focus in the name
+    QTest::mouseClick(Felt<QPushButton>(v, 1019), Qt::LeftButton);
+    QCOMPARE(liste->currentItem()->text(), QStringLiteral("10 "));
+    QCOMPARE(Felt<QLineEdit>(v, 1028)->text(), QStringLiteral("10"));
+    QVERIFY(Felt<QLineEdit>(v, 1015)->hasFocus());
+
+    // Renaming and switching to the registration window shows the new name there
+    QTest::keyClicks(Felt<QLineEdit>(v, 1015), QStringLiteral("Ti ApS"));
+    QCOMPARE(liste->currentItem()->text(), QStringLiteral("10 Ti ApS"));
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    QCOMPARE(Felt<QComboBox>(m_app->FindView(CVinduesart::Tidsforbrug), 1003)->currentText(), QStringLiteral("10 Ti ApS"));
+}
+
+void TstStamvinduer::kundensNummer()
+{
+    CFormView* v = m_app->OpenView(CVinduesart::Kunder);
+    auto* liste = Felt<QListWidget>(v, 1018);
+    auto* nr = Felt<QLineEdit>(v, 1028);
+    liste->setCurrentRow(1);   // customer 5
+    Skriv(nr, QStringLiteral("12"));
+    QCOMPARE(liste->currentItem()->text(), QStringLiteral("12 Fem"));
+    Felt<QLineEdit>(v, 1015)->setFocus();   // leaving the number field stores it and moves the line
+    QCOMPARE(Linier(liste).last(), QStringLiteral("12 Fem"));
+    QCOMPARE(liste->currentItem()->text(), QStringLiteral("12 Fem"));
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo where kundenr = 12")), 1);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Faktura where kundenr = 12")), 1);
+    Skriv(nr, QStringLiteral("7"));
+    Felt<QLineEdit>(v, 1015)->setFocus();
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo where kundenr = 7")), 1);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Faktura where kundenr = 7")), 1);
+    QCOMPARE(Linier(liste)[1], QStringLiteral("7 Fem"));
+
+    // An emptied number comes back
+    Skriv(nr, QString());
+    nr->clear();
+    Felt<QLineEdit>(v, 1015)->setFocus();
+    QCOMPARE(nr->text(), QStringLiteral("7"));
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where nr = 0")), 1);
+    QCOMPARE(v->AktueltKundenr(), 7);
+}
+
+void TstStamvinduer::sletKundeOgSoeg()
+{
+    CFormView* v = m_app->OpenView(CVinduesart::Kunder);
+    auto* liste = Felt<QListWidget>(v, 1018);
+    liste->setCurrentRow(2);   // "9 Ni": another customer has number 9 too
+    CBeskedSvarer svar;
+    svar.svar = {CBeskedSvar::Ok};
+    QTest::mouseClick(Felt<QPushButton>(v, 1021), Qt::LeftButton);
+    QCOMPARE(svar.tekster.first(), QStringLiteral("Slet 9 Ni ?"));
+    QCOMPARE(svar.titler.first(), QStringLiteral("Slet kunde"));
+    QCOMPARE(Linier(liste), (QStringList{QStringLiteral("Egen forretning"), QStringLiteral("5 Fem"), QStringLiteral("9 Også ni")}));
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder")), 3);
+
+    liste->setCurrentRow(1);   // customer 5 with its case, registration and invoice
+    svar.svar = {CBeskedSvar::Ok};
+    QTest::mouseClick(Felt<QPushButton>(v, 1021), Qt::LeftButton);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo")), 0);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sager")), 0);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Faktura")), 0);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from src")), 0);
+    QVERIFY(!Felt<QLineEdit>(v, 1015)->isEnabled());
+
+    // Search: the found line is chosen; the only line with the text is not found again by itself
+    svar.tekster.clear();
+    QTimer::singleShot(0, this, [] {
+        auto* dlg = qobject_cast<CSoegKundeDlg*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        QTest::keyClicks(dlg->findChild<QLineEdit*>(QStringLiteral("id1030")), QStringLiteral("så"));
+        dlg->accept();
+    });
+    QTest::mouseClick(Felt<QPushButton>(v, 1030), Qt::LeftButton);
+    QCOMPARE(liste->currentItem()->text(), QStringLiteral("9 Også ni"));
+    QVERIFY(Felt<QPushButton>(v, 1031)->isEnabled());
+    QTest::mouseClick(Felt<QPushButton>(v, 1031), Qt::LeftButton);
+    QCOMPARE(svar.tekster, QStringList{QStringLiteral("Teksten \"så\" kunne ikke findes!")});
+    QCOMPARE(svar.titler.last(), QStringLiteral("Ikke fundet"));
+    QVERIFY(!Felt<QPushButton>(v, 1031)->isEnabled());
+}
+
+void TstStamvinduer::import()
+{
+    const QString fil = m_mappe->filePath(QStringLiteral("ind.csv"));
+    {
+        QFile f(fil);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Nr;Navn\r\n;Alfa\r\n;\"Beta; Gamma\"\r\n");
+    }
+    CFormView* v = m_app->OpenView(CVinduesart::Kunder);
+    CImportDlg dlg(*m_app);
+    Felt<QRadioButton>(&dlg, 1077)->setChecked(true);
+    Felt<QCheckBox>(&dlg, 1084)->setChecked(true);
+    Felt<QCheckBox>(&dlg, 1058)->setChecked(true);
+    QVERIFY(Felt<QLineEdit>(&dlg, 1057)->isEnabled());
+    QTest::keyClicks(Felt<QLineEdit>(&dlg, 1057), QStringLiteral("2"));
+    CBeskedSvarer svar;
+    QTest::mouseClick(Felt<QPushButton>(&dlg, 1085), Qt::LeftButton);
+    QCOMPARE(svar.tekster, QStringList{QStringLiteral("Angiv et filnavn!")});
+    QCOMPARE(svar.titler, QStringList{QStringLiteral("Fejl")});
+    QTest::keyClicks(Felt<QLineEdit>(&dlg, 1075), fil);
+    QTest::mouseClick(Felt<QPushButton>(&dlg, 1085), Qt::LeftButton);
+    QCOMPARE(svar.tekster.last(), QStringLiteral("2 kunder blev importeret!"));
+    QCOMPARE(svar.titler.last(), QStringLiteral("Information"));
+    const QStringList linier = Linier(Felt<QListWidget>(v, 1018));
+    QCOMPARE(linier.mid(linier.size() - 2), (QStringList{QStringLiteral("10 Alfa"), QStringLiteral("11 Beta; Gamma")}));
+
+    // Unchecking a field empties its column
+    Felt<QCheckBox>(&dlg, 1058)->setChecked(false);
+    QVERIFY(Felt<QLineEdit>(&dlg, 1057)->text().isEmpty());
+    QTest::mouseClick(Felt<QPushButton>(&dlg, 1085), Qt::LeftButton);
+    QCOMPARE(svar.tekster.last(), QStringLiteral("Angiv hvilke felter der skal udtrækkes af filen!"));
+}
+
+QTEST_MAIN(TstStamvinduer)
+#include "tst_stamvinduer.moc"
