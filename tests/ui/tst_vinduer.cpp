@@ -8,6 +8,8 @@
 #include "app/mainframe.h"
 #include "app/opstartfejldlg.h"
 #include "app/pelvaroapp.h"
+#include "masterdata/importdlg.h"
+#include "masterdata/soegkundedlg.h"
 
 #include "data/sagtabel.h"
 
@@ -440,8 +442,12 @@ void TstVinduer::hjaelpTilHverKontrol()
     COpstartFejlDlg opstart(QStringLiteral("x"), m_app->Info());
     CFormView* reg = m_app->FindView(CVinduesart::Tidsforbrug);
     CFormView* oversigt = m_app->OpenView(CVinduesart::Oversigt);
+    CFormView* ansatte = m_app->OpenView(CVinduesart::Medarbejdere);
+    CFormView* kunder = m_app->OpenView(CVinduesart::Kunder);
+    CSoegKundeDlg soeg;
+    CImportDlg import(*m_app);
     int kontroller = 0;
-    for (QWidget* dlg : std::initializer_list<QWidget*>{&datafiler, &om, &opstart, reg, oversigt}) {
+    for (QWidget* dlg : std::initializer_list<QWidget*>{&datafiler, &om, &opstart, reg, oversigt, ansatte, kunder, &soeg, &import}) {
         const QList<QWidget*> boern = dlg->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^id\\d+$")));
         for (QWidget* w : boern) {
             const QString anker = KontekstAnker(w);
@@ -449,7 +455,7 @@ void TstVinduer::hjaelpTilHverKontrol()
             ++kontroller;
         }
     }
-    QCOMPARE(kontroller, 5 + 3 + 2 + 24 + 2);
+    QCOMPARE(kontroller, 5 + 3 + 2 + 24 + 2 + 5 + 17 + 3 + 33);
     QCOMPARE(KontekstAnker(datafiler.findChild<QWidget*>(QStringLiteral("id1203"))), QStringLiteral("808C04B3"));
     QCOMPARE(HjaelpAnker(101, 1009), QStringLiteral("806503F1"));
 
