@@ -8,6 +8,8 @@
 
 #include "masterdata/ansatview.h"
 #include "masterdata/kundeview.h"
+#include "masterdata/prisview.h"
+#include "masterdata/sagdefview.h"
 #include "registration/oversigtview.h"
 #include "registration/sagview.h"
 
@@ -209,6 +211,8 @@ CFormView* CPelvaroApp::NyView(CVinduesart art)
     case CVinduesart::Oversigt: return new COversigtView(*this);
     case CVinduesart::Medarbejdere: return new CAnsatView(*this);
     case CVinduesart::Kunder: return new CKundeView(*this);
+    case CVinduesart::Priser: return new CPrisView(*this);
+    case CVinduesart::Sagdef: return new CSagdefView(*this);
     default: return new CPladsholderView(art);
     }
 }

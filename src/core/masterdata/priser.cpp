@@ -1,0 +1,53 @@
+#include "priser.h"
+
+#include "data/tabeller.h"
+
+namespace CPriser {
+
+QList<CRaekke> Liste(CDbSession& session)
+{
+    QList<CRaekke> liste;
+    CPrisTabel priser(session);
+    const QString sql = priser.Sql(
+        u"select p.*, (select navn from \"Medarbejdere\" where nr = p.ansatnr) as medarbejder, "
+        u"(select txt from \"hoved\" where id = p.hovedid) as hovedgruppe, "
+        u"(select txt from \"under\" where id = p.underid) as undergruppe from %s p order by p.ansatnr, p.id");
+    if (priser.OpenSql(sql) != 1)
+        return liste;
+    try {
+        const auto stjerne = [](qint32 id, const QString& tekst) { return id == 0 ? QStringLiteral("*") : tekst; };
+        for (CTabelRecordset* rs = priser.GetRecordset(); !rs->IsEOF(); rs->MoveNext()) {
+            CRaekke r;
+            priser.Get(r.pris);
+            r.medarbejder = stjerne(r.pris.ansatnr, rs->Tekst("medarbejder"));
+            r.hovedgruppe = stjerne(r.pris.hovedid, rs->Tekst("hovedgruppe"));
+            r.undergruppe = stjerne(r.pris.underid, rs->Tekst("undergruppe"));
+            liste.append(r);
+        }
+    } catch (const CDbFejl&) {
+    }
+    return liste;
+}
+
+std::optional<CPrisPost> NyPris(CDbSession& session)
+{
+    CPrisTabel priser(session);
+    CPrisPost p;
+    if (priser.Write(p, true) != 1)
+        return std::nullopt;
+    return p;
+}
+
+bool Gem(CDbSession& session, CPrisPost& pris)
+{
+    CPrisTabel priser(session);
+    return priser.Write(pris, false) == 1;
+}
+
+bool Slet(CDbSession& session, qint32 id)
+{
+    CPrisTabel priser(session);
+    return priser.Execute(priser.Sql(u"delete from %s where id = ?"), {id}) == 1;
+}
+
+} // namespace CPriser

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/poster.h"
+
+#include <QList>
+
+#include <optional>
+
+class CDbSession;
+
+// The database work of the hourly prices window.
+namespace CPriser {
+
+// A price row with the names its list shows.
+struct CRaekke {
+    CPrisPost pris;
+    QString medarbejder;   // "*" for all employees
+    QString hovedgruppe;   // "*" for all main groups
+    QString undergruppe;   // "*" for all subgroups
+};
+
+// Every price row, by employee number.
+QList<CRaekke> Liste(CDbSession& session);
+
+// A new row for all employees and groups with the price 0.
+std::optional<CPrisPost> NyPris(CDbSession& session);
+bool Gem(CDbSession& session, CPrisPost& pris);
+bool Slet(CDbSession& session, qint32 id);
+
+} // namespace CPriser

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/poster.h"
+
+#include <optional>
+
+class CDbSession;
+
+// The database work of the case definitions window: periods, main groups and subgroups,
+// and the customers' independent cases. Every deletion runs as one transaction.
+namespace CSagdef {
+
+// "ADM  Administration", or the text alone without an ID text.
+QString ListeLinie(const QString& idtxt, const QString& txt);
+
+std::optional<CPeriodePost> NyPeriode(CDbSession& session);
+bool GemPeriode(CDbSession& session, CPeriodePost& periode);
+// The period's cases lose their period; their registrations stay.
+bool SletPeriode(CDbSession& session, qint32 id);
+
+std::optional<CHovedPost> NyHovedgruppe(CDbSession& session);
+bool GemHovedgruppe(CDbSession& session, CHovedPost& hoved);
+// Deletes the main group with its subgroups, its prices, its cases, their registrations
+// and the registrations' links to invoices. Invoices and their lines stay.
+bool SletHovedgruppe(CDbSession& session, qint32 id);
+
+std::optional<CUnderPost> NyUndergruppe(CDbSession& session, qint32 hovedid);
+bool GemUndergruppe(CDbSession& session, CUnderPost& under);
+// Deletes the subgroup and its prices; its cases become cases of the main group alone.
+bool SletUndergruppe(CDbSession& session, qint32 id);
+
+// A new independent case "Ny sag" of the customer.
+std::optional<CSagPost> NySag(CDbSession& session, qint32 kundenr);
+// Stores new texts of an independent case, in its row and in the copies made for periods.
+bool GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt, const QString& egenFaktxt);
+// Deletes the case with its period copies, their registrations and the links to invoices.
+bool SletSag(CDbSession& session, qint32 sagsnr);
+
+} // namespace CSagdef

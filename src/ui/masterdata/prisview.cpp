@@ -1,0 +1,358 @@
+#include "prisview.h"
+
+#include "app/pelvaroapp.h"
+
+#include "data/besked.h"
+#include "data/tabeller.h"
+#include "data/talformat.h"
+#include "registration/lister.h"
+#include "registration/sagsvalg.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const char16_t* const overskrifter[] = {u"Medarbejder", u"Hovedgruppe", u"Undergruppe", u"Timepris"};
+constexpr int bredder[] = {105, 130, 130, 60};
+
+// The group's name from its entry: the text after the first double blank.
+QString Gruppenavn(const QString& indgang)
+{
+    const qsizetype i = indgang.indexOf(QStringLiteral("  "));
+    return i < 0 ? indgang : indgang.mid(i + 2);
+}
+
+} // namespace
+
+void CPrisModel::Saet(QList<CPriser::CRaekke> raekker)
+{
+    beginResetModel();
+    m_raekker = std::move(raekker);
+    endResetModel();
+}
+
+int CPrisModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_raekker.size()); }
+int CPrisModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+
+QVariant CPrisModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_raekker.size())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == 3 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    const CPriser::CRaekke& r = m_raekker[index.row()];
+    switch (index.column()) {
+    case 0: return r.medarbejder;
+    case 1: return r.hovedgruppe;
+    case 2: return r.undergruppe;
+    case 3: return CTalFormat::FormatBeloeb(r.pris.pris);
+    default: return {};
+    }
+}
+
+QVariant CPrisModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+        return QString::fromUtf16(overskrifter[section]);
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole && section == 3)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+int CPrisModel::Raekke(qint32 id) const
+{
+    for (int i = 0; i < m_raekker.size(); ++i)
+        if (m_raekker[i].pris.id == id)
+            return i;
+    return -1;
+}
+
+qint32 CPrisModel::Id(int raekke) const { return raekke >= 0 && raekke < m_raekker.size() ? m_raekker[raekke].pris.id : -1; }
+
+void CPrisModel::SaetTekst(int raekke, int kolonne, const QString& tekst)
+{
+    if (raekke < 0 || raekke >= m_raekker.size())
+        return;
+    CPriser::CRaekke& r = m_raekker[raekke];
+    switch (kolonne) {
+    case 0: r.medarbejder = tekst; break;
+    case 1: r.hovedgruppe = tekst; break;
+    case 2: r.undergruppe = tekst; break;
+    case 3: r.pris.pris = CTalFormat::LaesBeloeb(tekst); break;
+    default: return;
+    }
+    emit dataChanged(index(raekke, kolonne), index(raekke, kolonne));
+}
+
+void CPrisModel::Tilfoej(const CPriser::CRaekke& r)
+{
+    beginInsertRows({}, static_cast<int>(m_raekker.size()), static_cast<int>(m_raekker.size()));
+    m_raekker.append(r);
+    endInsertRows();
+}
+
+void CPrisModel::Fjern(int raekke)
+{
+    if (raekke < 0 || raekke >= m_raekker.size())
+        return;
+    beginRemoveRows({}, raekke, raekke);
+    m_raekker.removeAt(raekke);
+    endRemoveRows();
+}
+
+// ---------------------------------------------------------------------------------------
+
+CPrisView::CPrisView(CPelvaroApp& app, QWidget* parent)
+    : CFormView(CVinduesart::Priser, parent), m_app(app), m_model(new CPrisModel(this)), m_tabel(new QTableView(this)),
+      m_slet(new QPushButton(QStringLiteral("&Slet"), this)), m_ansat(new QComboBox(this)), m_hoved(new QComboBox(this)),
+      m_under(new QComboBox(this)), m_pris(new QLineEdit(this))
+{
+    m_tabel->setObjectName(QStringLiteral("id1052"));
+    m_slet->setObjectName(QStringLiteral("id1048"));
+    m_ansat->setObjectName(QStringLiteral("id1051"));
+    m_hoved->setObjectName(QStringLiteral("id1050"));
+    m_under->setObjectName(QStringLiteral("id1053"));
+    m_pris->setObjectName(QStringLiteral("id1014"));
+    auto* ny = new QPushButton(QStringLiteral("&Ny pris"), this);
+    ny->setObjectName(QStringLiteral("id1046"));
+    auto* luk = new QPushButton(QStringLiteral("&Luk vindue"), this);
+    luk->setObjectName(QStringLiteral("id1049"));
+    luk->setDefault(true);
+    for (QPushButton* b : {ny, m_slet})
+        b->setAutoDefault(false);
+    m_pris->setAlignment(Qt::AlignRight);
+    m_pris->setMaxLength(20);
+    for (QComboBox* c : {m_ansat, m_hoved, m_under}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(28);
+    }
+
+    m_tabel->setModel(m_model);
+    m_tabel->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tabel->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tabel->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tabel->horizontalHeader()->setSectionsClickable(false);
+    m_tabel->verticalHeader()->hide();
+    m_tabel->verticalHeader()->setDefaultSectionSize(m_tabel->fontMetrics().height() + 4);
+    int bredde = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int b = bredder[k] * 3 / 2;
+        m_tabel->setColumnWidth(k, b);
+        bredde += b;
+    }
+    m_tabel->setMinimumSize(bredde + 24, 340);
+
+    auto* tabelLabel = new QLabel(QStringLiteral("&Timepriser"), this);
+    tabelLabel->setBuddy(m_tabel);
+    auto* felter = new QFormLayout;
+    const auto raekke = [&](const QString& tekst, QWidget* w) {
+        auto* l = new QLabel(tekst, this);
+        l->setBuddy(w);
+        felter->addRow(l, w);
+    };
+    raekke(QStringLiteral("&Medarbejder"), m_ansat);
+    raekke(QStringLiteral("&Hovedgruppe"), m_hoved);
+    raekke(QStringLiteral("&Undergruppe"), m_under);
+    raekke(QStringLiteral("T&imepris"), m_pris);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(tabelLabel, 0, 0);
+    layout->addWidget(m_tabel, 1, 0, 3, 1);
+    auto* knapper = new QVBoxLayout;
+    knapper->addWidget(ny);
+    knapper->addWidget(m_slet);
+    knapper->addStretch();
+    layout->addLayout(knapper, 1, 1);
+    layout->addLayout(felter, 1, 2);
+    layout->addWidget(luk, 3, 2, Qt::AlignRight | Qt::AlignBottom);
+
+    // The lists of the combos.
+    CSagsvalg valg(app.Session());
+    valg.FyldGrupperOgPerioder();
+    m_hoved->addItem(QStringLiteral("Udefineret (alle hovedgrupper)"));
+    for (const CValgPar& h : std::as_const(valg.hoveder)) {
+        m_hoved->addItem(h.tekst);
+        m_hovedIds << h.id;
+    }
+    m_hoved->setCurrentIndex(0);
+    m_under->addItem(QStringLiteral("Udefineret (alle undergrupper)"));
+    m_ansat->addItem(QStringLiteral("Udefineret (alle medarbejdere)"));
+    const QList<CListeIndgang> ansatte = CRegistrering::Medarbejderliste(app.Session());
+    for (const CListeIndgang& a : ansatte) {
+        m_ansat->addItem(a.tekst);
+        m_ansatNumre << a.nr;
+    }
+    m_model->Saet(CPriser::Liste(app.Session()));
+
+    connect(m_tabel->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CPrisView::RaekkeValgt);
+    connect(m_ansat, &QComboBox::activated, this, &CPrisView::MedarbejderValgt);
+    connect(m_hoved, &QComboBox::activated, this, &CPrisView::HovedgruppeValgt);
+    connect(m_under, &QComboBox::activated, this, &CPrisView::UndergruppeValgt);
+    connect(m_pris, &QLineEdit::textChanged, this, &CPrisView::PrisAendret);
+    connect(ny, &QPushButton::clicked, this, &CPrisView::NyPris);
+    connect(m_slet, &QPushButton::clicked, this, &CPrisView::SletPris);
+    connect(luk, &QPushButton::clicked, this, &CPrisView::LukVindue);
+    IngenRaekke();
+}
+
+int CPrisView::AktuelRaekke() const { return m_model->Raekke(m_aktuelId); }
+
+void CPrisView::IngenRaekke()
+{
+    m_aktuelId = -1;
+    m_slet->setEnabled(false);
+    for (QComboBox* c : {m_ansat, m_hoved, m_under}) {
+        c->setCurrentIndex(-1);
+        c->setEnabled(false);
+    }
+    m_reagerPris = false;
+    m_pris->clear();
+    m_reagerPris = true;
+    m_pris->setEnabled(false);
+}
+
+void CPrisView::FyldUndergrupper(qint32 hovedid)
+{
+    m_under->clear();
+    m_underIds.clear();
+    m_under->addItem(QStringLiteral("Udefineret (alle undergrupper)"));
+    if (hovedid != 0) {
+        CSagsvalg valg(m_app.Session());
+        valg.FyldGrupperOgPerioder();
+        valg.hoved = CSagsvalg::Indeks(valg.hoveder, hovedid);
+        valg.FyldUndergrupper();
+        for (const CValgPar& u : std::as_const(valg.undere)) {
+            m_under->addItem(u.tekst);
+            m_underIds << u.id;
+        }
+    }
+    m_under->setEnabled(hovedid != 0);
+    m_under->setCurrentIndex(0);
+}
+
+void CPrisView::Vis()
+{
+    m_slet->setEnabled(true);
+    m_ansat->setCurrentIndex(m_aktuel.ansatnr == 0 ? 0 : static_cast<int>(m_ansatNumre.indexOf(m_aktuel.ansatnr)) + 1);
+    m_ansat->setEnabled(true);
+    const int h = m_aktuel.hovedid == 0 ? 0 : static_cast<int>(m_hovedIds.indexOf(m_aktuel.hovedid)) + 1;
+    m_hoved->setCurrentIndex(h);
+    m_hoved->setEnabled(true);
+    FyldUndergrupper(h > 0 ? m_aktuel.hovedid : 0);
+    const int u = m_aktuel.underid == 0 ? 0 : static_cast<int>(m_underIds.indexOf(m_aktuel.underid)) + 1;
+    m_under->setCurrentIndex(std::max(u, 0));
+    m_reagerPris = false;
+    m_pris->setText(CTalFormat::FormatBeloeb(m_aktuel.pris));
+    m_reagerPris = true;
+    m_pris->setEnabled(true);
+}
+
+void CPrisView::RaekkeValgt(const QModelIndex& nu)
+{
+    if (!m_reagerListe || !nu.isValid())
+        return;
+    GemAendringer();
+    m_aktuelId = m_model->Id(nu.row());
+    CPrisTabel priser(m_app.Session());
+    if (priser.Find(m_aktuelId, m_aktuel))
+        Vis();
+}
+
+void CPrisView::MedarbejderValgt(int i)
+{
+    if (m_aktuelId >= 0)
+        m_model->SaetTekst(AktuelRaekke(), 0, i <= 0 ? QStringLiteral("*") : m_ansat->itemText(i));
+}
+
+void CPrisView::HovedgruppeValgt(int i)
+{
+    if (m_aktuelId < 0)
+        return;
+    m_model->SaetTekst(AktuelRaekke(), 1, i <= 0 ? QStringLiteral("*") : Gruppenavn(m_hoved->itemText(i)));
+    FyldUndergrupper(i <= 0 ? 0 : m_hovedIds[i - 1]);
+    m_model->SaetTekst(AktuelRaekke(), 2, QStringLiteral("*"));
+}
+
+void CPrisView::UndergruppeValgt(int i)
+{
+    if (m_aktuelId >= 0)
+        m_model->SaetTekst(AktuelRaekke(), 2, i <= 0 ? QStringLiteral("*") : Gruppenavn(m_under->itemText(i)));
+}
+
+void CPrisView::PrisAendret(const QString& tekst)
+{
+    if (m_reagerPris && m_aktuelId >= 0)
+        m_model->SaetTekst(AktuelRaekke(), 3, tekst);
+}
+
+void CPrisView::GemAendringer()
+{
+    if (m_aktuelId < 0 || AktuelRaekke() < 0)
+        return;
+    CPrisPost p = m_aktuel;
+    const int a = m_ansat->currentIndex(), h = m_hoved->currentIndex(), u = m_under->currentIndex();
+    p.ansatnr = a > 0 ? m_ansatNumre[a - 1] : 0;
+    p.hovedid = h > 0 ? m_hovedIds[h - 1] : 0;
+    p.underid = u > 0 && h > 0 ? m_underIds[u - 1] : 0;
+    p.pris = CTalFormat::LaesBeloeb(m_pris->text());
+    if (p.ansatnr == m_aktuel.ansatnr && p.hovedid == m_aktuel.hovedid && p.underid == m_aktuel.underid && p.pris == m_aktuel.pris)
+        return;
+    if (!CPriser::Gem(m_app.Session(), p))
+        return;
+    m_aktuel = p;
+    Vis();
+}
+
+void CPrisView::NyPris()
+{
+    GemAendringer();
+    const auto ny = CPriser::NyPris(m_app.Session());
+    if (!ny)
+        return;
+    m_model->Tilfoej({*ny, QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*")});
+    m_reagerListe = false;
+    const QModelIndex i = m_model->index(m_model->rowCount() - 1, 0);
+    m_tabel->setCurrentIndex(i);
+    m_tabel->scrollTo(i);
+    m_tabel->setFocus();
+    m_reagerListe = true;
+    m_aktuelId = ny->id;
+    m_aktuel = *ny;
+    Vis();
+}
+
+void CPrisView::SletPris()
+{
+    const int r = AktuelRaekke();
+    if (r < 0)
+        return;
+    if (VisBesked(QStringLiteral("Slet den markerede pris ?"), CBeskedIkon::Advarsel, CBeskedKnapper::OkAnnuller,
+                  QStringLiteral("Slet pris"))
+        != CBeskedSvar::Ok)
+        return;
+    if (!CPriser::Slet(m_app.Session(), m_aktuelId))
+        return;
+    m_reagerListe = false;
+    m_model->Fjern(r);
+    m_tabel->clearSelection();
+    m_tabel->setCurrentIndex({});
+    m_reagerListe = true;
+    IngenRaekke();
+    m_tabel->setFocus();
+}
+
+void CPrisView::LukVindue()
+{
+    GemAendringer();
+    if (parentWidget())
+        parentWidget()->close();
+}

@@ -1,0 +1,76 @@
+#include "sagdefview.h"
+
+#include "app/pelvaroapp.h"
+
+#include "data/besked.h"
+#include "masterdata/sagdef.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+CSagdefSide::CSagdefSide(CPelvaroApp& app, int dialogNr, QWidget* parent) : QWidget(parent), m_app(app)
+{
+    setProperty("dialogNr", dialogNr);
+}
+
+QPushButton* CSagdefSide::Knap(const QString& tekst, int nr)
+{
+    auto* b = new QPushButton(tekst, this);
+    b->setObjectName(QStringLiteral("id%1").arg(nr));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* CSagdefSide::Felt(int nr, int maks)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QStringLiteral("id%1").arg(nr));
+    e->setMaxLength(maks);
+    e->setMinimumWidth(260);
+    return e;
+}
+
+void CSagdefSide::LukVindue()
+{
+    if (CFormView* v = m_app.FindView(CVinduesart::Sagdef))
+        v->parentWidget()->close();
+}
+
+bool CSagdefSide::Bekraeft(const QString& tekst, const QString& titel)
+{
+    return VisBesked(tekst, CBeskedIkon::Advarsel, CBeskedKnapper::OkAnnuller, titel) == CBeskedSvar::Ok;
+}
+
+void CSagdefSide::ErstatLinie(QListWidget* liste, int linie, const QString& tekst)
+{
+    if (QListWidgetItem* item = liste->item(linie))
+        item->setText(tekst);
+}
+
+CSagdefView::CSagdefView(CPelvaroApp& app, QWidget* parent)
+    : CFormView(CVinduesart::Sagdef, parent), m_faner(new QTabWidget(this))
+{
+    m_faner->setObjectName(QStringLiteral("id1176"));
+    // All three pages are made and filled now, before the first one is shown.
+    m_perioder = new CSagPeriodeDlg(app, m_faner);
+    m_grupper = new CSagGruppeDlg(app, m_faner);
+    m_egne = new CSagEgenDlg(app, m_faner);
+    m_faner->addTab(m_perioder, QStringLiteral("Perioder"));
+    m_faner->addTab(m_grupper, QStringLiteral("Grupper"));
+    m_faner->addTab(m_egne, QStringLiteral("Uafhængige sager"));
+    m_faner->setCurrentIndex(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_faner);
+}
+
+void CSagdefView::GemAendringer()
+{
+    m_egne->GemSag();
+    m_grupper->GemHovedgruppe();
+    m_grupper->GemUndergruppe();
+    m_perioder->GemPeriode();
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "app/formview.h"
+
+#include <QWidget>
+
+class CPelvaroApp;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+
+// A page of the case definitions window: its list and the close button it shares.
+class CSagdefSide : public QWidget
+{
+    Q_OBJECT
+public:
+    CSagdefSide(CPelvaroApp& app, int dialogNr, QWidget* parent);
+
+protected:
+    QPushButton* Knap(const QString& tekst, int nr);
+    QLineEdit* Felt(int nr, int maks);
+    void LukVindue();
+    // Asks "Slet ... ?" with OK and Cancel.
+    bool Bekraeft(const QString& tekst, const QString& titel);
+    static void ErstatLinie(QListWidget* liste, int linie, const QString& tekst);
+
+    CPelvaroApp& m_app;
+    bool m_reager = true;
+};
+
+// "Perioder": the periods that cases can be assigned to.
+class CSagPeriodeDlg : public CSagdefSide
+{
+    Q_OBJECT
+public:
+    CSagPeriodeDlg(CPelvaroApp& app, QWidget* parent);
+    void GemPeriode();
+
+private:
+    void Vaelg(int linie);
+    void Skrivning();
+    void Ny();
+    void Slet();
+    void Tom();
+
+    QList<qint32> m_ids;
+    int m_linie = -1;
+    QString m_txt, m_idtxt;
+    QListWidget* m_liste;
+    QPushButton* m_slet;
+    QLineEdit* m_tekst;
+    QLineEdit* m_id;
+};
+
+// "Grupper": main groups and their subgroups with ID texts and invoice texts.
+class CSagGruppeDlg : public CSagdefSide
+{
+    Q_OBJECT
+public:
+    CSagGruppeDlg(CPelvaroApp& app, QWidget* parent);
+    void GemHovedgruppe();
+    void GemUndergruppe();
+
+private:
+    void VaelgHoved(int linie);
+    void FyldUndergrupper();
+    void VaelgUnder(int linie);
+    void HovedSkrivning();
+    void UnderSkrivning();
+    void BrugHoved(bool til);
+    void NyHoved();
+    void NyUnder();
+    void SletHoved();
+    void SletUnder();
+    void IngenUnder();
+
+    QList<qint32> m_hovedIds, m_underIds;
+    int m_hovedLinie = -1, m_underLinie = -1;
+    qint32 m_hovedId = -1, m_underId = -1;
+    qint32 m_underHovedId = 0;
+    QString m_forrigeHoved, m_forrigeUnder, m_huskFakt;
+    struct { QString txt, idtxt, fakttxt; } m_hoved;
+    struct { QString txt, idtxt, fakttxt; bool brughoved = false; } m_under;
+
+    QListWidget* m_hovedListe;
+    QPushButton* m_nyHoved;
+    QPushButton* m_sletHoved;
+    QLineEdit* m_hovedTxt;
+    QLineEdit* m_hovedId_;
+    QLineEdit* m_hovedFakt;
+    QLabel* m_underTitel;
+    QListWidget* m_underListe;
+    QPushButton* m_nyUnder;
+    QPushButton* m_sletUnder;
+    QLineEdit* m_underTxt;
+    QLineEdit* m_underIdTxt;
+    QLineEdit* m_underFakt;
+    QCheckBox* m_brugHoved;
+};
+
+// "Uafhængige sager": a customer's own cases with their own case number texts.
+class CSagEgenDlg : public CSagdefSide
+{
+    Q_OBJECT
+public:
+    CSagEgenDlg(CPelvaroApp& app, QWidget* parent);
+    void GemSag();
+
+private:
+    void KundeValgt();
+    void FyldSager();
+    void Vaelg(int linie);
+    void Skrivning();
+    void Ny();
+    void Slet();
+    void Tom();
+    qint32 Kundenr() const;
+
+    QList<qint32> m_kundenumre, m_sagsnumre;
+    int m_linie = -1;
+    QString m_nr, m_navn, m_fakt, m_forrigeNavn;
+    QComboBox* m_kunde;
+    QLabel* m_titel;
+    QListWidget* m_liste;
+    QPushButton* m_slet;
+    QLineEdit* m_sagsnr;
+    QLineEdit* m_navnFelt;
+    QLineEdit* m_faktFelt;
+};
+
+// The case definitions window: the three pages in one window.
+class CSagdefView : public CFormView
+{
+    Q_OBJECT
+public:
+    explicit CSagdefView(CPelvaroApp& app, QWidget* parent = nullptr);
+    void GemAendringer() override;
+    QTabWidget* Faner() const { return m_faner; }
+
+private:
+    QTabWidget* m_faner;
+    CSagPeriodeDlg* m_perioder;
+    CSagGruppeDlg* m_grupper;
+    CSagEgenDlg* m_egne;
+};

@@ -1,0 +1,210 @@
+// The independent cases page of the case definitions window.
+
+#include "sagdefview.h"
+
+#include "app/pelvaroapp.h"
+
+#include "data/sagtabel.h"
+#include "masterdata/sagdef.h"
+#include "registration/lister.h"
+#include "registration/sagsvalg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+CSagEgenDlg::CSagEgenDlg(CPelvaroApp& app, QWidget* parent)
+    : CSagdefSide(app, 143, parent), m_kunde(new QComboBox(this)), m_titel(new QLabel(this)), m_liste(new QListWidget(this))
+{
+    m_kunde->setObjectName(QStringLiteral("id1178"));
+    m_titel->setObjectName(QStringLiteral("id1198"));
+    m_liste->setObjectName(QStringLiteral("id1171"));
+    m_slet = Knap(QStringLiteral("&Slet"), 1173);
+    m_sagsnr = Felt(1174, 70);
+    m_navnFelt = Felt(1175, 255);
+    m_faktFelt = Felt(1176, 150);
+    QPushButton* ny = Knap(QStringLiteral("&Ny sag"), 1172);
+    QPushButton* luk = Knap(QStringLiteral("&Luk vindue"), 1177);
+    m_kunde->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_kunde->setMinimumContentsLength(30);
+    m_titel->setBuddy(m_liste);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Her defineres sager, der ikke sorterer under en hoved-/undergruppe"), this), 0, 0, 1, 3);
+    auto* kundeLabel = new QLabel(QStringLiteral("Kunde"), this);
+    kundeLabel->setBuddy(m_kunde);
+    layout->addWidget(kundeLabel, 1, 0);
+    layout->addWidget(m_kunde, 2, 0);
+    layout->addWidget(m_titel, 3, 0);
+    layout->addWidget(m_liste, 4, 0, 7, 1);
+    layout->addWidget(ny, 4, 1);
+    layout->addWidget(m_slet, 5, 1);
+    const auto felt = [&](const QString& tekst, QLineEdit* e, int raekke) {
+        auto* l = new QLabel(tekst, this);
+        l->setBuddy(e);
+        layout->addWidget(l, raekke, 2);
+        layout->addWidget(e, raekke + 1, 2);
+    };
+    felt(QStringLiteral("Sagsnr"), m_sagsnr, 3);
+    felt(QStringLiteral("Navn"), m_navnFelt, 5);
+    felt(QStringLiteral("Tekst på faktura"), m_faktFelt, 7);
+    layout->setRowStretch(9, 1);
+    layout->addWidget(luk, 10, 2, Qt::AlignRight);
+
+    connect(m_kunde, &QComboBox::activated, this, &CSagEgenDlg::KundeValgt);
+    connect(m_liste, &QListWidget::currentRowChanged, this, &CSagEgenDlg::Vaelg);
+    connect(m_sagsnr, &QLineEdit::textChanged, this, &CSagEgenDlg::Skrivning);
+    connect(m_navnFelt, &QLineEdit::textChanged, this, &CSagEgenDlg::Skrivning);
+    connect(ny, &QPushButton::clicked, this, &CSagEgenDlg::Ny);
+    connect(m_slet, &QPushButton::clicked, this, &CSagEgenDlg::Slet);
+    connect(luk, &QPushButton::clicked, this, &CSagEgenDlg::LukVindue);
+
+    const QList<CListeIndgang> kunder = CRegistrering::Kundeliste(app.Session());
+    for (const CListeIndgang& k : kunder) {
+        m_kunde->addItem(k.tekst);
+        m_kundenumre << k.nr;
+    }
+    m_kunde->setCurrentIndex(0);
+    FyldSager();
+}
+
+qint32 CSagEgenDlg::Kundenr() const
+{
+    const int i = m_kunde->currentIndex();
+    return i >= 0 && i < m_kundenumre.size() ? m_kundenumre[i] : 0;
+}
+
+void CSagEgenDlg::KundeValgt()
+{
+    GemSag();
+    FyldSager();
+}
+
+void CSagEgenDlg::FyldSager()
+{
+    m_titel->setText(QStringLiteral("Sager for ") + m_kunde->currentText());
+    m_linie = -1;
+    CSagsvalg valg(m_app.Session());
+    valg.FyldEgneSager(Kundenr());
+    {
+        const QSignalBlocker blok(m_liste);
+        m_liste->clear();
+        m_sagsnumre.clear();
+        for (const CValgPar& p : std::as_const(valg.egne)) {
+            m_liste->addItem(p.tekst);
+            m_sagsnumre << p.id;
+        }
+    }
+    if (m_liste->count() > 0)
+        m_liste->setCurrentRow(0);
+    else
+        Tom();
+}
+
+void CSagEgenDlg::Tom()
+{
+    m_linie = -1;
+    m_slet->setEnabled(false);
+    m_reager = false;
+    for (QLineEdit* e : {m_sagsnr, m_navnFelt, m_faktFelt}) {
+        e->clear();
+        e->setEnabled(false);
+    }
+    m_reager = true;
+}
+
+void CSagEgenDlg::Vaelg(int linie)
+{
+    GemSag();
+    if (linie < 0 || linie >= m_sagsnumre.size())
+        return;
+    CSagTabel sager(m_app.Session());
+    CSagPost s;
+    if (!sager.Find(m_sagsnumre[linie], s))
+        return;
+    m_linie = linie;
+    m_nr = s.egetSagsnr;
+    m_navn = s.egenTxt;
+    m_fakt = s.egenFaktxt;
+    m_reager = false;
+    for (QLineEdit* e : {m_sagsnr, m_navnFelt, m_faktFelt})
+        e->setEnabled(true);
+    m_sagsnr->setText(s.egetSagsnr);
+    m_navnFelt->setText(s.egenTxt);
+    m_faktFelt->setText(s.egenFaktxt);
+    m_reager = true;
+    m_slet->setEnabled(true);
+    m_forrigeNavn = s.egenTxt;
+}
+
+void CSagEgenDlg::Skrivning()
+{
+    if (!m_reager || !(m_navnFelt->hasFocus() || m_sagsnr->hasFocus()))
+        return;
+    ErstatLinie(m_liste, m_liste->currentRow(), CSagdef::ListeLinie(m_sagsnr->text(), m_navnFelt->text()));
+    if (!m_navnFelt->hasFocus())
+        return;
+    // The invoice text follows the name while the two are the same.
+    if (m_faktFelt->text() == m_forrigeNavn)
+        m_faktFelt->setText(m_navnFelt->text());
+    m_forrigeNavn = m_navnFelt->text();
+}
+
+void CSagEgenDlg::GemSag()
+{
+    if (m_linie < 0 || m_linie >= m_sagsnumre.size())
+        return;
+    const QString nr = m_sagsnr->text(), navn = m_navnFelt->text(), fakt = m_faktFelt->text();
+    if (nr == m_nr && navn == m_navn && fakt == m_fakt)
+        return;
+    if (!CSagdef::GemSag(m_app.Session(), m_sagsnumre[m_linie], nr, navn, fakt))
+        return;
+    ErstatLinie(m_liste, m_linie, CSagdef::ListeLinie(nr, navn));
+    m_nr = nr;
+    m_navn = navn;
+    m_fakt = fakt;
+}
+
+void CSagEgenDlg::Ny()
+{
+    GemSag();
+    if (m_kunde->currentIndex() < 0)
+        return;
+    const auto ny = CSagdef::NySag(m_app.Session(), Kundenr());
+    if (!ny)
+        return;
+    m_sagsnumre << ny->sagsnr;
+    m_liste->addItem(ny->egenTxt);
+    m_liste->setCurrentRow(m_liste->count() - 1);
+    m_navnFelt->selectAll();
+    m_navnFelt->setFocus();
+}
+
+void CSagEgenDlg::Slet()
+{
+    const int linie = m_liste->currentRow();
+    if (linie < 0 || linie >= m_sagsnumre.size())
+        return;
+    if (!Bekraeft(QStringLiteral("Slet %1 ?").arg(m_liste->item(linie)->text()), QStringLiteral("Slet sag")))
+        return;
+    for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter})
+        m_app.CloseView(art);
+    if (!CSagdef::SletSag(m_app.Session(), m_sagsnumre[linie]))
+        return;
+    m_linie = -1;
+    {
+        const QSignalBlocker blok(m_liste);
+        delete m_liste->takeItem(linie);
+        m_liste->setCurrentRow(-1);
+    }
+    m_sagsnumre.removeAt(linie);
+    if (m_liste->count() > 0)
+        m_liste->setCurrentRow(m_liste->count() - 1);
+    else
+        Tom();
+    m_liste->setFocus();
+}

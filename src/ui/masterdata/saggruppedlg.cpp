@@ -1,0 +1,359 @@
+// The groups page of the case definitions window.
+
+#include "sagdefview.h"
+
+#include "app/pelvaroapp.h"
+
+#include "data/tabeller.h"
+#include "masterdata/sagdef.h"
+#include "registration/sagsvalg.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+QLabel* Ledetekst(const QString& tekst, QWidget* makker, QWidget* parent)
+{
+    auto* l = new QLabel(tekst, parent);
+    l->setBuddy(makker);
+    return l;
+}
+
+void Udfyld(QListWidget* liste, QList<qint32>& ids, const QList<CValgPar>& par)
+{
+    const QSignalBlocker blok(liste);
+    liste->clear();
+    ids.clear();
+    for (const CValgPar& p : par) {
+        liste->addItem(p.tekst);
+        ids << p.id;
+    }
+}
+
+} // namespace
+
+CSagGruppeDlg::CSagGruppeDlg(CPelvaroApp& app, QWidget* parent)
+    : CSagdefSide(app, 142, parent), m_hovedListe(new QListWidget(this)), m_underTitel(new QLabel(this)),
+      m_underListe(new QListWidget(this)), m_brugHoved(new QCheckBox(QStringLiteral("Benyt hovedgruppens fakturatekst"), this))
+{
+    m_hovedListe->setObjectName(QStringLiteral("id1158"));
+    m_underTitel->setObjectName(QStringLiteral("id1170"));
+    m_underListe->setObjectName(QStringLiteral("id1165"));
+    m_brugHoved->setObjectName(QStringLiteral("id1177"));
+    m_nyHoved = Knap(QStringLiteral("&Ny hovedgruppe"), 1159);
+    m_sletHoved = Knap(QStringLiteral("&Slet"), 1160);
+    m_hovedTxt = Felt(1161, 255);
+    m_hovedId_ = Felt(1162, 50);
+    m_hovedFakt = Felt(1163, 255);
+    m_nyUnder = Knap(QStringLiteral("N&y undergruppe"), 1164);
+    m_sletUnder = Knap(QStringLiteral("S&let"), 1166);
+    m_underTxt = Felt(1167, 255);
+    m_underIdTxt = Felt(1168, 50);
+    m_underFakt = Felt(1169, 255);
+    QPushButton* luk = Knap(QStringLiteral("&Luk vindue"), 1171);
+    m_underTitel->setBuddy(m_underListe);
+    m_hovedListe->setMinimumHeight(150);
+    m_underListe->setMinimumHeight(150);
+
+    const QString hint = QStringLiteral("Kan udelades. Bruges ved søgning efter gruppen.");
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Her defineres hovedgrupper og undergrupper, som sagerne kan fordeles på"), this), 0, 0, 1, 3);
+    layout->addWidget(Ledetekst(QStringLiteral("&Hovedgrupper"), m_hovedListe, this), 1, 0);
+    layout->addWidget(m_hovedListe, 2, 0, 6, 1);
+    layout->addWidget(m_nyHoved, 2, 1);
+    layout->addWidget(m_sletHoved, 3, 1);
+    layout->addWidget(Ledetekst(QStringLiteral("Hovedgruppe"), m_hovedTxt, this), 1, 2);
+    layout->addWidget(m_hovedTxt, 2, 2);
+    layout->addWidget(Ledetekst(QStringLiteral("ID tekst"), m_hovedId_, this), 3, 2);
+    layout->addWidget(m_hovedId_, 4, 2);
+    layout->addWidget(new QLabel(hint, this), 5, 2);
+    layout->addWidget(Ledetekst(QStringLiteral("Tekst på faktura"), m_hovedFakt, this), 6, 2);
+    layout->addWidget(m_hovedFakt, 7, 2);
+    layout->addWidget(m_underTitel, 8, 0);
+    layout->addWidget(m_underListe, 9, 0, 7, 1);
+    layout->addWidget(m_nyUnder, 9, 1);
+    layout->addWidget(m_sletUnder, 10, 1);
+    layout->addWidget(Ledetekst(QStringLiteral("Undergruppe"), m_underTxt, this), 8, 2);
+    layout->addWidget(m_underTxt, 9, 2);
+    layout->addWidget(Ledetekst(QStringLiteral("ID tekst"), m_underIdTxt, this), 10, 2);
+    layout->addWidget(m_underIdTxt, 11, 2);
+    layout->addWidget(new QLabel(hint, this), 12, 2);
+    layout->addWidget(Ledetekst(QStringLiteral("Tekst på faktura"), m_underFakt, this), 13, 2);
+    layout->addWidget(m_underFakt, 14, 2);
+    layout->addWidget(m_brugHoved, 15, 2);
+    layout->addWidget(luk, 16, 2, Qt::AlignRight);
+
+    connect(m_hovedListe, &QListWidget::currentRowChanged, this, &CSagGruppeDlg::VaelgHoved);
+    connect(m_underListe, &QListWidget::currentRowChanged, this, &CSagGruppeDlg::VaelgUnder);
+    connect(m_hovedTxt, &QLineEdit::textChanged, this, &CSagGruppeDlg::HovedSkrivning);
+    connect(m_hovedId_, &QLineEdit::textChanged, this, &CSagGruppeDlg::HovedSkrivning);
+    connect(m_underTxt, &QLineEdit::textChanged, this, &CSagGruppeDlg::UnderSkrivning);
+    connect(m_underIdTxt, &QLineEdit::textChanged, this, &CSagGruppeDlg::UnderSkrivning);
+    connect(m_brugHoved, &QCheckBox::clicked, this, &CSagGruppeDlg::BrugHoved);
+    connect(m_nyHoved, &QPushButton::clicked, this, &CSagGruppeDlg::NyHoved);
+    connect(m_nyUnder, &QPushButton::clicked, this, &CSagGruppeDlg::NyUnder);
+    connect(m_sletHoved, &QPushButton::clicked, this, &CSagGruppeDlg::SletHoved);
+    connect(m_sletUnder, &QPushButton::clicked, this, &CSagGruppeDlg::SletUnder);
+    connect(luk, &QPushButton::clicked, this, &CSagGruppeDlg::LukVindue);
+
+    CSagsvalg valg(app.Session());
+    valg.FyldGrupperOgPerioder();
+    Udfyld(m_hovedListe, m_hovedIds, valg.hoveder);
+    if (!m_hovedIds.isEmpty()) {
+        m_hovedListe->setCurrentRow(0);
+        m_forrigeHoved = m_hoved.txt;
+    } else {
+        for (QWidget* w : std::initializer_list<QWidget*>{m_sletHoved, m_hovedTxt, m_hovedId_, m_hovedFakt, m_sletUnder, m_nyUnder,
+                                                         m_underFakt, m_underIdTxt, m_underTxt, m_brugHoved})
+            w->setEnabled(false);
+        m_underTitel->setText(QStringLiteral("&Undergrupper"));
+    }
+}
+
+void CSagGruppeDlg::VaelgHoved(int linie)
+{
+    GemHovedgruppe();
+    GemUndergruppe();
+    if (linie < 0 || linie >= m_hovedIds.size())
+        return;
+    CHovedTabel hoved(m_app.Session());
+    CHovedPost h;
+    if (!hoved.Find(m_hovedIds[linie], h))
+        return;
+    m_hovedLinie = linie;
+    m_hovedId = h.id;
+    m_hoved = {h.txt, h.idtxt, h.fakttxt};
+    for (QLineEdit* e : {m_hovedTxt, m_hovedId_, m_hovedFakt})
+        e->setEnabled(true);
+    m_reager = false;
+    m_hovedTxt->setText(h.txt);
+    m_hovedId_->setText(h.idtxt);
+    m_hovedFakt->setText(h.fakttxt);
+    m_reager = true;
+    m_sletHoved->setEnabled(true);
+    FyldUndergrupper();
+}
+
+void CSagGruppeDlg::FyldUndergrupper()
+{
+    m_underTitel->setText(QStringLiteral("&Undergrupper til %1").arg(m_hoved.txt));
+    m_huskFakt.clear();
+    CSagsvalg valg(m_app.Session());
+    valg.FyldGrupperOgPerioder();
+    valg.hoved = CSagsvalg::Indeks(valg.hoveder, m_hovedId);
+    valg.FyldUndergrupper();
+    Udfyld(m_underListe, m_underIds, valg.undere);
+    m_underLinie = -1;
+    m_underId = -1;
+    m_nyUnder->setEnabled(true);
+    if (!m_underIds.isEmpty())
+        m_underListe->setCurrentRow(0);
+    else
+        IngenUnder();
+}
+
+void CSagGruppeDlg::IngenUnder()
+{
+    m_underLinie = -1;
+    m_underId = -1;
+    m_reager = false;
+    m_underTxt->clear();
+    m_underIdTxt->clear();
+    m_reager = true;
+    m_underFakt->clear();
+    m_brugHoved->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_sletUnder, m_underTxt, m_underIdTxt, m_underFakt, m_brugHoved})
+        w->setEnabled(false);
+}
+
+void CSagGruppeDlg::VaelgUnder(int linie)
+{
+    GemUndergruppe();
+    if (linie < 0 || linie >= m_underIds.size())
+        return;
+    CUnderTabel under(m_app.Session());
+    CUnderPost u;
+    if (!under.Find(m_underIds[linie], u))
+        return;
+    m_underLinie = linie;
+    m_underId = u.id;
+    m_underHovedId = u.hovedid;
+    m_under = {u.txt, u.idtxt, u.fakttxt, u.brughoved};
+    for (QWidget* w : std::initializer_list<QWidget*>{m_underTxt, m_underIdTxt, m_brugHoved})
+        w->setEnabled(true);
+    m_underFakt->setEnabled(!u.brughoved);
+    m_reager = false;
+    m_underTxt->setText(u.txt);
+    m_underIdTxt->setText(u.idtxt);
+    m_reager = true;
+    m_brugHoved->setChecked(u.brughoved);
+    m_underFakt->setText(u.brughoved ? m_hovedFakt->text() : u.fakttxt);
+    m_sletUnder->setEnabled(true);
+    m_huskFakt.clear();
+}
+
+void CSagGruppeDlg::HovedSkrivning()
+{
+    if (!m_reager)
+        return;
+    if (m_hovedTxt->hasFocus() || m_hovedId_->hasFocus())
+        ErstatLinie(m_hovedListe, m_hovedListe->currentRow(), CSagdef::ListeLinie(m_hovedId_->text(), m_hovedTxt->text()));
+    if (!m_hovedTxt->hasFocus())
+        return;
+    const QString ny = m_hovedTxt->text();
+    m_underTitel->setText(QStringLiteral("&Undergrupper til %1").arg(ny));
+    // The invoice text follows the name while the two are the same.
+    if (m_hovedFakt->text() == m_forrigeHoved)
+        m_hovedFakt->setText(ny);
+    m_forrigeHoved = ny;
+    if (m_brugHoved->isChecked())
+        m_underFakt->setText(m_hovedFakt->text());
+}
+
+void CSagGruppeDlg::UnderSkrivning()
+{
+    if (!m_reager)
+        return;
+    if (m_underTxt->hasFocus() || m_underIdTxt->hasFocus())
+        ErstatLinie(m_underListe, m_underListe->currentRow(), CSagdef::ListeLinie(m_underIdTxt->text(), m_underTxt->text()));
+    if (!m_underTxt->hasFocus())
+        return;
+    const QString ny = m_underTxt->text();
+    if (m_underFakt->text() == m_forrigeUnder)
+        m_underFakt->setText(ny);
+    m_forrigeUnder = ny;
+}
+
+void CSagGruppeDlg::BrugHoved(bool til)
+{
+    if (til) {
+        m_huskFakt = m_underFakt->text();
+        m_underFakt->setText(m_hovedFakt->text());
+    } else {
+        m_underFakt->setText(m_huskFakt);
+    }
+    m_underFakt->setEnabled(!til);
+}
+
+void CSagGruppeDlg::GemHovedgruppe()
+{
+    if (m_hovedId < 0)
+        return;
+    CHovedPost h{m_hovedId, m_hovedTxt->text(), m_hovedFakt->text(), m_hovedId_->text()};
+    if (h.txt == m_hoved.txt && h.idtxt == m_hoved.idtxt && h.fakttxt == m_hoved.fakttxt)
+        return;
+    if (!CSagdef::GemHovedgruppe(m_app.Session(), h))
+        return;
+    ErstatLinie(m_hovedListe, m_hovedLinie, CSagdef::ListeLinie(h.idtxt, h.txt));
+    m_hoved = {h.txt, h.idtxt, h.fakttxt};
+}
+
+void CSagGruppeDlg::GemUndergruppe()
+{
+    if (m_underId < 0)
+        return;
+    CUnderPost u{m_underId, m_underHovedId, m_brugHoved->isChecked(), m_underTxt->text(), m_underFakt->text(), m_underIdTxt->text()};
+    if (u.txt == m_under.txt && u.idtxt == m_under.idtxt && u.fakttxt == m_under.fakttxt && u.brughoved == m_under.brughoved)
+        return;
+    if (!CSagdef::GemUndergruppe(m_app.Session(), u))
+        return;
+    ErstatLinie(m_underListe, m_underLinie, CSagdef::ListeLinie(u.idtxt, u.txt));
+    m_under = {u.txt, u.idtxt, u.fakttxt, u.brughoved};
+}
+
+void CSagGruppeDlg::NyHoved()
+{
+    GemHovedgruppe();
+    GemUndergruppe();
+    const auto ny = CSagdef::NyHovedgruppe(m_app.Session());
+    if (!ny)
+        return;
+    m_hovedIds << ny->id;
+    m_hovedListe->addItem(ny->txt);
+    m_hovedListe->setCurrentRow(m_hovedListe->count() - 1);
+    m_forrigeHoved = ny->txt;
+    m_hovedTxt->selectAll();
+    m_hovedTxt->setFocus();
+}
+
+void CSagGruppeDlg::NyUnder()
+{
+    GemUndergruppe();
+    if (m_hovedId < 0)
+        return;
+    const auto ny = CSagdef::NyUndergruppe(m_app.Session(), m_hovedId);
+    if (!ny)
+        return;
+    m_underIds << ny->id;
+    m_underListe->addItem(ny->txt);
+    m_underListe->setCurrentRow(m_underListe->count() - 1);
+    m_forrigeUnder = ny->txt;
+    m_underTxt->selectAll();
+    m_underTxt->setFocus();
+}
+
+void CSagGruppeDlg::SletHoved()
+{
+    const int linie = m_hovedListe->currentRow();
+    if (linie < 0 || linie >= m_hovedIds.size())
+        return;
+    if (!Bekraeft(QStringLiteral("Slet %1 samt undergrupper og alle de tidsregistreringer, der er foretaget på disse grupper ?")
+                      .arg(m_hovedListe->item(linie)->text()),
+                  QStringLiteral("Slet hovedgruppe og undergrupper")))
+        return;
+    for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter})
+        m_app.CloseView(art);
+    if (!CSagdef::SletHovedgruppe(m_app.Session(), m_hovedIds[linie]))
+        return;
+    m_hovedId = -1;
+    m_underId = -1;
+    {
+        const QSignalBlocker blok(m_hovedListe);
+        delete m_hovedListe->takeItem(linie);
+        m_hovedListe->setCurrentRow(-1);
+    }
+    m_hovedIds.removeAt(linie);
+    m_hovedLinie = -1;
+    m_reager = false;
+    m_hovedTxt->clear();
+    m_hovedId_->clear();
+    m_reager = true;
+    m_hovedFakt->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_hovedTxt, m_hovedId_, m_hovedFakt, m_sletHoved, m_nyUnder})
+        w->setEnabled(false);
+    {
+        const QSignalBlocker blok(m_underListe);
+        m_underListe->clear();
+    }
+    m_underIds.clear();
+    IngenUnder();
+    m_underListe->setFocus();
+}
+
+void CSagGruppeDlg::SletUnder()
+{
+    const int linie = m_underListe->currentRow();
+    if (linie < 0 || linie >= m_underIds.size())
+        return;
+    if (!Bekraeft(QStringLiteral("Slet %1 ?").arg(m_underListe->item(linie)->text()), QStringLiteral("Slet undergruppe")))
+        return;
+    for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter})
+        m_app.CloseView(art);
+    if (!CSagdef::SletUndergruppe(m_app.Session(), m_underIds[linie]))
+        return;
+    m_underId = -1;
+    {
+        const QSignalBlocker blok(m_underListe);
+        delete m_underListe->takeItem(linie);
+        m_underListe->setCurrentRow(-1);
+    }
+    m_underIds.removeAt(linie);
+    IngenUnder();
+    m_underListe->setFocus();
+}

@@ -1,0 +1,155 @@
+// The periods page of the case definitions window.
+
+#include "sagdefview.h"
+
+#include "app/pelvaroapp.h"
+
+#include "data/tabeller.h"
+#include "masterdata/sagdef.h"
+#include "registration/sagsvalg.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+CSagPeriodeDlg::CSagPeriodeDlg(CPelvaroApp& app, QWidget* parent) : CSagdefSide(app, 141, parent), m_liste(new QListWidget(this))
+{
+    m_liste->setObjectName(QStringLiteral("id1153"));
+    m_slet = Knap(QStringLiteral("&Slet"), 1155);
+    m_tekst = Felt(1156, 255);
+    m_id = Felt(1157, 50);
+    QPushButton* ny = Knap(QStringLiteral("&Ny periode"), 1154);
+    QPushButton* luk = Knap(QStringLiteral("&Luk vindue"), 1158);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Her defineres perioder, f.eks. år, kvartal eller måned"), this), 0, 0, 1, 3);
+    auto* listeLabel = new QLabel(QStringLiteral("Perioder"), this);
+    listeLabel->setBuddy(m_liste);
+    layout->addWidget(listeLabel, 1, 0);
+    layout->addWidget(m_liste, 2, 0, 6, 1);
+    layout->addWidget(ny, 2, 1);
+    layout->addWidget(m_slet, 3, 1);
+    auto* tekstLabel = new QLabel(QStringLiteral("Periode"), this);
+    tekstLabel->setBuddy(m_tekst);
+    auto* idLabel = new QLabel(QStringLiteral("ID tekst"), this);
+    idLabel->setBuddy(m_id);
+    layout->addWidget(tekstLabel, 1, 2);
+    layout->addWidget(m_tekst, 2, 2);
+    layout->addWidget(idLabel, 3, 2);
+    layout->addWidget(m_id, 4, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Kan udelades. Bruges ved søgning efter perioden."), this), 5, 2);
+    layout->setRowStretch(6, 1);
+    layout->addWidget(luk, 7, 2, Qt::AlignRight);
+
+    connect(m_liste, &QListWidget::currentRowChanged, this, &CSagPeriodeDlg::Vaelg);
+    connect(m_tekst, &QLineEdit::textChanged, this, &CSagPeriodeDlg::Skrivning);
+    connect(m_id, &QLineEdit::textChanged, this, &CSagPeriodeDlg::Skrivning);
+    connect(ny, &QPushButton::clicked, this, &CSagPeriodeDlg::Ny);
+    connect(m_slet, &QPushButton::clicked, this, &CSagPeriodeDlg::Slet);
+    connect(luk, &QPushButton::clicked, this, &CSagPeriodeDlg::LukVindue);
+
+    CSagsvalg valg(app.Session());
+    valg.FyldGrupperOgPerioder();
+    {
+        const QSignalBlocker blok(m_liste);
+        for (const CValgPar& p : std::as_const(valg.perioder)) {
+            m_liste->addItem(p.tekst);
+            m_ids << p.id;
+        }
+    }
+    if (m_liste->count() > 0)
+        m_liste->setCurrentRow(0);
+    else
+        Tom();
+}
+
+void CSagPeriodeDlg::Tom()
+{
+    m_linie = -1;
+    m_slet->setEnabled(false);
+    m_reager = false;
+    m_tekst->clear();
+    m_id->clear();
+    m_reager = true;
+    m_tekst->setEnabled(false);
+    m_id->setEnabled(false);
+}
+
+void CSagPeriodeDlg::Vaelg(int linie)
+{
+    GemPeriode();
+    if (linie < 0 || linie >= m_ids.size())
+        return;
+    CPeriodeTabel perioder(m_app.Session());
+    CPeriodePost p;
+    if (!perioder.Find(m_ids[linie], p))
+        return;
+    m_linie = linie;
+    m_txt = p.txt;
+    m_idtxt = p.idtxt;
+    m_tekst->setEnabled(true);
+    m_id->setEnabled(true);
+    m_reager = false;
+    m_tekst->setText(p.txt);
+    m_id->setText(p.idtxt);
+    m_reager = true;
+    m_slet->setEnabled(true);
+}
+
+void CSagPeriodeDlg::Skrivning()
+{
+    if (m_reager && (m_tekst->hasFocus() || m_id->hasFocus()))
+        ErstatLinie(m_liste, m_liste->currentRow(), CSagdef::ListeLinie(m_id->text(), m_tekst->text()));
+}
+
+void CSagPeriodeDlg::GemPeriode()
+{
+    if (m_linie < 0 || m_linie >= m_ids.size())
+        return;
+    if (m_tekst->text() == m_txt && m_id->text() == m_idtxt)
+        return;
+    CPeriodePost p{m_ids[m_linie], m_tekst->text(), m_id->text()};
+    if (!CSagdef::GemPeriode(m_app.Session(), p))
+        return;
+    ErstatLinie(m_liste, m_linie, CSagdef::ListeLinie(p.idtxt, p.txt));
+    m_txt = p.txt;
+    m_idtxt = p.idtxt;
+}
+
+void CSagPeriodeDlg::Ny()
+{
+    GemPeriode();
+    const auto ny = CSagdef::NyPeriode(m_app.Session());
+    if (!ny)
+        return;
+    m_ids << ny->id;
+    m_liste->addItem(ny->txt);
+    m_liste->setCurrentRow(m_liste->count() - 1);
+    m_tekst->selectAll();
+    m_tekst->setFocus();
+}
+
+void CSagPeriodeDlg::Slet()
+{
+    const int linie = m_liste->currentRow();
+    if (linie < 0 || linie >= m_ids.size())
+        return;
+    if (!Bekraeft(QStringLiteral("Slet %1 ?").arg(m_liste->item(linie)->text()), QStringLiteral("Slet periode")))
+        return;
+    for (const CVinduesart art : {CVinduesart::Priser, CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter})
+        m_app.CloseView(art);
+    if (!CSagdef::SletPeriode(m_app.Session(), m_ids[linie]))
+        return;
+    m_linie = -1;   // nothing left to store
+    {
+        const QSignalBlocker blok(m_liste);
+        delete m_liste->takeItem(linie);
+        m_liste->setCurrentRow(-1);
+    }
+    m_ids.removeAt(linie);
+    Tom();
+    m_liste->setFocus();
+}
