@@ -1,0 +1,226 @@
+#include "data/databasefil.h"
+#include "data/sagtabel.h"
+#include "masterdata/priser.h"
+#include "masterdata/sagdef.h"
+#include "registration/sagsvalg.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using CAntalPerTabel = QMap<QString, int>;
+
+namespace {
+
+const QStringList alleTabeller{QStringLiteral("Medarbejdere"), QStringLiteral("Kunder"),  QStringLiteral("Sagsinfo"),
+                               QStringLiteral("Sager"),        QStringLiteral("hoved"),   QStringLiteral("under"),
+                               QStringLiteral("Periode"),      QStringLiteral("Priser"),  QStringLiteral("Faktura"),
+                               QStringLiteral("dest"),         QStringLiteral("src")};
+
+QMap<QString, qint64> Optaelling(CDbSession& s)
+{
+    QMap<QString, qint64> m;
+    for (const QString& t : alleTabeller) {
+        CDbSaetning q = s.Forbered(QStringLiteral("select count(*) from \"%1\"").arg(t));
+        m[t] = q.Step() ? q.Heltal(0) : -1;
+    }
+    return m;
+}
+
+qint64 Antal(CDbSession& s, const QString& sql)
+{
+    CDbSaetning q = s.Forbered(sql);
+    return q.Step() ? q.Heltal(0) : -1;
+}
+
+} // namespace
+
+class TstSagdef : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void sletninger_data();
+    void sletninger();
+    void uafhaengigSagMedKopier();
+    void nyeRaekker();
+    void priser();
+    void saerligeTegnFindesAfSoegningen();
+
+private:
+    void Fixture();
+    QTemporaryDir* m_mappe = nullptr;
+    CDbSession* m_s = nullptr;
+};
+
+void TstSagdef::init()
+{
+    m_mappe = new QTemporaryDir;
+    m_s = new CDbSession;
+    m_s->Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+    SikrAlleTabeller(*m_s);
+}
+
+void TstSagdef::cleanup()
+{
+    delete m_s;
+    delete m_mappe;
+}
+
+// Main groups 1 and 2; subgroups 1 and 2 under main group 1; period 1. Cases: 1 = (H1, U1, P1),
+// 2 = (H1, -1, -1), 3 = (H2, -1, P1), 4 = independent K17 with a copy 5 for period 1.
+// Registrations 1-2 on case 1, 3 on case 2, 4 on case 3, 5 on case 4, 6 on case 5; links for 1, 4 and 6.
+void TstSagdef::Fixture()
+{
+    CDbSession& s = *m_s;
+    s.Udfoer(QStringLiteral("insert into hoved (txt, fakttxt, idtxt) values ('Adm', 'Adm', 'ADM'), ('Rev', 'Rev', 'REV')"));
+    s.Udfoer(QStringLiteral("insert into under (hovedid, txt, fakttxt, idtxt, brughoved) values (1, 'Løn', 'Løn', 'LØN', 0), (1, 'Moms', 'Moms', 'MO', 1)"));
+    s.Udfoer(QStringLiteral("insert into Periode (txt, idtxt) values ('2026', '26')"));
+    s.Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values "
+                            "(3, 1, 1, 1, '', '', ''), (3, -1, 1, -1, '', '', ''), (3, 1, 2, -1, '', '', ''), "
+                            "(3, -1, -1, -1, 'Byg', 'K17', 'Byg'), (3, 1, -1, -1, 'Byg', 'K17', 'Byg')"));
+    s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                            "(1, 1, 1, 1, 1, '2026-01-01', '', 1), (1, 1, 1, 1, 1, '2026-01-01', '', 0), (2, 1, 1, 1, 1, '2026-01-01', '', 0), "
+                            "(3, 1, 1, 1, 1, '2026-01-01', '', 1), (4, 1, 1, 1, 1, '2026-01-01', '', 0), (5, 1, 1, 1, 1, '2026-01-01', '', 1)"));
+    s.Udfoer(QStringLiteral("insert into src (sagid, faktid) values (1, 1), (4, 1), (6, 1)"));
+    s.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values ('1', 3, '2026-01-31', 3, 3)"));
+    s.Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (1, 1, 'x', '', 3, 1)"));
+    s.Udfoer(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (1, 0, 0, 500), (1, 1, 0, 550), (2, 0, 0, 600), (0, 0, 0, 400)"));
+}
+
+void TstSagdef::sletninger_data()
+{
+    QTest::addColumn<QString>("hvad");
+    QTest::addColumn<CAntalPerTabel>("fjernet");
+    QTest::newRow("hovedgruppe") << "hoved" << CAntalPerTabel{{QStringLiteral("hoved"), 1}, {QStringLiteral("under"), 2},
+                                                               {QStringLiteral("Priser"), 2}, {QStringLiteral("Sagsinfo"), 2},
+                                                               {QStringLiteral("Sager"), 3}, {QStringLiteral("src"), 1}};
+    QTest::newRow("undergruppe") << "under" << CAntalPerTabel{{QStringLiteral("under"), 1}, {QStringLiteral("Priser"), 1}};
+    QTest::newRow("periode") << "periode" << CAntalPerTabel{{QStringLiteral("Periode"), 1}};
+    QTest::newRow("uafhængig sag") << "sag" << CAntalPerTabel{{QStringLiteral("Sagsinfo"), 2}, {QStringLiteral("Sager"), 2},
+                                                               {QStringLiteral("src"), 1}};
+}
+
+void TstSagdef::sletninger()
+{
+    QFETCH(QString, hvad);
+    QFETCH(CAntalPerTabel, fjernet);
+    Fixture();
+    QMap<QString, qint64> forventet = Optaelling(*m_s);
+    for (auto it = fjernet.cbegin(); it != fjernet.cend(); ++it)
+        forventet[it.key()] -= it.value();
+    bool ok = false;
+    if (hvad == u"hoved")
+        ok = CSagdef::SletHovedgruppe(*m_s, 1);
+    else if (hvad == u"under")
+        ok = CSagdef::SletUndergruppe(*m_s, 1);
+    else if (hvad == u"periode")
+        ok = CSagdef::SletPeriode(*m_s, 1);
+    else
+        ok = CSagdef::SletSag(*m_s, 4);
+    QVERIFY(ok);
+    QCOMPARE(Optaelling(*m_s), forventet);
+    if (hvad == u"under") {
+        // The subgroup's case is now a case of the main group alone; its registrations stay
+        QCOMPARE(Antal(*m_s, QStringLiteral("select underID from Sagsinfo where sagsnr = 1")), -1);
+        QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where sagsnr = 1")), 2);
+    } else if (hvad == u"periode") {
+        QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where periodeID = -1")), 5);
+    } else if (hvad == u"hoved") {
+        QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where hovedID = 2")), 1);
+        QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from src where sagid = 4")), 1);
+    }
+}
+
+void TstSagdef::uafhaengigSagMedKopier()
+{
+    Fixture();
+    m_s->Udfoer(QStringLiteral("insert into Periode (txt, idtxt) values ('2027', '27'), ('2028', '28')"));
+    m_s->Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values "
+                               "(3, 2, -1, -1, 'Byg', 'K17', 'Byg'), (3, 3, -1, -1, 'Byg', 'K17', 'Byg'), (4, -1, -1, -1, 'Byg', 'K17', 'Byg')"));
+    CSagsvalg valg(*m_s);
+    valg.FyldEgneSager(3);
+    QCOMPARE(valg.egne.size(), 1);   // four rows, one case
+    // Renaming takes the period copies along, but not another customer's case of the same name
+    QVERIFY(CSagdef::GemSag(*m_s, 4, QStringLiteral("K18"), QStringLiteral("Tilbygning"), QStringLiteral("Tilbygning, fase 1")));
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where egetSagsnr = 'K18' and egenTxt = 'Tilbygning'")), 4);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 4 and egetSagsnr = 'K17'")), 1);
+    valg.FyldEgneSager(3);
+    QCOMPARE(valg.egne.size(), 1);
+    QVERIFY(CSagdef::SletSag(*m_s, 4));
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 3 and egetSagsnr <> ''")), 0);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where sagsnr in (4, 5)")), 0);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from src where sagid = 6")), 0);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 4")), 1);
+}
+
+void TstSagdef::nyeRaekker()
+{
+    const auto sag = CSagdef::NySag(*m_s, 0);
+    QVERIFY(sag);
+    CSagTabel sager(*m_s);
+    CSagPost s;
+    QVERIFY(sager.Find(sag->sagsnr, s));
+    QCOMPARE(s.kundenr, 0);
+    QCOMPARE(s.periodeID, -1);
+    QCOMPARE(s.hovedID, -1);
+    QCOMPARE(s.underID, -1);
+    QCOMPARE(s.egenTxt, QStringLiteral("Ny sag"));
+    QCOMPARE(s.egenFaktxt, QStringLiteral("Ny sag"));
+    QVERIFY(s.egetSagsnr.isEmpty());
+
+    const auto h1 = CSagdef::NyHovedgruppe(*m_s);
+    const auto h2 = CSagdef::NyHovedgruppe(*m_s);
+    QVERIFY(h1 && h2 && h1->id != h2->id);
+    QCOMPARE(h1->fakttxt, QStringLiteral("Ny hovedgruppe"));
+    const auto u = CSagdef::NyUndergruppe(*m_s, h2->id);
+    QVERIFY(u);
+    QCOMPARE(u->hovedid, h2->id);
+    QVERIFY(!u->brughoved);
+    const auto p = CSagdef::NyPeriode(*m_s);
+    QVERIFY(p);
+    QCOMPARE(p->txt, QStringLiteral("Ny periode"));
+    CPeriodePost ret = *p;
+    ret.idtxt = QStringLiteral("Q1");
+    QVERIFY(CSagdef::GemPeriode(*m_s, ret));
+    QCOMPARE(CSagdef::ListeLinie(ret.idtxt, ret.txt), QStringLiteral("Q1  Ny periode"));
+}
+
+void TstSagdef::priser()
+{
+    Fixture();
+    m_s->Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Anne')"));
+    m_s->Udfoer(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (2, 0, 1, 725.5)"));
+    const QList<CPriser::CRaekke> liste = CPriser::Liste(*m_s);
+    QCOMPARE(liste.size(), 5);
+    QCOMPARE(liste.first().medarbejder, QStringLiteral("*"));
+    QCOMPARE(liste.last().medarbejder, QStringLiteral("Anne"));
+    QCOMPARE(liste.last().hovedgruppe, QStringLiteral("Rev"));
+    QCOMPARE(liste.last().undergruppe, QStringLiteral("*"));
+    QCOMPARE(liste[1].undergruppe, QStringLiteral("Løn"));
+    const auto ny = CPriser::NyPris(*m_s);
+    QVERIFY(ny);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Priser where hovedid = 0 and underid = 0 and ansatnr = 0 and pris = 0")), 1);
+    CPrisPost p = *ny;
+    p.pris = 1250.5;
+    QVERIFY(CPriser::Gem(*m_s, p));
+    QVERIFY(CPriser::Slet(*m_s, p.id));
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Priser")), 5);
+}
+
+void TstSagdef::saerligeTegnFindesAfSoegningen()
+{
+    CHovedPost h{0, QStringLiteral("Æbler \"og\" 50%"), QString(), QStringLiteral("Æ'%\"")};
+    CHovedTabel t(*m_s);
+    QVERIFY(t.Write(h, true));
+    h.idtxt = QStringLiteral("Ø'%\"");
+    QVERIFY(CSagdef::GemHovedgruppe(*m_s, h));
+    CSagsvalg valg(*m_s);
+    valg.FyldGrupperOgPerioder();
+    valg.Soeg(QStringLiteral("Ø'%\""));
+    QCOMPARE(valg.HovedId(), h.id);
+    QCOMPARE(valg.hoveder.first().tekst, QStringLiteral("Ø'%\"  Æbler \"og\" 50%"));
+}
+
+QTEST_GUILESS_MAIN(TstSagdef)
+#include "tst_sagdef.moc"

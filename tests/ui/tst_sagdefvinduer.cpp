@@ -1,0 +1,307 @@
+#include "testhjaelp.h"
+
+#include "app/mainframe.h"
+#include "app/pelvaroapp.h"
+#include "masterdata/prisview.h"
+#include "masterdata/sagdefview.h"
+
+#include "data/sagtabel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+qint64 Antal(CDbSession& s, const QString& sql)
+{
+    CDbSaetning q = s.Forbered(sql);
+    return q.Step() ? q.Heltal(0) : -1;
+}
+
+QStringList Raekke(QAbstractItemModel* m, int r)
+{
+    QStringList t;
+    for (int k = 0; k < m->columnCount(); ++k)
+        t << m->index(r, k).data().toString();
+    return t;
+}
+
+} // namespace
+
+class TstSagdefVinduer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void priser();
+    void prisLaesning_data();
+    void prisLaesning();
+    void perioder();
+    void grupper();
+    void uafhaengigeSager();
+
+private:
+    template <class T>
+    T* Felt(QWidget* w, int nr) const { return w->findChild<T*>(QStringLiteral("id%1").arg(nr)); }
+    void Skriv(QLineEdit* e, const QString& tekst);
+    void Vaelg(QComboBox* c, int i);
+    QWidget* Side(int i);
+
+    QTemporaryDir* m_mappe = nullptr;
+    CPelvaroApp* m_app = nullptr;
+};
+
+void TstSagdefVinduer::initTestCase()
+{
+    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
+}
+
+void TstSagdefVinduer::init()
+{
+    m_mappe = new QTemporaryDir;
+    {
+        CDbSession s;
+        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(s);
+        s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Anne')"));
+        s.Udfoer(QStringLiteral("insert into hoved (txt, fakttxt, idtxt) values ('Administration', 'Administration', 'ADM')"));
+        s.Udfoer(QStringLiteral("insert into under (hovedid, txt, fakttxt, idtxt, brughoved) values (1, 'Løn', 'Lønkørsel', 'LØN', 0)"));
+        s.Udfoer(QStringLiteral("insert into Periode (txt, idtxt) values ('Året 2026', '2026')"));
+        s.Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (0, 1, 1, 1, '', '', '')"));
+        s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 1, 1, '2026-01-01', '', 0)"));
+    }
+    m_app = new CPelvaroApp;
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    m_app->MainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_app->MainFrame()));
+}
+
+void TstSagdefVinduer::cleanup()
+{
+    delete m_app;
+    delete m_mappe;
+}
+
+void TstSagdefVinduer::Skriv(QLineEdit* e, const QString& tekst)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, tekst);
+}
+
+void TstSagdefVinduer::Vaelg(QComboBox* c, int i)
+{
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+QWidget* TstSagdefVinduer::Side(int i)
+{
+    auto* v = qobject_cast<CSagdefView*>(m_app->OpenView(CVinduesart::Sagdef));
+    v->Faner()->setCurrentIndex(i);
+    return v->Faner()->widget(i);
+}
+
+void TstSagdefVinduer::priser()
+{
+    auto* v = qobject_cast<CPrisView*>(m_app->OpenView(CVinduesart::Priser));
+    QAbstractItemModel* m = v->Tabel()->model();
+    QCOMPARE(m->rowCount(), 0);
+    QVERIFY(!Felt<QPushButton>(v, 1048)->isEnabled());
+    QTest::mouseClick(Felt<QPushButton>(v, 1046), Qt::LeftButton);
+    QCOMPARE(Raekke(m, 0), (QStringList{QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("0,00")}));
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Priser where ansatnr = 0 and hovedid = 0 and underid = 0 and pris = 0")), 1);
+
+    // The row follows the fields at once
+    Vaelg(Felt<QComboBox>(v, 1051), 1);
+    Vaelg(Felt<QComboBox>(v, 1050), 1);
+    QVERIFY(Felt<QComboBox>(v, 1053)->isEnabled());
+    Vaelg(Felt<QComboBox>(v, 1053), 1);
+    Skriv(Felt<QLineEdit>(v, 1014), QStringLiteral("1.250,50"));
+    QCOMPARE(Raekke(m, 0), (QStringList{QStringLiteral("Anne"), QStringLiteral("Administration"), QStringLiteral("Løn"),
+                                        QStringLiteral("1.250,50")}));
+
+    // Leaving the window stores the row, and the registration form proposes the new price
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Priser where ansatnr = 1 and hovedid = 1 and underid = 1 and pris = 1250.5")), 1);
+    CFormView* reg = m_app->FindView(CVinduesart::Tidsforbrug);
+    Skriv(Felt<QLineEdit>(reg, 1009), QStringLiteral("ADM LØN"));
+    QCOMPARE(Felt<QLineEdit>(reg, 1004)->text(), QStringLiteral("1.250,50"));
+
+    // "All main groups" empties and disables the subgroup and stores 0 for it
+    m_app->OpenView(CVinduesart::Priser);
+    Vaelg(Felt<QComboBox>(v, 1050), 0);
+    QVERIFY(!Felt<QComboBox>(v, 1053)->isEnabled());
+    QCOMPARE(Felt<QComboBox>(v, 1053)->count(), 1);
+    QCOMPARE(Raekke(m, 0)[2], QStringLiteral("*"));
+    v->GemAendringer();
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Priser where hovedid = 0 and underid = 0 and ansatnr = 1")), 1);
+
+    CBeskedSvarer svar;
+    svar.svar = {CBeskedSvar::Ok};
+    QTest::mouseClick(Felt<QPushButton>(v, 1048), Qt::LeftButton);
+    QCOMPARE(svar.tekster, QStringList{QStringLiteral("Slet den markerede pris ?")});
+    QCOMPARE(svar.titler, QStringList{QStringLiteral("Slet pris")});
+    QCOMPARE(m->rowCount(), 0);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Priser")), 0);
+    QVERIFY(!Felt<QLineEdit>(v, 1014)->isEnabled());
+}
+
+void TstSagdefVinduer::prisLaesning_data()
+{
+    QTest::addColumn<QString>("tekst");
+    QTest::addColumn<double>("pris");
+    QTest::newRow("dansk") << "1.250,50" << 1250.5;
+    QTest::newRow("punktum er tusindtal") << "450.50" << 45050.0;
+    QTest::newRow("bogstaver") << "abc" << 0.0;
+    QTest::newRow("tom") << "" << 0.0;
+}
+
+void TstSagdefVinduer::prisLaesning()
+{
+    QFETCH(QString, tekst);
+    QFETCH(double, pris);
+    auto* v = qobject_cast<CPrisView*>(m_app->OpenView(CVinduesart::Priser));
+    QTest::mouseClick(Felt<QPushButton>(v, 1046), Qt::LeftButton);
+    Felt<QLineEdit>(v, 1014)->setText(tekst);
+    v->GemAendringer();
+    CDbSaetning q = m_app->Session().Forbered(QStringLiteral("select pris from Priser"));
+    QVERIFY(q.Step());
+    QCOMPARE(q.Kommatal(0), pris);
+}
+
+void TstSagdefVinduer::perioder()
+{
+    QWidget* side = Side(0);
+    auto* v = qobject_cast<CSagdefView*>(m_app->FindView(CVinduesart::Sagdef));
+    QCOMPARE(v->Faner()->tabText(0), QStringLiteral("Perioder"));
+    QCOMPARE(Felt<QListWidget>(v->Faner()->widget(1), 1158)->count(), 1);   // the other pages are filled too
+    auto* liste = Felt<QListWidget>(side, 1153);
+    QCOMPARE(liste->item(0)->text(), QStringLiteral("2026  Året 2026"));
+
+    QTest::mouseClick(Felt<QPushButton>(side, 1154), Qt::LeftButton);
+    QCOMPARE(liste->count(), 2);
+    QCOMPARE(liste->item(1)->text(), QStringLiteral("Ny periode"));
+    QVERIFY(Felt<QLineEdit>(side, 1156)->hasFocus());
+    QTest::keyClicks(Felt<QLineEdit>(side, 1156), QStringLiteral("1. kvartal \"Q1\""));
+    Skriv(Felt<QLineEdit>(side, 1157), QStringLiteral("Q1"));
+    QCOMPARE(liste->item(1)->text(), QStringLiteral("Q1  1. kvartal \"Q1\""));
+    // Switching the tab stores nothing; leaving the window stores everything
+    v->Faner()->setCurrentIndex(1);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Periode where idtxt = 'Q1'")), 0);
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Periode where idtxt = 'Q1'")), 1);
+    QCOMPARE(Felt<QComboBox>(m_app->FindView(CVinduesart::Tidsforbrug), 1010)->count(), 3);
+
+    // Deleting a period: its cases lose it, and the windows that use it close
+    m_app->OpenView(CVinduesart::Fakturering);
+    side = Side(0);
+    liste->setCurrentRow(0);
+    CBeskedSvarer svar;
+    svar.svar = {CBeskedSvar::Ok};
+    QTest::mouseClick(Felt<QPushButton>(side, 1155), Qt::LeftButton);
+    QCOMPARE(svar.tekster, QStringList{QStringLiteral("Slet 2026  Året 2026 ?")});
+    QCOMPARE(svar.titler, QStringList{QStringLiteral("Slet periode")});
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select periodeID from Sagsinfo")), -1);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sager")), 1);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Fakturering));
+    QVERIFY(!Felt<QLineEdit>(side, 1156)->isEnabled());
+}
+
+void TstSagdefVinduer::grupper()
+{
+    QWidget* side = Side(1);
+    QCOMPARE(Felt<QLabel>(side, 1170)->text(), QStringLiteral("&Undergrupper til Administration"));
+    QCOMPARE(Felt<QLineEdit>(side, 1169)->text(), QStringLiteral("Lønkørsel"));
+
+    // A new main group: the invoice text follows the name until it is edited on its own
+    QTest::mouseClick(Felt<QPushButton>(side, 1159), Qt::LeftButton);
+    auto* txt = Felt<QLineEdit>(side, 1161);
+    auto* fakt = Felt<QLineEdit>(side, 1163);
+    QVERIFY(txt->hasFocus());
+    QTest::keyClicks(txt, QStringLiteral("Revision"));
+    QCOMPARE(fakt->text(), QStringLiteral("Revision"));
+    QCOMPARE(Felt<QLabel>(side, 1170)->text(), QStringLiteral("&Undergrupper til Revision"));
+    Skriv(fakt, QStringLiteral("Revision af regnskab"));
+    Skriv(txt, QStringLiteral("Revision 2"));
+    QCOMPARE(fakt->text(), QStringLiteral("Revision af regnskab"));
+
+    // A subgroup that uses the main group's invoice text, and back
+    QTest::mouseClick(Felt<QPushButton>(side, 1164), Qt::LeftButton);
+    QTest::keyClicks(Felt<QLineEdit>(side, 1167), QStringLiteral("Moms"));
+    auto* underFakt = Felt<QLineEdit>(side, 1169);
+    QCOMPARE(underFakt->text(), QStringLiteral("Moms"));
+    auto* brug = Felt<QCheckBox>(side, 1177);
+    QTest::mouseClick(brug, Qt::LeftButton);
+    QCOMPARE(underFakt->text(), QStringLiteral("Revision af regnskab"));
+    QVERIFY(!underFakt->isEnabled());
+    QTest::mouseClick(brug, Qt::LeftButton);
+    QCOMPARE(underFakt->text(), QStringLiteral("Moms"));
+    QTest::mouseClick(brug, Qt::LeftButton);
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from hoved where txt = 'Revision 2' and fakttxt = 'Revision af regnskab'")), 1);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from under where txt = 'Moms' and brughoved = 1 and fakttxt = 'Revision af regnskab'")), 1);
+
+    // Deleting the main group the registration form has chosen
+    CFormView* reg = m_app->FindView(CVinduesart::Tidsforbrug);
+    Skriv(Felt<QLineEdit>(reg, 1009), QStringLiteral("ADM LØN"));
+    side = Side(1);
+    auto* hovedListe = Felt<QListWidget>(side, 1158);
+    hovedListe->setCurrentRow(0);
+    CBeskedSvarer svar;
+    svar.svar = {CBeskedSvar::Ok};
+    QTest::mouseClick(Felt<QPushButton>(side, 1160), Qt::LeftButton);
+    QCOMPARE(svar.titler, QStringList{QStringLiteral("Slet hovedgruppe og undergrupper")});
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sager")), 0);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from under where hovedid = 1")), 0);
+    QVERIFY(!Felt<QLineEdit>(side, 1161)->isEnabled());
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    QCOMPARE(Felt<QComboBox>(reg, 1011)->currentIndex(), 0);
+    QCOMPARE(Felt<QComboBox>(reg, 1011)->count(), 2);
+}
+
+void TstSagdefVinduer::uafhaengigeSager()
+{
+    QWidget* side = Side(2);
+    QCOMPARE(Felt<QLabel>(side, 1198)->text(), QStringLiteral("Sager for Egen forretning"));
+    auto* liste = Felt<QListWidget>(side, 1171);
+    QCOMPARE(liste->count(), 0);
+    QVERIFY(!Felt<QPushButton>(side, 1173)->isEnabled());
+    QTest::mouseClick(Felt<QPushButton>(side, 1172), Qt::LeftButton);
+    auto* navn = Felt<QLineEdit>(side, 1175);
+    QVERIFY(navn->hasFocus());
+    QTest::keyClicks(navn, QStringLiteral("Tilbygning"));
+    QCOMPARE(Felt<QLineEdit>(side, 1176)->text(), QStringLiteral("Tilbygning"));
+    Skriv(Felt<QLineEdit>(side, 1174), QStringLiteral("K17"));
+    QCOMPARE(liste->item(0)->text(), QStringLiteral("K17  Tilbygning"));
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo where kundenr = 0 and egetSagsnr = 'K17' "
+                                                    "and egenTxt = 'Tilbygning' and egenFaktxt = 'Tilbygning' and hovedID = -1")), 1);
+    // The registration form finds it
+    CFormView* reg = m_app->FindView(CVinduesart::Tidsforbrug);
+    Skriv(Felt<QLineEdit>(reg, 1009), QStringLiteral("K17"));
+    QCOMPARE(Felt<QComboBox>(reg, 1006)->currentText(), QStringLiteral("K17  Tilbygning"));
+
+    side = Side(2);
+    CBeskedSvarer svar;
+    svar.svar = {CBeskedSvar::Ok};
+    liste->setCurrentRow(0);
+    QTest::mouseClick(Felt<QPushButton>(side, 1173), Qt::LeftButton);
+    QCOMPARE(svar.tekster, QStringList{QStringLiteral("Slet K17  Tilbygning ?")});
+    QCOMPARE(liste->count(), 0);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo where egetSagsnr = 'K17'")), 0);
+    QVERIFY(!navn->isEnabled());
+}
+
+QTEST_MAIN(TstSagdefVinduer)
+#include "tst_sagdefvinduer.moc"
