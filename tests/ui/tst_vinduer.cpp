@@ -444,10 +444,12 @@ void TstVinduer::hjaelpTilHverKontrol()
     CFormView* oversigt = m_app->OpenView(CVinduesart::Oversigt);
     CFormView* ansatte = m_app->OpenView(CVinduesart::Medarbejdere);
     CFormView* kunder = m_app->OpenView(CVinduesart::Kunder);
+    CFormView* priser = m_app->OpenView(CVinduesart::Priser);
+    CFormView* sagdef = m_app->OpenView(CVinduesart::Sagdef);
     CSoegKundeDlg soeg;
     CImportDlg import(*m_app);
     int kontroller = 0;
-    for (QWidget* dlg : std::initializer_list<QWidget*>{&datafiler, &om, &opstart, reg, oversigt, ansatte, kunder, &soeg, &import}) {
+    for (QWidget* dlg : std::initializer_list<QWidget*>{&datafiler, &om, &opstart, reg, oversigt, ansatte, kunder, &soeg, &import, priser, sagdef}) {
         const QList<QWidget*> boern = dlg->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^id\\d+$")));
         for (QWidget* w : boern) {
             const QString anker = KontekstAnker(w);
@@ -455,7 +457,7 @@ void TstVinduer::hjaelpTilHverKontrol()
             ++kontroller;
         }
     }
-    QCOMPARE(kontroller, 5 + 3 + 2 + 24 + 2 + 5 + 17 + 3 + 33);
+    QCOMPARE(kontroller, 5 + 3 + 2 + 24 + 2 + 5 + 17 + 3 + 33 + 8 + 1 + 6 + 15 + 9);
     QCOMPARE(KontekstAnker(datafiler.findChild<QWidget*>(QStringLiteral("id1203"))), QStringLiteral("808C04B3"));
     QCOMPARE(HjaelpAnker(101, 1009), QStringLiteral("806503F1"));
 
