@@ -69,16 +69,10 @@ bool GenskabTabeller(CDbSession& session)
 
 bool SletAlleData(CDbSession& session)
 {
-    bool ok = false;
-    try {
-        CDbTransaktion t(session);
-        ok = GenskabTabeller<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CSrcTabel, CFaktLinieTabel,
-                             CFaktTabel, CPeriodeTabel, CHovedTabel, CUnderTabel>(session);
-        if (ok)
-            t.Commit();
-    } catch (const CDbFejl&) {
-        ok = false;
-    }
+    const bool ok = IEnTransaktion(session, [&] {
+        return GenskabTabeller<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CSrcTabel, CFaktLinieTabel,
+                               CFaktTabel, CPeriodeTabel, CHovedTabel, CUnderTabel>(session);
+    });
     // Reopen the file, as after a fresh start; a failure shows at the next database operation.
     const QString sti = session.Sti();
     session.Close();

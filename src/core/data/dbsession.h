@@ -147,3 +147,19 @@ private:
     CDbSession& m_session;
     bool m_aaben = true;
 };
+
+// Runs the work as one transaction and keeps it only when the work returns true: a false
+// result or a database failure leaves the data as they were. Returns whether it was kept.
+template <class F>
+bool IEnTransaktion(CDbSession& session, F&& arbejde)
+{
+    try {
+        CDbTransaktion t(session);
+        if (!arbejde())
+            return false;
+        t.Commit();
+        return true;
+    } catch (const CDbFejl&) {
+        return false;
+    }
+}

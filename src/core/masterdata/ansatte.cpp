@@ -23,22 +23,16 @@ bool Omdoeb(CDbSession& session, qint32 nr, const QString& navn)
 
 bool SletMedarbejder(CDbSession& session, qint32 nr)
 {
-    try {
-        CDbTransaktion t(session);
+    return IEnTransaktion(session, [&] {
         CSrcTabel src(session);
         CRegTabel sager(session);
         CPrisTabel priser(session);
         CAnsatTabel ansatte(session);
-        if (src.Execute(src.Sql(u"delete from %s where sagid in (select id from \"Sager\" where ansatnr = ?)"), {nr}) != 1
-            || sager.Execute(sager.Sql(u"delete from %s where ansatnr = ?"), {nr}) != 1
-            || priser.Execute(priser.Sql(u"delete from %s where ansatnr = ?"), {nr}) != 1
-            || ansatte.Execute(ansatte.Sql(u"delete from %s where nr = ?"), {nr}) != 1)
-            return false;
-        t.Commit();
-        return true;
-    } catch (const CDbFejl&) {
-        return false;
-    }
+        return src.Execute(src.Sql(u"delete from %s where sagid in (select id from \"Sager\" where ansatnr = ?)"), {nr}) == 1
+            && sager.Execute(sager.Sql(u"delete from %s where ansatnr = ?"), {nr}) == 1
+            && priser.Execute(priser.Sql(u"delete from %s where ansatnr = ?"), {nr}) == 1
+            && ansatte.Execute(ansatte.Sql(u"delete from %s where nr = ?"), {nr}) == 1;
+    });
 }
 
 } // namespace CAnsatte

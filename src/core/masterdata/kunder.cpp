@@ -61,30 +61,23 @@ std::optional<CKundePost> NyKunde(CDbSession& session)
 
 bool Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
 {
-    try {
-        CDbTransaktion t(session);
+    return IEnTransaktion(session, [&] {
         CKundeTabel kunder(session);
         CKundePost k = Tilpasset(ny);
         if (kunder.Write(k, false) != 1)
             return false;
-        if (k.nr != gammeltNr) {
-            CSagTabel sager(session);
-            CFaktTabel fakturaer(session);
-            if (sager.Execute(sager.Sql(u"update %s set kundenr = ? where kundenr = ?"), {k.nr, gammeltNr}) != 1
-                || fakturaer.Execute(fakturaer.Sql(u"update %s set kundenr = ? where kundenr = ?"), {k.nr, gammeltNr}) != 1)
-                return false;
-        }
-        t.Commit();
-        return true;
-    } catch (const CDbFejl&) {
-        return false;
-    }
+        if (k.nr == gammeltNr)
+            return true;
+        CSagTabel sager(session);
+        CFaktTabel fakturaer(session);
+        return sager.Execute(sager.Sql(u"update %s set kundenr = ? where kundenr = ?"), {k.nr, gammeltNr}) == 1
+            && fakturaer.Execute(fakturaer.Sql(u"update %s set kundenr = ? where kundenr = ?"), {k.nr, gammeltNr}) == 1;
+    });
 }
 
 bool Slet(CDbSession& session, qint32 id, qint32 nr)
 {
-    try {
-        CDbTransaktion t(session);
+    return IEnTransaktion(session, [&] {
         CKundeTabel kunder(session);
         if (kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {id}) != 1)
             return false;
@@ -92,25 +85,19 @@ bool Slet(CDbSession& session, qint32 id, qint32 nr)
             return false;
         const qint64 andre = kunder.GetRecordset()->GetFieldValue(0).toLongLong();
         kunder.Close();
-        if (andre == 0) {
-            // The cases and invoices belonged to this customer alone.
-            CRegTabel sager(session);
-            CSagTabel sagsinfo(session);
-            CSrcTabel src(session);
-            CFaktLinieTabel linier(session);
-            CFaktTabel fakturaer(session);
-            if (sager.Execute(sager.Sql(u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)"), {nr}) != 1
-                || sagsinfo.Execute(sagsinfo.Sql(u"delete from %s where kundenr = ?"), {nr}) != 1
-                || src.Execute(src.Sql(u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)"), {nr}) != 1
-                || linier.Execute(linier.Sql(u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)"), {nr}) != 1
-                || fakturaer.Execute(fakturaer.Sql(u"delete from %s where kundenr = ?"), {nr}) != 1)
-                return false;
-        }
-        t.Commit();
-        return true;
-    } catch (const CDbFejl&) {
-        return false;
-    }
+        if (andre > 0)
+            return true;   // the cases and invoices belong to the other customer too
+        CRegTabel sager(session);
+        CSagTabel sagsinfo(session);
+        CSrcTabel src(session);
+        CFaktLinieTabel linier(session);
+        CFaktTabel fakturaer(session);
+        return sager.Execute(sager.Sql(u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)"), {nr}) == 1
+            && sagsinfo.Execute(sagsinfo.Sql(u"delete from %s where kundenr = ?"), {nr}) == 1
+            && src.Execute(src.Sql(u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)"), {nr}) == 1
+            && linier.Execute(linier.Sql(u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)"), {nr}) == 1
+            && fakturaer.Execute(fakturaer.Sql(u"delete from %s where kundenr = ?"), {nr}) == 1;
+    });
 }
 
 } // namespace CKunder

@@ -8,21 +8,6 @@ QString ListeLinie(const QString& idtxt, const QString& txt) { return idtxt.isEm
 
 namespace {
 
-// Runs the statements as one transaction; false (and nothing changed) when one fails.
-template <class F>
-bool Samlet(CDbSession& session, F&& arbejde)
-{
-    try {
-        CDbTransaktion t(session);
-        if (!arbejde())
-            return false;
-        t.Commit();
-        return true;
-    } catch (const CDbFejl&) {
-        return false;
-    }
-}
-
 template <class Tabel, class Post>
 std::optional<Post> Ny(CDbSession& session, Post post)
 {
@@ -57,7 +42,7 @@ bool GemPeriode(CDbSession& session, CPeriodePost& periode)
 
 bool SletPeriode(CDbSession& session, qint32 id)
 {
-    return Samlet(session, [&] {
+    return IEnTransaktion(session, [&] {
         CPeriodeTabel perioder(session);
         CSagTabel sager(session);
         return perioder.Execute(perioder.Sql(u"delete from %s where id = ?"), {id}) == 1
@@ -78,7 +63,7 @@ bool GemHovedgruppe(CDbSession& session, CHovedPost& hoved)
 
 bool SletHovedgruppe(CDbSession& session, qint32 id)
 {
-    return Samlet(session, [&] {
+    return IEnTransaktion(session, [&] {
         CPrisTabel priser(session);
         CUnderTabel under(session);
         CHovedTabel hoved(session);
@@ -105,7 +90,7 @@ bool GemUndergruppe(CDbSession& session, CUnderPost& under)
 
 bool SletUndergruppe(CDbSession& session, qint32 id)
 {
-    return Samlet(session, [&] {
+    return IEnTransaktion(session, [&] {
         CPrisTabel priser(session);
         CSagTabel sager(session);
         CUnderTabel under(session);
@@ -127,7 +112,7 @@ std::optional<CSagPost> NySag(CDbSession& session, qint32 kundenr)
 
 bool GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt, const QString& egenFaktxt)
 {
-    return Samlet(session, [&] {
+    return IEnTransaktion(session, [&] {
         CSagTabel sager(session);
         CSagPost sag;
         if (!sager.Find(sagsnr, sag))
@@ -141,7 +126,7 @@ bool GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const
 
 bool SletSag(CDbSession& session, qint32 sagsnr)
 {
-    return Samlet(session, [&] {
+    return IEnTransaktion(session, [&] {
         CSagTabel sager(session);
         CSagPost sag;
         if (!sager.Find(sagsnr, sag))

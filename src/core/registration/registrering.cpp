@@ -146,37 +146,24 @@ std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I,
 
 bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P)
 {
-    try {
-        CDbTransaktion t(session);
+    return IEnTransaktion(session, [&] {
         const auto sagsnr = FindEllerOpretSag(session, K, I, I != -1 ? -1 : H, I != -1 ? -1 : U, P);
         if (!sagsnr)
             return false;
         reg.sagsnr = *sagsnr;
         CRegTabel sager(session);
-        if (sager.Write(reg, true) != 1)
-            return false;
-        t.Commit();
-        return true;
-    } catch (const CDbFejl&) {
-        return false;
-    }
+        return sager.Write(reg, true) == 1;
+    });
 }
 
 bool Slet(CDbSession& session, qint32 id)
 {
-    try {
-        CDbTransaktion t(session);
+    return IEnTransaktion(session, [&] {
         CRegTabel sager(session);
-        if (sager.Execute(sager.Sql(u"delete from %s where id = ?"), {id}) != 1)
-            return false;
         CSrcTabel src(session);
-        if (src.Execute(src.Sql(u"delete from %s where sagid = ?"), {id}) != 1)
-            return false;
-        t.Commit();
-        return true;
-    } catch (const CDbFejl&) {
-        return false;
-    }
+        return sager.Execute(sager.Sql(u"delete from %s where id = ?"), {id}) == 1
+            && src.Execute(src.Sql(u"delete from %s where sagid = ?"), {id}) == 1;
+    });
 }
 
 } // namespace CRegistrering
