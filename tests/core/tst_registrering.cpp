@@ -1,24 +1,15 @@
-#include "data/databasefil.h"
 #include "data/sagtabel.h"
 #include "registration/lister.h"
 #include "registration/oversigt.h"
 #include "registration/registrering.h"
 #include "registration/sagsvalg.h"
 
-#include <QTemporaryDir>
+#include "testdb.h"
+
 #include <QTest>
 
 using namespace CRegistrering;
 
-namespace {
-
-qint64 Antal(CDbSession& s, const QString& sql)
-{
-    CDbSaetning q = s.Forbered(sql);
-    return q.Step() ? q.Heltal(0) : -1;
-}
-
-} // namespace
 
 class TstRegistrering : public QObject
 {
@@ -47,23 +38,17 @@ private:
     void Pris(qint32 ansat, qint32 hoved, qint32 under, double pris);
     CRegPost Reg(qint32 ansat, double timer, const QDate& dato);
 
-    QTemporaryDir* m_mappe = nullptr;
+    CTestDatabase* m_db = nullptr;
     CDbSession* m_s = nullptr;
 };
 
 void TstRegistrering::init()
 {
-    m_mappe = new QTemporaryDir;
-    m_s = new CDbSession;
-    m_s->Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
-    SikrAlleTabeller(*m_s);
+    m_db = new CTestDatabase;
+    m_s = &m_db->session;
 }
 
-void TstRegistrering::cleanup()
-{
-    delete m_s;
-    delete m_mappe;
-}
+void TstRegistrering::cleanup() { delete m_db; }
 
 qint32 TstRegistrering::Hoved(const QString& idtxt, const QString& txt)
 {

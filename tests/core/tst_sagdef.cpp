@@ -1,38 +1,12 @@
-#include "data/databasefil.h"
 #include "data/sagtabel.h"
 #include "masterdata/priser.h"
 #include "masterdata/sagdef.h"
 #include "registration/sagsvalg.h"
 
-#include <QTemporaryDir>
+#include "testdb.h"
+
 #include <QTest>
 
-using CAntalPerTabel = QMap<QString, int>;
-
-namespace {
-
-const QStringList alleTabeller{QStringLiteral("Medarbejdere"), QStringLiteral("Kunder"),  QStringLiteral("Sagsinfo"),
-                               QStringLiteral("Sager"),        QStringLiteral("hoved"),   QStringLiteral("under"),
-                               QStringLiteral("Periode"),      QStringLiteral("Priser"),  QStringLiteral("Faktura"),
-                               QStringLiteral("dest"),         QStringLiteral("src")};
-
-QMap<QString, qint64> Optaelling(CDbSession& s)
-{
-    QMap<QString, qint64> m;
-    for (const QString& t : alleTabeller) {
-        CDbSaetning q = s.Forbered(QStringLiteral("select count(*) from \"%1\"").arg(t));
-        m[t] = q.Step() ? q.Heltal(0) : -1;
-    }
-    return m;
-}
-
-qint64 Antal(CDbSession& s, const QString& sql)
-{
-    CDbSaetning q = s.Forbered(sql);
-    return q.Step() ? q.Heltal(0) : -1;
-}
-
-} // namespace
 
 class TstSagdef : public QObject
 {
@@ -49,23 +23,17 @@ private slots:
 
 private:
     void Fixture();
-    QTemporaryDir* m_mappe = nullptr;
+    CTestDatabase* m_db = nullptr;
     CDbSession* m_s = nullptr;
 };
 
 void TstSagdef::init()
 {
-    m_mappe = new QTemporaryDir;
-    m_s = new CDbSession;
-    m_s->Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
-    SikrAlleTabeller(*m_s);
+    m_db = new CTestDatabase;
+    m_s = &m_db->session;
 }
 
-void TstSagdef::cleanup()
-{
-    delete m_s;
-    delete m_mappe;
-}
+void TstSagdef::cleanup() { delete m_db; }
 
 // Main groups 1 and 2; subgroups 1 and 2 under main group 1; period 1. Cases: 1 = (H1, U1, P1),
 // 2 = (H1, -1, -1), 3 = (H2, -1, P1), 4 = independent K17 with a copy 5 for period 1.
@@ -106,9 +74,7 @@ void TstSagdef::sletninger()
     QFETCH(QString, hvad);
     QFETCH(CAntalPerTabel, fjernet);
     Fixture();
-    QMap<QString, qint64> forventet = Optaelling(*m_s);
-    for (auto it = fjernet.cbegin(); it != fjernet.cend(); ++it)
-        forventet[it.key()] -= it.value();
+    const QMap<QString, qint64> forventet = Uden(Optaelling(*m_s), fjernet);
     bool ok = false;
     if (hvad == u"hoved")
         ok = CSagdef::SletHovedgruppe(*m_s, 1);

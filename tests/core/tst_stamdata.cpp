@@ -1,40 +1,13 @@
-#include "data/databasefil.h"
 #include "data/sagtabel.h"
 #include "masterdata/ansatte.h"
 #include "masterdata/kundeimport.h"
 #include "masterdata/kunder.h"
 
+#include "testdb.h"
+
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
-using CAntalPerTabel = QMap<QString, int>;
-
-namespace {
-
-const QStringList alleTabeller{QStringLiteral("Medarbejdere"), QStringLiteral("Kunder"),  QStringLiteral("Sagsinfo"),
-                               QStringLiteral("Sager"),        QStringLiteral("hoved"),   QStringLiteral("under"),
-                               QStringLiteral("Periode"),      QStringLiteral("Priser"),  QStringLiteral("Faktura"),
-                               QStringLiteral("dest"),         QStringLiteral("src")};
-
-QMap<QString, qint64> Optaelling(CDbSession& s)
-{
-    QMap<QString, qint64> m;
-    for (const QString& t : alleTabeller) {
-        CDbSaetning q = s.Forbered(QStringLiteral("select count(*) from \"%1\"").arg(t));
-        m[t] = q.Step() ? q.Heltal(0) : -1;
-    }
-    return m;
-}
-
-qint64 Antal(CDbSession& s, const QString& sql, const QVariantList& p = {})
-{
-    CDbSaetning q = s.Forbered(sql);
-    q.BindAlle(p);
-    return q.Step() ? q.Heltal(0) : -1;
-}
-
-} // namespace
 
 class TstStamdata : public QObject
 {
@@ -59,27 +32,21 @@ private:
     void Fixture();
     QString Fil(const QByteArray& indhold);
 
-    QTemporaryDir* m_mappe = nullptr;
+    CTestDatabase* m_db = nullptr;
     CDbSession* m_s = nullptr;
 };
 
 void TstStamdata::init()
 {
-    m_mappe = new QTemporaryDir;
-    m_s = new CDbSession;
-    m_s->Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
-    SikrAlleTabeller(*m_s);
+    m_db = new CTestDatabase;
+    m_s = &m_db->session;
 }
 
-void TstStamdata::cleanup()
-{
-    delete m_s;
-    delete m_mappe;
-}
+void TstStamdata::cleanup() { delete m_db; }
 
 QString TstStamdata::Fil(const QByteArray& indhold)
 {
-    const QString sti = m_mappe->filePath(QStringLiteral("kunder.csv"));
+    const QString sti = m_db->mappe.filePath(QStringLiteral("kunder.csv"));
     QFile f(sti);
     if (!f.open(QIODevice::WriteOnly))
         return {};
@@ -109,12 +76,10 @@ void TstStamdata::Fixture()
 void TstStamdata::sletMedarbejder()
 {
     Fixture();
-    QMap<QString, qint64> forventet = Optaelling(*m_s);
+    // The employee, registrations 1 and 3, their links and the employee's own price
+    const auto forventet = Uden(Optaelling(*m_s), {{QStringLiteral("Medarbejdere"), 1}, {QStringLiteral("Sager"), 2},
+                                                   {QStringLiteral("src"), 2}, {QStringLiteral("Priser"), 1}});
     QVERIFY(CAnsatte::SletMedarbejder(*m_s, 1));
-    forventet[QStringLiteral("Medarbejdere")] -= 1;
-    forventet[QStringLiteral("Sager")] -= 2;    // registrations 1 and 3
-    forventet[QStringLiteral("src")] -= 2;      // their links
-    forventet[QStringLiteral("Priser")] -= 1;   // the employee's own price
     QCOMPARE(Optaelling(*m_s), forventet);
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where ansatnr = 1")), 0);
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from src where sagid = 2")), 1);
@@ -155,9 +120,7 @@ void TstStamdata::sletKunde()
     QFETCH(int, nr);
     QFETCH(CAntalPerTabel, fjernet);
     Fixture();
-    QMap<QString, qint64> forventet = Optaelling(*m_s);
-    for (auto it = fjernet.cbegin(); it != fjernet.cend(); ++it)
-        forventet[it.key()] -= it.value();
+    const auto forventet = Uden(Optaelling(*m_s), fjernet);
     QVERIFY(CKunder::Slet(*m_s, id, nr));
     QCOMPARE(Optaelling(*m_s), forventet);
 }

@@ -1,9 +1,9 @@
 #include "data/besked.h"
-#include "data/databasefil.h"
 #include "data/sagtabel.h"
 
+#include "testdb.h"
+
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -24,11 +24,7 @@ struct CBeskedLog {
     ~CBeskedLog() { SaetBeskedFunktion(gammel); }
 };
 
-qint64 Antal(CDbSession& s, const QString& tabel)
-{
-    CDbSaetning q = s.Forbered(QStringLiteral("select count(*) from \"%1\"").arg(tabel));
-    return q.Step() ? q.Heltal(0) : -1;
-}
+qint64 Raekker(CDbSession& s, const QString& tabel) { return Optaelling(s).value(tabel, -1); }
 
 const QString svaerTekst = QStringLiteral("O'Brien \"æøå\" 100% ; drop table Kunder; --");
 
@@ -55,25 +51,22 @@ private slots:
     void aabningsfejl();
 
 private:
-    QTemporaryDir* m_mappe = nullptr;
+    CTestDatabase* m_db = nullptr;
     CDbSession* m_session = nullptr;
     CBeskedLog* m_log = nullptr;
 };
 
 void TstTabeller::init()
 {
-    m_mappe = new QTemporaryDir;
-    m_session = new CDbSession;
-    m_session->Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+    m_db = new CTestDatabase;
+    m_session = &m_db->session;
     m_log = new CBeskedLog;
-    SikrAlleTabeller(*m_session);
 }
 
 void TstTabeller::cleanup()
 {
     delete m_log;
-    delete m_session;
-    delete m_mappe;
+    delete m_db;
 }
 
 void TstTabeller::nyDatabaseHarAlleTabeller()
@@ -81,7 +74,7 @@ void TstTabeller::nyDatabaseHarAlleTabeller()
     for (const char* navn : {"Medarbejdere", "Kunder", "Sagsinfo", "Sager", "hoved", "under", "Periode", "Priser",
                              "Faktura", "dest", "src"})
         QVERIFY2(m_session->TabelFindes(QString::fromLatin1(navn)), navn);
-    QCOMPARE(Antal(*m_session, QStringLiteral("Kunder")), 1);
+    QCOMPARE(Raekker(*m_session, QStringLiteral("Kunder")), 1);
     CKundeTabel kunder(*m_session);
     CKundePost egen;
     QVERIFY(kunder.FindNr(0, egen));
@@ -98,7 +91,7 @@ void TstTabeller::nyDatabaseHarAlleTabeller()
 
     // A second pass creates nothing new
     SikrAlleTabeller(*m_session);
-    QCOMPARE(Antal(*m_session, QStringLiteral("Kunder")), 1);
+    QCOMPARE(Raekker(*m_session, QStringLiteral("Kunder")), 1);
     QVERIFY(m_log->tekster.isEmpty());
 }
 
@@ -180,13 +173,13 @@ void TstTabeller::opdateringAfManglendeNoegleSkriverIntet()
     a.nr = 999;
     a.navn = QStringLiteral("Ingen");
     QCOMPARE(ansatte.Write(a, false), 0);
-    QCOMPARE(Antal(*m_session, QStringLiteral("Medarbejdere")), 0);
+    QCOMPARE(Raekker(*m_session, QStringLiteral("Medarbejdere")), 0);
 
     CKundeTabel kunder(*m_session);
     CKundePost k;
     k.id = 4711;
     QCOMPARE(kunder.Write(k, false), 0);
-    QCOMPARE(Antal(*m_session, QStringLiteral("Kunder")), 1);
+    QCOMPARE(Raekker(*m_session, QStringLiteral("Kunder")), 1);
 
     CFaktLinieTabel linier(*m_session);
     CFaktLiniePost l;
@@ -196,7 +189,7 @@ void TstTabeller::opdateringAfManglendeNoegleSkriverIntet()
     CSrcTabel src(*m_session);
     CSrcPost s{1, 1};
     QCOMPARE(src.Write(s, false), 0);
-    QCOMPARE(Antal(*m_session, QStringLiteral("dest")) + Antal(*m_session, QStringLiteral("src")), 0);
+    QCOMPARE(Raekker(*m_session, QStringLiteral("dest")) + Raekker(*m_session, QStringLiteral("src")), 0);
     QVERIFY(m_log->tekster.isEmpty());
 }
 
@@ -400,7 +393,7 @@ void TstTabeller::transaktionFortrydes()
         }
         // no Commit: everything above is undone
     }
-    QCOMPARE(Antal(*m_session, QStringLiteral("Medarbejdere")), 0);
+    QCOMPARE(Raekker(*m_session, QStringLiteral("Medarbejdere")), 0);
     {
         CDbTransaktion t(*m_session);
         CAnsatTabel ansatte(*m_session);
@@ -408,7 +401,7 @@ void TstTabeller::transaktionFortrydes()
         ansatte.Write(a, true);
         t.Commit();
     }
-    QCOMPARE(Antal(*m_session, QStringLiteral("Medarbejdere")), 1);
+    QCOMPARE(Raekker(*m_session, QStringLiteral("Medarbejdere")), 1);
     QCOMPARE(m_session->Transaktionsdybde(), 0);
 }
 

@@ -1,3 +1,4 @@
+#include "testdb.h"
 #include "testhjaelp.h"
 
 #include "app/mainframe.h"
@@ -20,11 +21,6 @@
 
 namespace {
 
-qint64 Antal(CDbSession& s, const QString& sql)
-{
-    CDbSaetning q = s.Forbered(sql);
-    return q.Step() ? q.Heltal(0) : -1;
-}
 
 QStringList Raekke(QAbstractItemModel* m, int r)
 {

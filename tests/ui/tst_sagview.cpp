@@ -1,3 +1,4 @@
+#include "testdb.h"
 #include "testhjaelp.h"
 
 #include "app/datafilerdlg.h"
@@ -20,16 +21,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-qint64 Antal(CDbSession& s, const QString& sql)
-{
-    CDbSaetning q = s.Forbered(sql);
-    return q.Step() ? q.Heltal(0) : -1;
-}
-
-} // namespace
 
 class TstSagView : public QObject
 {

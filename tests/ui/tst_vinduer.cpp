@@ -1,3 +1,4 @@
+#include "testdb.h"
 #include "testhjaelp.h"
 
 #include "app/aboutdlg.h"
@@ -61,11 +62,7 @@ QStringList Titler(QMdiArea* mdi)
     return t;
 }
 
-qint64 Antal(CDbSession& s, const QString& tabel)
-{
-    CDbSaetning q = s.Forbered(QStringLiteral("select count(*) from \"%1\"").arg(tabel));
-    return q.Step() ? q.Heltal(0) : -1;
-}
+qint64 Raekker(CDbSession& s, const QString& tabel) { return Optaelling(s).value(tabel, -1); }
 
 } // namespace
 
@@ -348,19 +345,19 @@ void TstVinduer::sletAlleData()
     }
     QCoreApplication::processEvents();
     if (!slettet) {
-        QCOMPARE(Antal(s, QStringLiteral("Kunder")), 3);
-        QCOMPARE(Antal(s, QStringLiteral("Sager")), 1);
+        QCOMPARE(Raekker(s, QStringLiteral("Kunder")), 3);
+        QCOMPARE(Raekker(s, QStringLiteral("Sager")), 1);
         QVERIFY(m_app->FindView(CVinduesart::Kunder));
         QVERIFY(!CTestView::log.contains(QStringLiteral("genindlæs 1")));
         return;
     }
-    QCOMPARE(Antal(s, QStringLiteral("Kunder")), 1);
+    QCOMPARE(Raekker(s, QStringLiteral("Kunder")), 1);
     CKundeTabel kunder(s);
     CKundePost egen;
     QVERIFY(kunder.FindNr(0, egen));
     QCOMPARE(egen.navn, QStringLiteral("Egen forretning"));
     for (const char* t : {"Medarbejdere", "Sagsinfo", "Sager", "hoved", "under", "Periode", "Priser", "Faktura", "dest", "src"})
-        QVERIFY2(Antal(s, QString::fromLatin1(t)) == 0, t);
+        QVERIFY2(Raekker(s, QString::fromLatin1(t)) == 0, t);
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Kunder));
     QVERIFY(!m_app->FindView(CVinduesart::Medarbejdere));
     QVERIFY(m_app->FindView(CVinduesart::Oversigt));
