@@ -110,13 +110,17 @@ void TstSagView::registrerEnDagFraTastaturet()
     QCOMPARE(Felt<QComboBox>(1003)->itemText(2), QStringLiteral("14 O'Brien & \"Co\" 100%"));
     QVERIFY(!Felt<QPushButton>(1208)->isEnabled());
 
-    Skriv(1009, QStringLiteral("ADM LØN 2026"));
+    // The search field has the focus; Tab goes on to the hours
+    QTRY_COMPARE(QApplication::focusWidget(), Felt<QLineEdit>(1009));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ADM LØN 2026"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Felt<QLineEdit>(1005));
     QCOMPARE(Felt<QComboBox>(1011)->currentText(), QStringLiteral("ADM  Administration"));
     QCOMPARE(Felt<QComboBox>(1012)->currentText(), QStringLiteral("LØN  Løn"));
     QCOMPARE(Felt<QComboBox>(1010)->currentText(), QStringLiteral("2026  Året 2026"));
     QCOMPARE(Felt<QLineEdit>(1004)->text(), QStringLiteral("450,00"));   // the main group's price
 
-    Skriv(1005, QStringLiteral("7,5"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7,5"));
     QTest::keyClick(Felt<QLineEdit>(1005), Qt::Key_Tab);
     QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("7,50"));
     auto* kommentar = Felt<QPlainTextEdit>(1008);

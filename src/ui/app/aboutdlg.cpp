@@ -2,6 +2,7 @@
 
 #include "hyperlink.h"
 #include "ikoner.h"
+#include "kontroller.h"
 
 #include "data/programinfo.h"
 
@@ -40,9 +41,7 @@ CAboutDlg::CAboutDlg(const CProgramInfo& info, QWidget* parent) : QDialog(parent
     midte->addLayout(links);
     layout->addLayout(midte);
 
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("id1"));
-    ok->setDefault(true);
+    QPushButton* ok = NyKnap(QStringLiteral("&OK"), 1, this, true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignTop);
 }

@@ -1,6 +1,7 @@
 #include "datafilerdlg.h"
 
 #include "formview.h"
+#include "kontroller.h"
 #include "pelvaroapp.h"
 
 #include "data/besked.h"
@@ -39,9 +40,7 @@ CDatafilerDlg::CDatafilerDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent
     connect(slet, &QPushButton::clicked, this, &CDatafilerDlg::SletAlt);
     knapper->addWidget(slet);
     knapper->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("id1"));
-    ok->setDefault(true);
+    QPushButton* ok = NyKnap(QStringLiteral("&OK"), 1, this, true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     knapper->addWidget(ok);
     layout->addLayout(knapper);

@@ -1,6 +1,7 @@
 #include "opstartfejldlg.h"
 
 #include "data/programinfo.h"
+#include "kontroller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,9 +26,7 @@ COpstartFejlDlg::COpstartFejlDlg(const QString& besked, const CProgramInfo& info
     layout->addWidget(hjaelp);
     auto* knapper = new QHBoxLayout;
     knapper->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("id1"));
-    ok->setDefault(true);
+    QPushButton* ok = NyKnap(QStringLiteral("&OK"), 1, this, true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     knapper->addWidget(ok);
     layout->addLayout(knapper);

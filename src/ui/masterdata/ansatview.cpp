@@ -1,5 +1,6 @@
 #include "ansatview.h"
 
+#include "app/kontroller.h"
 #include "app/pelvaroapp.h"
 #include "registration/sagview.h"
 
@@ -16,28 +17,18 @@
 
 CAnsatView::CAnsatView(CPelvaroApp& app, QWidget* parent)
     : CFormView(CVinduesart::Medarbejdere, parent), m_app(app), m_liste(new QListWidget(this)), m_navn(new QLineEdit(this)),
-      m_slet(new QPushButton(QStringLiteral("&Slet"), this))
+      m_slet(NyKnap(QStringLiteral("&Slet"), 1010, this))
 {
-    m_liste->setObjectName(QStringLiteral("id1014"));
-    m_navn->setObjectName(QStringLiteral("id1013"));
-    m_slet->setObjectName(QStringLiteral("id1010"));
+    Nummereret(m_liste, 1014);
+    Nummereret(m_navn, 1013);
     m_navn->setMaxLength(70);
-    auto* ny = new QPushButton(QStringLiteral("&Ny medarbejder"), this);
-    ny->setObjectName(QStringLiteral("id1008"));
-    auto* luk = new QPushButton(QStringLiteral("&Luk vindue"), this);
-    luk->setObjectName(QStringLiteral("id1011"));
-    luk->setDefault(true);
-    for (QPushButton* b : {ny, m_slet})
-        b->setAutoDefault(false);
+    QPushButton* ny = NyKnap(QStringLiteral("&Ny medarbejder"), 1008, this);
+    QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1011, this, true);
 
     auto* layout = new QGridLayout(this);
-    auto* listeLabel = new QLabel(QStringLiteral("M&edarbejdere"), this);
-    listeLabel->setBuddy(m_liste);
-    auto* navnLabel = new QLabel(QStringLiteral("&Medarbejder"), this);
-    navnLabel->setBuddy(m_navn);
-    layout->addWidget(listeLabel, 0, 0);
+    layout->addWidget(Ledetekst(QStringLiteral("M&edarbejdere"), m_liste, this), 0, 0);
     layout->addWidget(m_liste, 1, 0, 4, 1);
-    layout->addWidget(navnLabel, 0, 1);
+    layout->addWidget(Ledetekst(QStringLiteral("&Medarbejder"), m_navn, this), 0, 1);
     layout->addWidget(m_navn, 1, 1);
     layout->addWidget(ny, 2, 1);
     layout->addWidget(m_slet, 3, 1);

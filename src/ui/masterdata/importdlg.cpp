@@ -1,5 +1,6 @@
 #include "importdlg.h"
 
+#include "app/kontroller.h"
 #include "kundeview.h"
 
 #include "app/pelvaroapp.h"
@@ -35,13 +36,6 @@ constexpr CFeltRaekke felter[] = {{u"K&undenummer", 1055, 1056},    {u"Navn", 10
                                   {u"&Mobil", 1068, 1067},           {u"Fa&x", 1070, 1069},          {u"E-mail", 1072, 1071},
                                   {u"SE-n&r", 1074, 1073}};
 
-template <class W>
-W* Nummer(W* w, int nr)
-{
-    w->setObjectName(QStringLiteral("id%1").arg(nr));
-    return w;
-}
-
 } // namespace
 
 CImportDlg::CImportDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent), m_app(app)
@@ -51,11 +45,11 @@ CImportDlg::CImportDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent), m_a
 
     auto* separator = new QGroupBox(QStringLiteral("Felter adskilles af:"), this);
     auto* sepLayout = new QGridLayout(separator);
-    m_komma = Nummer(new QRadioButton(QStringLiteral("&komma  ( , )"), separator), 1076);
-    m_semikolon = Nummer(new QRadioButton(QStringLiteral("&semikolon  ( ; )"), separator), 1077);
-    m_tabulator = Nummer(new QRadioButton(QStringLiteral("&tabulator"), separator), 1078);
-    m_andet = Nummer(new QRadioButton(QStringLiteral("&andet tegn"), separator), 1079);
-    m_andetTegn = Nummer(new QLineEdit(separator), 1080);
+    m_komma = Nummereret(new QRadioButton(QStringLiteral("&komma  ( , )"), separator), 1076);
+    m_semikolon = Nummereret(new QRadioButton(QStringLiteral("&semikolon  ( ; )"), separator), 1077);
+    m_tabulator = Nummereret(new QRadioButton(QStringLiteral("&tabulator"), separator), 1078);
+    m_andet = Nummereret(new QRadioButton(QStringLiteral("&andet tegn"), separator), 1079);
+    m_andetTegn = Nummereret(new QLineEdit(separator), 1080);
     m_andetTegn->setMaxLength(4);
     m_andetTegn->setMaximumWidth(50);
     sepLayout->addWidget(m_komma, 0, 0);
@@ -66,31 +60,27 @@ CImportDlg::CImportDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent), m_a
 
     auto* kval = new QGroupBox(QStringLiteral("Tekstfelter omsluttes af:"), this);
     auto* kvalLayout = new QVBoxLayout(kval);
-    m_dobbelt = Nummer(new QRadioButton(QStringLiteral("\"  (&dobbelt anførselstegn)"), kval), 1081);
-    m_enkelt = Nummer(new QRadioButton(QStringLiteral("'  (&enkelt anførselstegn)"), kval), 1082);
-    m_intet = Nummer(new QRadioButton(QStringLiteral("i&ntet"), kval), 1083);
+    m_dobbelt = Nummereret(new QRadioButton(QStringLiteral("\"  (&dobbelt anførselstegn)"), kval), 1081);
+    m_enkelt = Nummereret(new QRadioButton(QStringLiteral("'  (&enkelt anførselstegn)"), kval), 1082);
+    m_intet = Nummereret(new QRadioButton(QStringLiteral("i&ntet"), kval), 1083);
     for (QRadioButton* r : {m_dobbelt, m_enkelt, m_intet})
         kvalLayout->addWidget(r);
 
-    m_springOver = Nummer(new QCheckBox(QStringLiteral("S&pring over første linie i tekstfilen"), this), 1084);
-    m_fil = Nummer(new QLineEdit(this), 1075);
-    auto* filLabel = new QLabel(QStringLiteral("&CSV-fil, der skal importeres"), this);
-    filLabel->setBuddy(m_fil);
-    auto* vaelg = Nummer(new QPushButton(QStringLiteral("&Vælg fil..."), this), 1022);
-    vaelg->setAutoDefault(false);
+    m_springOver = Nummereret(new QCheckBox(QStringLiteral("S&pring over første linie i tekstfilen"), this), 1084);
+    m_fil = Nummereret(new QLineEdit(this), 1075);
+    QLabel* filLabel = Ledetekst(QStringLiteral("&CSV-fil, der skal importeres"), m_fil, this);
+    QPushButton* vaelg = NyKnap(QStringLiteral("&Vælg fil..."), 1022, this);
 
     auto* mapning = new QGroupBox(QStringLiteral("Felter i tekstfil:"), this);
     auto* mapLayout = new QGridLayout(mapning);
     for (int i = 0; i < 10; ++i) {
-        auto* boks = Nummer(new QCheckBox(QStringLiteral("findes som felt nummer"), mapning), felter[i].boks);
-        auto* kolonne = Nummer(new QLineEdit(mapning), felter[i].kolonne);
+        auto* boks = Nummereret(new QCheckBox(QStringLiteral("findes som felt nummer"), mapning), felter[i].boks);
+        auto* kolonne = Nummereret(new QLineEdit(mapning), felter[i].kolonne);
         kolonne->setValidator(new QIntValidator(1, 9999, kolonne));
         kolonne->setMaximumWidth(60);
         kolonne->setAlignment(Qt::AlignRight);
         kolonne->setEnabled(false);
-        auto* label = new QLabel(QString::fromUtf16(felter[i].label), mapning);
-        label->setBuddy(boks);
-        mapLayout->addWidget(label, i, 0);
+        mapLayout->addWidget(Ledetekst(QString::fromUtf16(felter[i].label), boks, mapning), i, 0);
         mapLayout->addWidget(boks, i, 1);
         mapLayout->addWidget(kolonne, i, 2);
         connect(boks, &QCheckBox::toggled, this, [kolonne](bool til) {
@@ -104,10 +94,8 @@ CImportDlg::CImportDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent), m_a
         m_kolonner << kolonne;
     }
 
-    auto* importer = Nummer(new QPushButton(QStringLiteral("&Importer fra CSV-fil"), this), 1085);
-    importer->setDefault(true);
-    auto* luk = Nummer(new QPushButton(QStringLiteral("&Luk vindue"), this), 1);
-    luk->setAutoDefault(false);
+    QPushButton* importer = NyKnap(QStringLiteral("&Importer fra CSV-fil"), 1085, this, true);
+    QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1, this);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(separator, 0, 0);

@@ -3,6 +3,7 @@
 #include "importdlg.h"
 #include "soegkundedlg.h"
 
+#include "app/kontroller.h"
 #include "app/pelvaroapp.h"
 #include "registration/sagview.h"
 
@@ -44,43 +45,27 @@ QString* Tekst(CKundePost& k, int i)
 
 CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
     : CFormView(CVinduesart::Kunder, parent), m_app(app), m_liste(new QListWidget(this)),
-      m_soegIgen(new QPushButton(QStringLiteral("Sø&g igen"), this)), m_slet(new QPushButton(QStringLiteral("&Slet"), this)),
-      m_nr(new QLineEdit(this))
+      m_soegIgen(NyKnap(QStringLiteral("Sø&g igen"), 1031, this)), m_slet(NyKnap(QStringLiteral("&Slet"), 1021, this)),
+      m_nr(Nummereret(new QLineEdit(this), 1028))
 {
-    m_liste->setObjectName(QStringLiteral("id1018"));
-    m_soegIgen->setObjectName(QStringLiteral("id1031"));
-    m_slet->setObjectName(QStringLiteral("id1021"));
-    m_nr->setObjectName(QStringLiteral("id1028"));
+    Nummereret(m_liste, 1018);
     m_nr->setMaxLength(10);
-    auto* soeg = new QPushButton(QStringLiteral("S&øg efter kunde..."), this);
-    soeg->setObjectName(QStringLiteral("id1030"));
-    auto* importer = new QPushButton(QStringLiteral("<< &Importer kunder fra fil"), this);
-    importer->setObjectName(QStringLiteral("id1032"));
-    auto* ny = new QPushButton(QStringLiteral("&Ny kunde"), this);
-    ny->setObjectName(QStringLiteral("id1019"));
-    auto* luk = new QPushButton(QStringLiteral("&Luk vindue"), this);
-    luk->setObjectName(QStringLiteral("id1029"));
-    luk->setDefault(true);
-    for (QPushButton* b : {soeg, m_soegIgen, importer, ny, m_slet})
-        b->setAutoDefault(false);
+    QPushButton* soeg = NyKnap(QStringLiteral("S&øg efter kunde..."), 1030, this);
+    QPushButton* importer = NyKnap(QStringLiteral("<< &Importer kunder fra fil"), 1032, this);
+    QPushButton* ny = NyKnap(QStringLiteral("&Ny kunde"), 1019, this);
+    QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1029, this, true);
 
     auto* felter = new QFormLayout;
-    auto* nrLabel = new QLabel(QStringLiteral("K&undenummer"), this);
-    nrLabel->setBuddy(m_nr);
-    felter->addRow(nrLabel, m_nr);
+    felter->addRow(Ledetekst(QStringLiteral("K&undenummer"), m_nr, this), m_nr);
     for (int i = 0; i < 9; ++i) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("id%1").arg(tekstfelter[i].nr));
+        auto* e = Nummereret(new QLineEdit(this), tekstfelter[i].nr);
         // The SE number is shown in pairs with blanks, which do not count.
         e->setMaxLength(i == 8 ? 11 : CKunder::MaksLaengde(i));
         e->setMinimumWidth(300);
-        auto* l = new QLabel(QString::fromUtf16(tekstfelter[i].label), this);
-        l->setBuddy(e);
-        felter->addRow(l, e);
+        felter->addRow(Ledetekst(QString::fromUtf16(tekstfelter[i].label), e, this), e);
         m_tekster << e;
     }
-    auto* listeLabel = new QLabel(QStringLiteral("&Kunder"), this);
-    listeLabel->setBuddy(m_liste);
+    QLabel* listeLabel = Ledetekst(QStringLiteral("&Kunder"), m_liste, this);
     m_liste->setMinimumSize(280, 360);
 
     auto* layout = new QGridLayout(this);

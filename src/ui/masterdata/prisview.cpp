@@ -1,5 +1,6 @@
 #include "prisview.h"
 
+#include "app/kontroller.h"
 #include "app/pelvaroapp.h"
 
 #include "data/besked.h"
@@ -21,7 +22,6 @@
 namespace {
 
 const char16_t* const overskrifter[] = {u"Medarbejder", u"Hovedgruppe", u"Undergruppe", u"Timepris"};
-constexpr int bredder[] = {105, 130, 130, 60};
 
 // The group's name from its entry: the text after the first double blank.
 QString Gruppenavn(const QString& indgang)
@@ -114,22 +114,16 @@ void CPrisModel::Fjern(int raekke)
 
 CPrisView::CPrisView(CPelvaroApp& app, QWidget* parent)
     : CFormView(CVinduesart::Priser, parent), m_app(app), m_model(new CPrisModel(this)), m_tabel(new QTableView(this)),
-      m_slet(new QPushButton(QStringLiteral("&Slet"), this)), m_ansat(new QComboBox(this)), m_hoved(new QComboBox(this)),
+      m_slet(NyKnap(QStringLiteral("&Slet"), 1048, this)), m_ansat(new QComboBox(this)), m_hoved(new QComboBox(this)),
       m_under(new QComboBox(this)), m_pris(new QLineEdit(this))
 {
-    m_tabel->setObjectName(QStringLiteral("id1052"));
-    m_slet->setObjectName(QStringLiteral("id1048"));
-    m_ansat->setObjectName(QStringLiteral("id1051"));
-    m_hoved->setObjectName(QStringLiteral("id1050"));
-    m_under->setObjectName(QStringLiteral("id1053"));
-    m_pris->setObjectName(QStringLiteral("id1014"));
-    auto* ny = new QPushButton(QStringLiteral("&Ny pris"), this);
-    ny->setObjectName(QStringLiteral("id1046"));
-    auto* luk = new QPushButton(QStringLiteral("&Luk vindue"), this);
-    luk->setObjectName(QStringLiteral("id1049"));
-    luk->setDefault(true);
-    for (QPushButton* b : {ny, m_slet})
-        b->setAutoDefault(false);
+    Nummereret(m_tabel, 1052);
+    Nummereret(m_ansat, 1051);
+    Nummereret(m_hoved, 1050);
+    Nummereret(m_under, 1053);
+    Nummereret(m_pris, 1014);
+    QPushButton* ny = NyKnap(QStringLiteral("&Ny pris"), 1046, this);
+    QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1049, this, true);
     m_pris->setAlignment(Qt::AlignRight);
     m_pris->setMaxLength(20);
     for (QComboBox* c : {m_ansat, m_hoved, m_under}) {
@@ -138,28 +132,12 @@ CPrisView::CPrisView(CPelvaroApp& app, QWidget* parent)
     }
 
     m_tabel->setModel(m_model);
-    m_tabel->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tabel->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tabel->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tabel->horizontalHeader()->setSectionsClickable(false);
-    m_tabel->verticalHeader()->hide();
-    m_tabel->verticalHeader()->setDefaultSectionSize(m_tabel->fontMetrics().height() + 4);
-    int bredde = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int b = bredder[k] * 3 / 2;
-        m_tabel->setColumnWidth(k, b);
-        bredde += b;
-    }
-    m_tabel->setMinimumSize(bredde + 24, 340);
+    OpsaetListe(m_tabel, {105, 130, 130, 60});
+    m_tabel->setMinimumHeight(340);
 
-    auto* tabelLabel = new QLabel(QStringLiteral("&Timepriser"), this);
-    tabelLabel->setBuddy(m_tabel);
+    auto* tabelLabel = Ledetekst(QStringLiteral("&Timepriser"), m_tabel, this);
     auto* felter = new QFormLayout;
-    const auto raekke = [&](const QString& tekst, QWidget* w) {
-        auto* l = new QLabel(tekst, this);
-        l->setBuddy(w);
-        felter->addRow(l, w);
-    };
+    const auto raekke = [&](const QString& tekst, QWidget* w) { felter->addRow(Ledetekst(tekst, w, this), w); };
     raekke(QStringLiteral("&Medarbejder"), m_ansat);
     raekke(QStringLiteral("&Hovedgruppe"), m_hoved);
     raekke(QStringLiteral("&Undergruppe"), m_under);

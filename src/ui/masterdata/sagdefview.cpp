@@ -1,5 +1,6 @@
 #include "sagdefview.h"
 
+#include "app/kontroller.h"
 #include "app/pelvaroapp.h"
 
 #include "data/besked.h"
@@ -17,18 +18,11 @@ CSagdefSide::CSagdefSide(CPelvaroApp& app, int dialogNr, QWidget* parent) : QWid
     setProperty("dialogNr", dialogNr);
 }
 
-QPushButton* CSagdefSide::Knap(const QString& tekst, int nr)
-{
-    auto* b = new QPushButton(tekst, this);
-    b->setObjectName(QStringLiteral("id%1").arg(nr));
-    b->setAutoDefault(false);
-    return b;
-}
+QPushButton* CSagdefSide::Knap(const QString& tekst, int nr) { return NyKnap(tekst, nr, this); }
 
 QLineEdit* CSagdefSide::Felt(int nr, int maks)
 {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QStringLiteral("id%1").arg(nr));
+    auto* e = Nummereret(new QLineEdit(this), nr);
     e->setMaxLength(maks);
     e->setMinimumWidth(260);
     return e;

@@ -2,6 +2,7 @@
 
 #include "sagdefview.h"
 
+#include "app/kontroller.h"
 #include "app/pelvaroapp.h"
 
 #include "data/tabeller.h"
@@ -17,13 +18,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-QLabel* Ledetekst(const QString& tekst, QWidget* makker, QWidget* parent)
-{
-    auto* l = new QLabel(tekst, parent);
-    l->setBuddy(makker);
-    return l;
-}
 
 void Udfyld(QListWidget* liste, QList<qint32>& ids, const QList<CValgPar>& par)
 {

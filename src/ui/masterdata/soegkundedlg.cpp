@@ -1,5 +1,7 @@
 #include "soegkundedlg.h"
 
+#include "app/kontroller.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +18,8 @@ CSoegKundeDlg::CSoegKundeDlg(QWidget* parent) : QDialog(parent), m_tekst(new QLi
     layout->addWidget(m_tekst);
     auto* knapper = new QHBoxLayout;
     knapper->addStretch();
-    auto* soeg = new QPushButton(QStringLiteral("&Søg"), this);
-    soeg->setObjectName(QStringLiteral("id1"));
-    soeg->setDefault(true);
-    auto* afbryd = new QPushButton(QStringLiteral("&Afbryd"), this);
-    afbryd->setObjectName(QStringLiteral("id2"));
+    QPushButton* soeg = NyKnap(QStringLiteral("&Søg"), 1, this, true);
+    QPushButton* afbryd = NyKnap(QStringLiteral("&Afbryd"), 2, this);
     connect(soeg, &QPushButton::clicked, this, &QDialog::accept);
     connect(afbryd, &QPushButton::clicked, this, &QDialog::reject);
     knapper->addWidget(soeg);

@@ -1,5 +1,6 @@
 #include "oversigtview.h"
 
+#include "app/kontroller.h"
 #include "app/pelvaroapp.h"
 
 #include <QHBoxLayout>
@@ -11,12 +12,8 @@
 
 namespace {
 
-struct CKolonne {
-    const char16_t* overskrift;
-    int bredde;
-};
-constexpr CKolonne kolonner[] = {{u"Dato", 70},         {u"Medarbejder", 105}, {u"Kunde", 105},       {u"Sag", 105},
-                                 {u"Hovedgruppe", 105}, {u"Undergruppe", 105}, {u"Periode", 105}, {u"Timer", 50}};
+const char16_t* const overskrifter[] = {u"Dato",        u"Medarbejder", u"Kunde",   u"Sag",
+                                       u"Hovedgruppe", u"Undergruppe", u"Periode", u"Timer"};
 
 } // namespace
 
@@ -56,7 +53,7 @@ QVariant COversigtModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= 8)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromUtf16(kolonner[section].overskrift);
+        return QString::fromUtf16(overskrifter[section]);
     if (role == Qt::TextAlignmentRole)
         return section == 7 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
@@ -82,26 +79,12 @@ COversigtView::COversigtView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     layout->addWidget(new QLabel(QStringLiteral("Oversigt over samtlige tidsregistreringer"), this));
     m_tabel->setObjectName(QStringLiteral("id1216"));
     m_tabel->setModel(new COversigtModel(app.Session(), m_tabel));
-    m_tabel->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tabel->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tabel->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tabel->horizontalHeader()->setSectionsClickable(false);
-    m_tabel->verticalHeader()->hide();
-    m_tabel->verticalHeader()->setDefaultSectionSize(m_tabel->fontMetrics().height() + 4);
-    m_tabel->setWordWrap(false);
-    int bredde = 0;
-    for (int k = 0; k < 8; ++k) {
-        const int b = kolonner[k].bredde * logicalDpiX() / 96 * 3 / 2;
-        m_tabel->setColumnWidth(k, b);
-        bredde += b;
-    }
-    m_tabel->setMinimumSize(std::min(bredde + 24, 1100), 380);
+    OpsaetListe(m_tabel, {70, 105, 105, 105, 105, 105, 105, 50});
+    m_tabel->setMinimumHeight(380);
     layout->addWidget(m_tabel, 1);
     auto* knapper = new QHBoxLayout;
     knapper->addStretch();
-    auto* luk = new QPushButton(QStringLiteral("&Luk vindue"), this);
-    luk->setObjectName(QStringLiteral("id1217"));
-    luk->setDefault(true);
+    QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1217, this, true);
     connect(luk, &QPushButton::clicked, this, [this] {
         if (parentWidget())
             parentWidget()->close();

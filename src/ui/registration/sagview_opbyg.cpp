@@ -2,6 +2,7 @@
 
 #include "sagview.h"
 
+#include "app/kontroller.h"
 #include "app/pelvaroapp.h"
 
 #include <QComboBox>
@@ -16,43 +17,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template <class W>
-W* Nummer(W* w, int nr)
-{
-    w->setObjectName(QStringLiteral("id%1").arg(nr));
-    return w;
-}
-
-QLabel* Ledetekst(const QString& tekst, QWidget* makker, QWidget* parent)
-{
-    auto* l = new QLabel(tekst, parent);
-    l->setBuddy(makker);
-    return l;
-}
-
-} // namespace
-
 void CSagView::Opbyg()
 {
-    m_soeg = Nummer(new QLineEdit(this), 1009);
-    m_ansat = Nummer(new QComboBox(this), 1002);
-    m_kunde = Nummer(new QComboBox(this), 1003);
-    m_timer = Nummer(new QLineEdit(this), 1005);
-    m_pris = Nummer(new QLineEdit(this), 1004);
-    m_dato = Nummer(new QDateEdit(this), 1001);
-    m_kommentar = Nummer(new QPlainTextEdit(this), 1008);
-    m_egen = Nummer(new QComboBox(this), 1006);
-    m_hoved = Nummer(new QComboBox(this), 1011);
-    m_under = Nummer(new QComboBox(this), 1012);
-    m_periode = Nummer(new QComboBox(this), 1010);
-    m_gem = Nummer(new QPushButton(QStringLiteral("&Gem registrering >>"), this), 1208);
-    m_slet = Nummer(new QPushButton(QStringLiteral("Slet gammel &registrering"), this), 1210);
-    m_listeTitel = Nummer(new QLabel(QStringLiteral("Gemte registreringer for medarbejderen valgt ovenfor"), this), 1197);
-    m_liste = Nummer(new QListWidget(this), 1007);
-    m_timetalTitel = Nummer(new QLabel(QStringLiteral("Medarbejderens timetal"), this), 1179);
-    m_timetal = Nummer(new QLineEdit(this), 1013);
+    m_soeg = Nummereret(new QLineEdit(this), 1009);
+    m_ansat = Nummereret(new QComboBox(this), 1002);
+    m_kunde = Nummereret(new QComboBox(this), 1003);
+    m_timer = Nummereret(new QLineEdit(this), 1005);
+    m_pris = Nummereret(new QLineEdit(this), 1004);
+    m_dato = Nummereret(new QDateEdit(this), 1001);
+    m_kommentar = Nummereret(new QPlainTextEdit(this), 1008);
+    m_egen = Nummereret(new QComboBox(this), 1006);
+    m_hoved = Nummereret(new QComboBox(this), 1011);
+    m_under = Nummereret(new QComboBox(this), 1012);
+    m_periode = Nummereret(new QComboBox(this), 1010);
+    m_gem = NyKnap(QStringLiteral("&Gem registrering >>"), 1208, this, true);
+    m_slet = NyKnap(QStringLiteral("Slet gammel &registrering"), 1210, this);
+    m_listeTitel = Nummereret(new QLabel(QStringLiteral("Gemte registreringer for medarbejderen valgt ovenfor"), this), 1197);
+    m_liste = Nummereret(new QListWidget(this), 1007);
+    m_timetalTitel = Nummereret(new QLabel(QStringLiteral("Medarbejderens timetal"), this), 1179);
+    m_timetal = Nummereret(new QLineEdit(this), 1013);
 
     m_timer->setAlignment(Qt::AlignRight);
     m_pris->setAlignment(Qt::AlignRight);
@@ -70,7 +53,6 @@ void CSagView::Opbyg()
     m_kommentar->setMaximumHeight(90);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
     m_liste->setMinimumWidth(440);
-    m_gem->setDefault(true);
     for (QComboBox* c : {m_ansat, m_kunde, m_egen, m_hoved, m_under, m_periode}) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(24);
@@ -121,8 +103,7 @@ void CSagView::Opbyg()
 
     auto* knapper = new QHBoxLayout;
     const auto knap = [&](int nr, const QString& tekst, CVinduesart art) {
-        auto* b = Nummer(new QPushButton(tekst, this), nr);
-        b->setAutoDefault(false);
+        QPushButton* b = NyKnap(tekst, nr, this);
         connect(b, &QPushButton::clicked, this, [this, art] { m_app.OpenView(art); });
         knapper->addWidget(b);
     };
@@ -141,17 +122,11 @@ void CSagView::Opbyg()
     layout->addLayout(top);
     layout->addLayout(knapper);
 
-    setTabOrder(m_soeg, m_ansat);
-    setTabOrder(m_ansat, m_kunde);
-    setTabOrder(m_kunde, m_timer);
-    setTabOrder(m_timer, m_pris);
-    setTabOrder(m_pris, m_dato);
-    setTabOrder(m_dato, m_kommentar);
-    setTabOrder(m_kommentar, m_gem);
-    setTabOrder(m_gem, m_egen);
-    setTabOrder(m_egen, m_hoved);
-    setTabOrder(m_hoved, m_under);
-    setTabOrder(m_under, m_periode);
-    setTabOrder(m_periode, m_liste);
-    setTabOrder(m_liste, m_slet);
+    // A day's hours from the keyboard: the case codes, Tab, the hours, Enter. Employee and
+    // customer stand before the search field (Shift+Tab), the case lists after the save button.
+    QWidget* raekkefoelge[] = {m_ansat, m_kunde,   m_soeg,  m_timer, m_pris,    m_dato,  m_kommentar,
+                               m_gem,   m_egen,    m_hoved, m_under, m_periode, m_liste, m_slet};
+    for (size_t i = 1; i < std::size(raekkefoelge); ++i)
+        setTabOrder(raekkefoelge[i - 1], raekkefoelge[i]);
+    setFocusProxy(m_soeg);
 }

@@ -1,0 +1,39 @@
+#include "kontroller.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+QPushButton* NyKnap(const QString& tekst, int nr, QWidget* parent, bool standard)
+{
+    auto* knap = Nummereret(new QPushButton(tekst, parent), nr);
+    knap->setDefault(standard);
+    knap->setAutoDefault(standard);
+    return knap;
+}
+
+QLabel* Ledetekst(const QString& tekst, QWidget* makker, QWidget* parent)
+{
+    auto* label = new QLabel(tekst, parent);
+    label->setBuddy(makker);
+    return label;
+}
+
+void OpsaetListe(QTableView* tabel, std::initializer_list<int> bredder)
+{
+    tabel->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabel->setSelectionMode(QAbstractItemView::SingleSelection);
+    tabel->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabel->horizontalHeader()->setSectionsClickable(false);
+    tabel->verticalHeader()->hide();
+    tabel->verticalHeader()->setDefaultSectionSize(tabel->fontMetrics().height() + 4);
+    tabel->setWordWrap(false);
+    int i = 0, ialt = 0;
+    for (const int b : bredder) {
+        const int bredde = b * tabel->logicalDpiX() / 96 * 3 / 2;
+        tabel->setColumnWidth(i++, bredde);
+        ialt += bredde;
+    }
+    tabel->setMinimumWidth(std::min(ialt + 24, 1100));
+}

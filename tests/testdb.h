@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/databasefil.h"
+#include "data/dbsession.h"
+
+#include <QMap>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The first column of the first row of a statement; -1 when it has no row.
+inline qint64 Antal(CDbSession& s, const QString& sql, const QVariantList& parametre = {})
+{
+    CDbSaetning q = s.Forbered(sql);
+    q.BindAlle(parametre);
+    return q.Step() ? q.Heltal(0) : -1;
+}
+
+using CAntalPerTabel = QMap<QString, int>;
+
+// The number of rows of every table, to compare before and after an operation.
+inline QMap<QString, qint64> Optaelling(CDbSession& s)
+{
+    static const QStringList tabeller{QStringLiteral("Medarbejdere"), QStringLiteral("Kunder"),  QStringLiteral("Sagsinfo"),
+                                      QStringLiteral("Sager"),        QStringLiteral("hoved"),   QStringLiteral("under"),
+                                      QStringLiteral("Periode"),      QStringLiteral("Priser"),  QStringLiteral("Faktura"),
+                                      QStringLiteral("dest"),         QStringLiteral("src")};
+    QMap<QString, qint64> m;
+    for (const QString& t : tabeller)
+        m[t] = Antal(s, QStringLiteral("select count(*) from \"%1\"").arg(t));
+    return m;
+}
+
+// The counts expected after rows were removed from some tables.
+inline QMap<QString, qint64> Uden(QMap<QString, qint64> foer, const CAntalPerTabel& fjernet)
+{
+    for (auto it = fjernet.cbegin(); it != fjernet.cend(); ++it)
+        foer[it.key()] -= it.value();
+    return foer;
+}
+
+// A new database with every table, in a temporary directory of its own.
+struct CTestDatabase {
+    QTemporaryDir mappe;
+    CDbSession session;
+    CTestDatabase()
+    {
+        session.Create(mappe.filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(session);
+    }
+};
