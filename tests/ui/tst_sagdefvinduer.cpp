@@ -47,9 +47,6 @@ private slots:
     void uafhaengigeSager();
 
 private:
-    template <class T>
-    T* Felt(QWidget* w, int nr) const { return w->findChild<T*>(QStringLiteral("id%1").arg(nr)); }
-    void Skriv(QLineEdit* e, const QString& tekst);
     void Vaelg(QComboBox* c, int i);
     QWidget* Side(int i);
 
@@ -77,22 +74,13 @@ void TstSagdefVinduer::init()
         s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 1, 1, '2026-01-01', '', 0)"));
     }
     m_app = new CPelvaroApp;
-    QVERIFY(m_app->InitInstance(m_mappe->path()));
-    m_app->MainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    QVERIFY(StartProgram(*m_app, m_mappe->path()));
 }
 
 void TstSagdefVinduer::cleanup()
 {
     delete m_app;
     delete m_mappe;
-}
-
-void TstSagdefVinduer::Skriv(QLineEdit* e, const QString& tekst)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, tekst);
 }
 
 void TstSagdefVinduer::Vaelg(QComboBox* c, int i)

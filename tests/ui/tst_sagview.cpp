@@ -43,9 +43,9 @@ private slots:
 
 private:
     template <class T>
-    T* Felt(int nr) const { return m_view->findChild<T*>(QStringLiteral("id%1").arg(nr)); }
+    T* Felt(int nr) const { return ::Felt<T>(m_view, nr); }
     void Start();
-    void Skriv(int nr, const QString& tekst);
+    void Skriv(int nr, const QString& tekst) { ::Skriv(Felt<QLineEdit>(nr), tekst); }
 
     QTemporaryDir* m_mappe = nullptr;
     CPelvaroApp* m_app = nullptr;
@@ -86,19 +86,9 @@ void TstSagView::cleanup()
 void TstSagView::Start()
 {
     m_app = new CPelvaroApp;
-    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    QVERIFY(StartProgram(*m_app, m_mappe->path()));
     m_view = qobject_cast<CSagView*>(m_app->FindView(CVinduesart::Tidsforbrug));
     QVERIFY(m_view);
-    m_app->MainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_app->MainFrame()));
-}
-
-void TstSagView::Skriv(int nr, const QString& tekst)
-{
-    auto* e = Felt<QLineEdit>(nr);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, tekst);
 }
 
 void TstSagView::registrerEnDagFraTastaturet()

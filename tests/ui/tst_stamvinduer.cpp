@@ -50,9 +50,6 @@ private slots:
     void import();
 
 private:
-    template <class T>
-    T* Felt(QWidget* w, int nr) const { return w->findChild<T*>(QStringLiteral("id%1").arg(nr)); }
-    void Skriv(QLineEdit* e, const QString& tekst);
 
     QTemporaryDir* m_mappe = nullptr;
     CPelvaroApp* m_app = nullptr;
@@ -79,22 +76,13 @@ void TstStamvinduer::init()
         s.Udfoer(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (0, 0, 1, 500)"));
     }
     m_app = new CPelvaroApp;
-    QVERIFY(m_app->InitInstance(m_mappe->path()));
-    m_app->MainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    QVERIFY(StartProgram(*m_app, m_mappe->path()));
 }
 
 void TstStamvinduer::cleanup()
 {
     delete m_app;
     delete m_mappe;
-}
-
-void TstStamvinduer::Skriv(QLineEdit* e, const QString& tekst)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, tekst);
 }
 
 void TstStamvinduer::medarbejdere()
