@@ -272,9 +272,11 @@ CDbSaetning CDbSession::Forbered(const QString& sql)
 
 void CDbSession::Returner(std::shared_ptr<SQLite::Database> db, std::unique_ptr<SQLite::Statement> stmt)
 {
-    // A statement of a connection that has since been closed is simply dropped.
-    if (db != m_db || m_ledige.size() > 200)
+    // A statement of a connection that has since been closed is dropped, before the connection.
+    if (db != m_db || m_ledige.size() > 200) {
+        stmt.reset();
         return;
+    }
     stmt->tryReset();
     stmt->clearBindings();
     std::string sql = stmt->getQuery();
