@@ -191,6 +191,14 @@ void TstSagView::rettelseOgNyRegistrering()
     QCOMPARE(Felt<QPlainTextEdit>(1008)->toPlainText(), QStringLiteral("rettet"));
     QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("3,00"));
     QCOMPARE(Felt<QLineEdit>(1009)->text(), QStringLiteral("ADM"));
+
+    // A correction not yet saved is stored when the program ends; nothing new is added
+    kommentar->setFocus();
+    kommentar->moveCursor(QTextCursor::End);
+    QTest::keyClicks(kommentar, QStringLiteral(" igen"));
+    QVERIFY(m_app->MainFrame()->close());
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where txt = 'rettet igen'")), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 2);
 }
 
 void TstSagView::gemKnappensRegler_data()

@@ -31,6 +31,9 @@ public:
 
     void AndetVindueDeaktiveret(CVinduesart art, CFormView* view) override;
     void GenindlaesAlt() override;
+    // Stores corrections of the loaded registration (when the program ends); a new
+    // registration is stored only by the save button.
+    void GemAendringer() override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

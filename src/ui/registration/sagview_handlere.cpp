@@ -347,6 +347,12 @@ void CSagView::AndetVindueDeaktiveret(CVinduesart art, CFormView* view)
     }
 }
 
+void CSagView::GemAendringer()
+{
+    if (ValgtLinie() >= 0 && m_gem->isEnabled())
+        GemAendringerIRegistrering();
+}
+
 void CSagView::GenindlaesAlt()
 {
     OpdaterKundeliste(0);
