@@ -132,6 +132,7 @@ int main(int argc, char* argv[])
 
         for (int y = start.year(); y <= slut.year(); ++y)
             s.Udfoer(QStringLiteral("insert into Periode (txt, idtxt) values (?, ?)"), {QStringLiteral("Regnskabsår %1").arg(y), QString::number(y)});
+        const int antalPerioder = slut.year() - start.year() + 1;
 
         CDbSaetning pris = s.Forbered(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (?, ?, ?, ?)"));
         const auto nyPris = [&pris](int h, int u, int a, double kr) {
@@ -159,7 +160,9 @@ int main(int argc, char* argv[])
             for (int i = 0; i < antal; ++i) {
                 const int h = static_cast<int>(g.bounded(static_cast<quint32>(std::size(hovedgrupper))));
                 const int u = underAf[h].empty() || g.bounded(2) == 0 ? -1 : underAf[h][g.bounded(static_cast<quint32>(underAf[h].size()))];
-                sag.BindAlle({k, -1, h + 1, u, QString(), QString(), QString()});
+                // About a third of the cases belong to a financial year.
+                const int periode = g.bounded(3) == 0 ? static_cast<int>(g.bounded(1, antalPerioder + 1)) : -1;
+                sag.BindAlle({k, periode, h + 1, u, QString(), QString(), QString()});
                 sag.Udfoer();
                 sag.Nulstil();
                 sager.push_back({static_cast<int>(s.SidsteRaekkeId()), k, h + 1, u});
