@@ -34,3 +34,19 @@ private:
     std::unique_ptr<CUnderTabel> m_underTabel;
     std::unique_ptr<CPeriodeTabel> m_periodeTabel;
 };
+
+// Runs an action statement on the table of the class (its name in place of %s); true when it ran.
+template <class Tabel>
+bool UdfoerPaa(CDbSession& session, QStringView skabelon, const QVariantList& parametre = {})
+{
+    Tabel t(session);
+    return t.Execute(t.Sql(skabelon), parametre) == 1;
+}
+
+// Inserts the record (its new key is put into it), or updates its row; true when a row was written.
+template <class Tabel, class Post>
+bool SkrivPost(CDbSession& session, Post& post, bool insert)
+{
+    Tabel t(session);
+    return t.Write(post, insert) == 1;
+}

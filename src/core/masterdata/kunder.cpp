@@ -53,8 +53,7 @@ std::optional<CKundePost> NyKunde(CDbSession& session)
 {
     CKundePost k;
     k.nr = NaesteNummer(session);
-    CKundeTabel kunder(session);
-    if (kunder.Write(k, true) != 1)
+    if (!SkrivPost<CKundeTabel>(session, k, true))
         return std::nullopt;
     return k;
 }
@@ -62,16 +61,13 @@ std::optional<CKundePost> NyKunde(CDbSession& session)
 bool Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
 {
     return IEnTransaktion(session, [&] {
-        CKundeTabel kunder(session);
         CKundePost k = Tilpasset(ny);
-        if (kunder.Write(k, false) != 1)
+        if (!SkrivPost<CKundeTabel>(session, k, false))
             return false;
         if (k.nr == gammeltNr)
             return true;
-        CSagTabel sager(session);
-        CFaktTabel fakturaer(session);
-        return sager.Execute(sager.Sql(u"update %s set kundenr = ? where kundenr = ?"), {k.nr, gammeltNr}) == 1
-            && fakturaer.Execute(fakturaer.Sql(u"update %s set kundenr = ? where kundenr = ?"), {k.nr, gammeltNr}) == 1;
+        return UdfoerPaa<CSagTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr})
+            && UdfoerPaa<CFaktTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr});
     });
 }
 
@@ -87,16 +83,11 @@ bool Slet(CDbSession& session, qint32 id, qint32 nr)
         kunder.Close();
         if (andre > 0)
             return true;   // the cases and invoices belong to the other customer too
-        CRegTabel sager(session);
-        CSagTabel sagsinfo(session);
-        CSrcTabel src(session);
-        CFaktLinieTabel linier(session);
-        CFaktTabel fakturaer(session);
-        return sager.Execute(sager.Sql(u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)"), {nr}) == 1
-            && sagsinfo.Execute(sagsinfo.Sql(u"delete from %s where kundenr = ?"), {nr}) == 1
-            && src.Execute(src.Sql(u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)"), {nr}) == 1
-            && linier.Execute(linier.Sql(u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)"), {nr}) == 1
-            && fakturaer.Execute(fakturaer.Sql(u"delete from %s where kundenr = ?"), {nr}) == 1;
+        return UdfoerPaa<CRegTabel>(session, u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)", {nr})
+            && UdfoerPaa<CSagTabel>(session, u"delete from %s where kundenr = ?", {nr})
+            && UdfoerPaa<CSrcTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr})
+            && UdfoerPaa<CFaktLinieTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr})
+            && UdfoerPaa<CFaktTabel>(session, u"delete from %s where kundenr = ?", {nr});
     });
 }
 

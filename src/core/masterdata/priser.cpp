@@ -1,6 +1,6 @@
 #include "priser.h"
 
-#include "data/tabeller.h"
+#include "data/sagtabel.h"
 
 namespace CPriser {
 
@@ -31,23 +31,20 @@ QList<CRaekke> Liste(CDbSession& session)
 
 std::optional<CPrisPost> NyPris(CDbSession& session)
 {
-    CPrisTabel priser(session);
     CPrisPost p;
-    if (priser.Write(p, true) != 1)
+    if (!SkrivPost<CPrisTabel>(session, p, true))
         return std::nullopt;
     return p;
 }
 
 bool Gem(CDbSession& session, CPrisPost& pris)
 {
-    CPrisTabel priser(session);
-    return priser.Write(pris, false) == 1;
+    return SkrivPost<CPrisTabel>(session, pris, false);
 }
 
 bool Slet(CDbSession& session, qint32 id)
 {
-    CPrisTabel priser(session);
-    return priser.Execute(priser.Sql(u"delete from %s where id = ?"), {id}) == 1;
+    return UdfoerPaa<CPrisTabel>(session, u"delete from %s where id = ?", {id});
 }
 
 } // namespace CPriser

@@ -1,6 +1,7 @@
 #include "sagdef.h"
 
 #include "data/sagtabel.h"
+#include "registration/registrering.h"
 
 namespace CSagdef {
 
@@ -11,20 +12,16 @@ namespace {
 template <class Tabel, class Post>
 std::optional<Post> Ny(CDbSession& session, Post post)
 {
-    Tabel t(session);
-    if (t.Write(post, true) != 1)
+    if (!SkrivPost<Tabel>(session, post, true))
         return std::nullopt;
     return post;
 }
 
-// Deletes the registrations of the cases that `hvor` selects in Sagsinfo, with their links.
-bool SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& p)
+// The registrations of the cases that the condition on Sagsinfo selects, with their links.
+bool SletRegistreringerPaaSager(CDbSession& session, const QString& hvor, const QVariantList& p)
 {
-    CSrcTabel src(session);
-    CRegTabel sager(session);
-    const QString sager_ = QStringLiteral("(select sagsnr from \"Sagsinfo\" where ") + hvor + u')';
-    return src.Execute(src.Sql(u"delete from %s where sagid in (select id from \"Sager\" where sagsnr in ") + sager_ + u')', p) == 1
-        && sager.Execute(sager.Sql(u"delete from %s where sagsnr in ") + sager_, p) == 1;
+    return CRegistrering::SletRegistreringer(
+        session, QStringLiteral("sagsnr in (select sagsnr from \"Sagsinfo\" where ") + hvor + u')', p);
 }
 
 } // namespace
@@ -36,17 +33,14 @@ std::optional<CPeriodePost> NyPeriode(CDbSession& session)
 
 bool GemPeriode(CDbSession& session, CPeriodePost& periode)
 {
-    CPeriodeTabel t(session);
-    return t.Write(periode, false) == 1;
+    return SkrivPost<CPeriodeTabel>(session, periode, false);
 }
 
 bool SletPeriode(CDbSession& session, qint32 id)
 {
     return IEnTransaktion(session, [&] {
-        CPeriodeTabel perioder(session);
-        CSagTabel sager(session);
-        return perioder.Execute(perioder.Sql(u"delete from %s where id = ?"), {id}) == 1
-            && sager.Execute(sager.Sql(u"update %s set periodeID = -1 where periodeID = ?"), {id}) == 1;
+        return UdfoerPaa<CPeriodeTabel>(session, u"delete from %s where id = ?", {id})
+            && UdfoerPaa<CSagTabel>(session, u"update %s set periodeID = -1 where periodeID = ?", {id});
     });
 }
 
@@ -57,22 +51,17 @@ std::optional<CHovedPost> NyHovedgruppe(CDbSession& session)
 
 bool GemHovedgruppe(CDbSession& session, CHovedPost& hoved)
 {
-    CHovedTabel t(session);
-    return t.Write(hoved, false) == 1;
+    return SkrivPost<CHovedTabel>(session, hoved, false);
 }
 
 bool SletHovedgruppe(CDbSession& session, qint32 id)
 {
     return IEnTransaktion(session, [&] {
-        CPrisTabel priser(session);
-        CUnderTabel under(session);
-        CHovedTabel hoved(session);
-        CSagTabel sager(session);
-        return priser.Execute(priser.Sql(u"delete from %s where hovedid = ?"), {id}) == 1
-            && under.Execute(under.Sql(u"delete from %s where hovedid = ?"), {id}) == 1
-            && hoved.Execute(hoved.Sql(u"delete from %s where id = ?"), {id}) == 1
-            && SletRegistreringer(session, QStringLiteral("hovedID = ?"), {id})
-            && sager.Execute(sager.Sql(u"delete from %s where hovedID = ?"), {id}) == 1;
+        return UdfoerPaa<CPrisTabel>(session, u"delete from %s where hovedid = ?", {id})
+            && UdfoerPaa<CUnderTabel>(session, u"delete from %s where hovedid = ?", {id})
+            && UdfoerPaa<CHovedTabel>(session, u"delete from %s where id = ?", {id})
+            && SletRegistreringerPaaSager(session, QStringLiteral("hovedID = ?"), {id})
+            && UdfoerPaa<CSagTabel>(session, u"delete from %s where hovedID = ?", {id});
     });
 }
 
@@ -84,19 +73,15 @@ std::optional<CUnderPost> NyUndergruppe(CDbSession& session, qint32 hovedid)
 
 bool GemUndergruppe(CDbSession& session, CUnderPost& under)
 {
-    CUnderTabel t(session);
-    return t.Write(under, false) == 1;
+    return SkrivPost<CUnderTabel>(session, under, false);
 }
 
 bool SletUndergruppe(CDbSession& session, qint32 id)
 {
     return IEnTransaktion(session, [&] {
-        CPrisTabel priser(session);
-        CSagTabel sager(session);
-        CUnderTabel under(session);
-        return priser.Execute(priser.Sql(u"delete from %s where underid = ?"), {id}) == 1
-            && sager.Execute(sager.Sql(u"update %s set underID = -1 where underID = ?"), {id}) == 1
-            && under.Execute(under.Sql(u"delete from %s where id = ?"), {id}) == 1;
+        return UdfoerPaa<CPrisTabel>(session, u"delete from %s where underid = ?", {id})
+            && UdfoerPaa<CSagTabel>(session, u"update %s set underID = -1 where underID = ?", {id})
+            && UdfoerPaa<CUnderTabel>(session, u"delete from %s where id = ?", {id});
     });
 }
 
@@ -133,7 +118,7 @@ bool SletSag(CDbSession& session, qint32 sagsnr)
             return false;
         const QString hvor = QStringLiteral("kundenr = ? and egetSagsnr = ? and egenTxt = ?");
         const QVariantList p{sag.kundenr, sag.egetSagsnr, sag.egenTxt};
-        return SletRegistreringer(session, hvor, p) && sager.Execute(sager.Sql(u"delete from %s where ") + hvor, p) == 1;
+        return SletRegistreringerPaaSager(session, hvor, p) && sager.Execute(sager.Sql(u"delete from %s where ") + hvor, p) == 1;
     });
 }
 

@@ -151,19 +151,19 @@ bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qin
         if (!sagsnr)
             return false;
         reg.sagsnr = *sagsnr;
-        CRegTabel sager(session);
-        return sager.Write(reg, true) == 1;
+        return SkrivPost<CRegTabel>(session, reg, true);
     });
+}
+
+bool SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)
+{
+    return UdfoerPaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre)
+        && UdfoerPaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre);
 }
 
 bool Slet(CDbSession& session, qint32 id)
 {
-    return IEnTransaktion(session, [&] {
-        CRegTabel sager(session);
-        CSrcTabel src(session);
-        return sager.Execute(sager.Sql(u"delete from %s where id = ?"), {id}) == 1
-            && src.Execute(src.Sql(u"delete from %s where sagid = ?"), {id}) == 1;
-    });
+    return IEnTransaktion(session, [&] { return SletRegistreringer(session, QStringLiteral("id = ?"), {id}); });
 }
 
 } // namespace CRegistrering

@@ -49,4 +49,8 @@ bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qin
 // Deletes the registration and its links to invoices; invoice lines made from it stay.
 bool Slet(CDbSession& session, qint32 id);
 
+// Deletes the registrations that the condition on their columns selects, with their links
+// to invoices. Part of the caller's transaction.
+bool SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre);
+
 } // namespace CRegistrering
