@@ -45,6 +45,36 @@ void CSagdefSide::ErstatLinie(QListWidget* liste, int linie, const QString& teks
         item->setText(tekst);
 }
 
+void CSagdefSide::TilfoejLinie(QListWidget* liste, QList<qint32>& ids, qint32 id, const QString& tekst, QLineEdit* navn)
+{
+    ids << id;
+    liste->addItem(tekst);
+    liste->setCurrentRow(liste->count() - 1);
+    navn->selectAll();
+    navn->setFocus();
+}
+
+bool CSagdefSide::SletLinie(QListWidget* liste, QList<qint32>& ids, const QString& spoergsmaal, const QString& titel,
+                            std::initializer_list<CVinduesart> luk, const std::function<bool(qint32)>& slet)
+{
+    const int linie = liste->currentRow();
+    if (linie < 0 || linie >= ids.size())
+        return false;
+    if (!Bekraeft(spoergsmaal.arg(liste->item(linie)->text()), titel))
+        return false;
+    for (const CVinduesart art : luk)
+        m_app.CloseView(art);
+    if (!slet(ids[linie]))
+        return false;
+    {
+        const QSignalBlocker blok(liste);
+        delete liste->takeItem(linie);
+        liste->setCurrentRow(-1);
+    }
+    ids.removeAt(linie);
+    return true;
+}
+
 CSagdefView::CSagdefView(CPelvaroApp& app, QWidget* parent)
     : CFormView(CVinduesart::Sagdef, parent), m_faner(new QTabWidget(this))
 {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class CPelvaroApp;
 class QCheckBox;
 class QComboBox;
@@ -27,6 +29,13 @@ protected:
     // Asks "Slet ... ?" with OK and Cancel.
     bool Bekraeft(const QString& tekst, const QString& titel);
     static void ErstatLinie(QListWidget* liste, int linie, const QString& tekst);
+    // Appends the line of a new row, chooses it, and puts the focus into its name, all selected.
+    static void TilfoejLinie(QListWidget* liste, QList<qint32>& ids, qint32 id, const QString& tekst, QLineEdit* navn);
+    // Asks the question (the line's text in place of %1), closes the windows the deletion
+    // makes stale, deletes the chosen line's row, and removes the line and its id. False
+    // when the user said no or the deletion failed.
+    bool SletLinie(QListWidget* liste, QList<qint32>& ids, const QString& spoergsmaal, const QString& titel,
+                   std::initializer_list<CVinduesart> luk, const std::function<bool(qint32)>& slet);
 
     CPelvaroApp& m_app;
     bool m_reager = true;

@@ -177,31 +177,16 @@ void CSagEgenDlg::Ny()
     const auto ny = CSagdef::NySag(m_app.Session(), Kundenr());
     if (!ny)
         return;
-    m_sagsnumre << ny->sagsnr;
-    m_liste->addItem(ny->egenTxt);
-    m_liste->setCurrentRow(m_liste->count() - 1);
-    m_navnFelt->selectAll();
-    m_navnFelt->setFocus();
+    TilfoejLinie(m_liste, m_sagsnumre, ny->sagsnr, ny->egenTxt, m_navnFelt);
 }
 
 void CSagEgenDlg::Slet()
 {
-    const int linie = m_liste->currentRow();
-    if (linie < 0 || linie >= m_sagsnumre.size())
-        return;
-    if (!Bekraeft(QStringLiteral("Slet %1 ?").arg(m_liste->item(linie)->text()), QStringLiteral("Slet sag")))
-        return;
-    for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter})
-        m_app.CloseView(art);
-    if (!CSagdef::SletSag(m_app.Session(), m_sagsnumre[linie]))
+    const auto slet = [this](qint32 sagsnr) { return CSagdef::SletSag(m_app.Session(), sagsnr); };
+    if (!SletLinie(m_liste, m_sagsnumre, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet sag"),
+                   {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
         return;
     m_linie = -1;
-    {
-        const QSignalBlocker blok(m_liste);
-        delete m_liste->takeItem(linie);
-        m_liste->setCurrentRow(-1);
-    }
-    m_sagsnumre.removeAt(linie);
     if (m_liste->count() > 0)
         m_liste->setCurrentRow(m_liste->count() - 1);
     else

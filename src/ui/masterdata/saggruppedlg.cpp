@@ -268,12 +268,8 @@ void CSagGruppeDlg::NyHoved()
     const auto ny = CSagdef::NyHovedgruppe(m_app.Session());
     if (!ny)
         return;
-    m_hovedIds << ny->id;
-    m_hovedListe->addItem(ny->txt);
-    m_hovedListe->setCurrentRow(m_hovedListe->count() - 1);
+    TilfoejLinie(m_hovedListe, m_hovedIds, ny->id, ny->txt, m_hovedTxt);
     m_forrigeHoved = ny->txt;
-    m_hovedTxt->selectAll();
-    m_hovedTxt->setFocus();
 }
 
 void CSagGruppeDlg::NyUnder()
@@ -284,35 +280,20 @@ void CSagGruppeDlg::NyUnder()
     const auto ny = CSagdef::NyUndergruppe(m_app.Session(), m_hovedId);
     if (!ny)
         return;
-    m_underIds << ny->id;
-    m_underListe->addItem(ny->txt);
-    m_underListe->setCurrentRow(m_underListe->count() - 1);
+    TilfoejLinie(m_underListe, m_underIds, ny->id, ny->txt, m_underTxt);
     m_forrigeUnder = ny->txt;
-    m_underTxt->selectAll();
-    m_underTxt->setFocus();
 }
 
 void CSagGruppeDlg::SletHoved()
 {
-    const int linie = m_hovedListe->currentRow();
-    if (linie < 0 || linie >= m_hovedIds.size())
-        return;
-    if (!Bekraeft(QStringLiteral("Slet %1 samt undergrupper og alle de tidsregistreringer, der er foretaget på disse grupper ?")
-                      .arg(m_hovedListe->item(linie)->text()),
-                  QStringLiteral("Slet hovedgruppe og undergrupper")))
-        return;
-    for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter})
-        m_app.CloseView(art);
-    if (!CSagdef::SletHovedgruppe(m_app.Session(), m_hovedIds[linie]))
+    const auto slet = [this](qint32 id) { return CSagdef::SletHovedgruppe(m_app.Session(), id); };
+    if (!SletLinie(m_hovedListe, m_hovedIds,
+                   QStringLiteral("Slet %1 samt undergrupper og alle de tidsregistreringer, der er foretaget på disse grupper ?"),
+                   QStringLiteral("Slet hovedgruppe og undergrupper"),
+                   {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
         return;
     m_hovedId = -1;
     m_underId = -1;
-    {
-        const QSignalBlocker blok(m_hovedListe);
-        delete m_hovedListe->takeItem(linie);
-        m_hovedListe->setCurrentRow(-1);
-    }
-    m_hovedIds.removeAt(linie);
     m_hovedLinie = -1;
     m_reager = false;
     m_hovedTxt->clear();
@@ -332,22 +313,10 @@ void CSagGruppeDlg::SletHoved()
 
 void CSagGruppeDlg::SletUnder()
 {
-    const int linie = m_underListe->currentRow();
-    if (linie < 0 || linie >= m_underIds.size())
+    const auto slet = [this](qint32 id) { return CSagdef::SletUndergruppe(m_app.Session(), id); };
+    if (!SletLinie(m_underListe, m_underIds, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet undergruppe"),
+                   {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
         return;
-    if (!Bekraeft(QStringLiteral("Slet %1 ?").arg(m_underListe->item(linie)->text()), QStringLiteral("Slet undergruppe")))
-        return;
-    for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter})
-        m_app.CloseView(art);
-    if (!CSagdef::SletUndergruppe(m_app.Session(), m_underIds[linie]))
-        return;
-    m_underId = -1;
-    {
-        const QSignalBlocker blok(m_underListe);
-        delete m_underListe->takeItem(linie);
-        m_underListe->setCurrentRow(-1);
-    }
-    m_underIds.removeAt(linie);
     IngenUnder();
     m_underListe->setFocus();
 }

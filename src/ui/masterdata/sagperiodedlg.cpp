@@ -125,31 +125,15 @@ void CSagPeriodeDlg::Ny()
     const auto ny = CSagdef::NyPeriode(m_app.Session());
     if (!ny)
         return;
-    m_ids << ny->id;
-    m_liste->addItem(ny->txt);
-    m_liste->setCurrentRow(m_liste->count() - 1);
-    m_tekst->selectAll();
-    m_tekst->setFocus();
+    TilfoejLinie(m_liste, m_ids, ny->id, ny->txt, m_tekst);
 }
 
 void CSagPeriodeDlg::Slet()
 {
-    const int linie = m_liste->currentRow();
-    if (linie < 0 || linie >= m_ids.size())
+    const auto slet = [this](qint32 id) { return CSagdef::SletPeriode(m_app.Session(), id); };
+    if (!SletLinie(m_liste, m_ids, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet periode"),
+                   {CVinduesart::Priser, CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
         return;
-    if (!Bekraeft(QStringLiteral("Slet %1 ?").arg(m_liste->item(linie)->text()), QStringLiteral("Slet periode")))
-        return;
-    for (const CVinduesart art : {CVinduesart::Priser, CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter})
-        m_app.CloseView(art);
-    if (!CSagdef::SletPeriode(m_app.Session(), m_ids[linie]))
-        return;
-    m_linie = -1;   // nothing left to store
-    {
-        const QSignalBlocker blok(m_liste);
-        delete m_liste->takeItem(linie);
-        m_liste->setCurrentRow(-1);
-    }
-    m_ids.removeAt(linie);
-    Tom();
+    Tom();   // nothing left to store
     m_liste->setFocus();
 }
