@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/besked.h"
 #include "data/databasefil.h"
 #include "data/dbsession.h"
 
@@ -47,4 +48,20 @@ struct CTestDatabase {
         session.Create(mappe.filePath(QStringLiteral("pelvaro.db")));
         SikrAlleTabeller(session);
     }
+};
+
+// Records every message instead of showing it, and answers OK.
+struct CBeskedLog {
+    QStringList tekster;
+    CBeskedFunktion gammel;
+    CBeskedLog()
+    {
+        gammel = SaetBeskedFunktion([this](const QString& t, const QString& titel, CBeskedIkon, CBeskedKnapper) {
+            tekster << t;
+            if (titel != u"pelvaro")
+                tekster << QStringLiteral("forkert titel: ") + titel;
+            return CBeskedSvar::Ok;
+        });
+    }
+    ~CBeskedLog() { SaetBeskedFunktion(gammel); }
 };

@@ -17,6 +17,7 @@ private slots:
     void sletninger_data();
     void sletninger();
     void uafhaengigSagMedKopier();
+    void uafhaengigSagRoererAldrigGruppesager();
     void nyeRaekker();
     void priser();
     void saerligeTegnFindesAfSoegningen();
@@ -118,6 +119,56 @@ void TstSagdef::uafhaengigSagMedKopier()
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where sagsnr in (4, 5)")), 0);
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from src where sagid = 6")), 0);
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 4")), 1);
+}
+
+void TstSagdef::uafhaengigSagRoererAldrigGruppesager()
+{
+    Fixture();
+    CBeskedLog log;
+    const QMap<QString, qint64> foer = Optaelling(*m_s);
+    const auto gruppesager = [this] {
+        return Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 3 and hovedID <> -1 and egetSagsnr = '' and egenTxt = ''"));
+    };
+    QCOMPARE(gruppesager(), 3);
+
+    // Emptying both texts would turn the case into a group case: refused, nothing written
+    QVERIFY(!CSagdef::GemSag(*m_s, 4, QString(), QString(), QStringLiteral("Byg")));
+    QCOMPARE(log.tekster, QStringList{QStringLiteral("Sagen skal have et sagsnr eller et navn.")});
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where egetSagsnr = 'K17'")), 2);
+
+    // A row with empty texts left by an older version is no independent case: neither renamed nor deleted
+    m_s->Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (3, -1, -1, -1, '', '', '')"));
+    const qint32 tom = static_cast<qint32>(m_s->SidsteRaekkeId());
+    QVERIFY(!CSagdef::SletSag(*m_s, tom));
+    QVERIFY(!CSagdef::GemSag(*m_s, tom, QStringLiteral("X1"), QString(), QString()));
+    QCOMPARE(gruppesager(), 3);
+    QCOMPARE(Optaelling(*m_s).value(QStringLiteral("Sager")), foer.value(QStringLiteral("Sager")));
+
+    // Renaming and deleting take the case and its period copies, and only those
+    QVERIFY(CSagdef::GemSag(*m_s, 4, QStringLiteral("X1"), QString(), QString()));
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where egetSagsnr = 'X1'")), 2);
+    QCOMPARE(gruppesager(), 3);
+    QVERIFY(CSagdef::SletSag(*m_s, 5));
+    QCOMPARE(gruppesager(), 3);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where sagsnr in (1, 2, 3)")), 4);
+
+    // Two new cases are two cases: naming the second leaves the first as it was
+    log.tekster.clear();
+    const auto a = CSagdef::NySag(*m_s, 3), b = CSagdef::NySag(*m_s, 3);
+    QVERIFY(a && b);
+    QCOMPARE(a->egenTxt, QStringLiteral("Ny sag"));
+    QCOMPARE(b->egenTxt, QStringLiteral("Ny sag 2"));
+    QVERIFY(CSagdef::GemSag(*m_s, b->sagsnr, QStringLiteral("K20"), QStringLiteral("Kælder"), QStringLiteral("Kælder")));
+    CSagTabel sager(*m_s);
+    CSagPost s;
+    QVERIFY(sager.Find(a->sagsnr, s));
+    QCOMPARE(s.egenTxt, QStringLiteral("Ny sag"));
+    // ... and the texts of another case are refused
+    QVERIFY(!CSagdef::GemSag(*m_s, a->sagsnr, QStringLiteral("K20"), QStringLiteral("Kælder"), QString()));
+    QCOMPARE(log.tekster.size(), 1);
+    QVERIFY(log.tekster[0].startsWith(QStringLiteral("Kunden har allerede sagen \"K20  Kælder\"")));
+    QVERIFY(sager.Find(a->sagsnr, s));
+    QCOMPARE(s.egenTxt, QStringLiteral("Ny sag"));
 }
 
 void TstSagdef::nyeRaekker()

@@ -8,22 +8,6 @@
 
 namespace {
 
-// Records every message instead of showing it.
-struct CBeskedLog {
-    QStringList tekster;
-    CBeskedFunktion gammel;
-    CBeskedLog()
-    {
-        gammel = SaetBeskedFunktion([this](const QString& t, const QString& titel, CBeskedIkon, CBeskedKnapper) {
-            tekster << t;
-            if (titel != u"pelvaro")
-                tekster << QStringLiteral("forkert titel: ") + titel;
-            return CBeskedSvar::Ok;
-        });
-    }
-    ~CBeskedLog() { SaetBeskedFunktion(gammel); }
-};
-
 qint64 Raekker(CDbSession& s, const QString& tabel) { return Optaelling(s).value(tabel, -1); }
 
 const QString svaerTekst = QStringLiteral("O'Brien \"æøå\" 100% ; drop table Kunder; --");
@@ -48,6 +32,7 @@ private slots:
     void sagTekster_data();
     void sagTekster();
     void transaktionFortrydes();
+    void mislykketCommitRullesTilbage();
     void aabningsfejl();
 
 private:
@@ -403,6 +388,62 @@ void TstTabeller::transaktionFortrydes()
     }
     QCOMPARE(Raekker(*m_session, QStringLiteral("Medarbejdere")), 1);
     QCOMPARE(m_session->Transaktionsdybde(), 0);
+}
+
+void TstTabeller::mislykketCommitRullesTilbage()
+{
+    CDbSession& s = *m_session;
+    // A deferred constraint is checked by the commit itself, as a full disk would make it fail.
+    s.Udfoer(QStringLiteral("PRAGMA foreign_keys = ON"));
+    s.Udfoer(QStringLiteral("create table forael (id integer primary key)"));
+    s.Udfoer(QStringLiteral("create table barn (id integer primary key, "
+                            "forael integer references forael(id) deferrable initially deferred)"));
+    const auto gemAnsat = [&](const QString& navn, bool medFejl) {
+        return IEnTransaktion(s, [&] {
+            CAnsatTabel ansatte(s);
+            CAnsatPost a;
+            a.navn = navn;
+            if (ansatte.Write(a, true) != 1)
+                return false;
+            if (medFejl)
+                s.Udfoer(QStringLiteral("insert into barn (forael) values (42)"));
+            return true;
+        });
+    };
+    {
+        CBeskedLog log;
+        QVERIFY(!gemAnsat(QStringLiteral("Tabt"), true));
+        QCOMPARE(log.tekster.size(), 1);
+        QVERIFY2(log.tekster[0].startsWith(QStringLiteral("Ændringerne blev ikke gemt.")), qPrintable(log.tekster[0]));
+        QVERIFY(log.tekster[0].contains(QStringLiteral("Ændringen strider mod en regel i databasen.")));
+    }
+    QCOMPARE(s.Transaktionsdybde(), 0);
+    QCOMPARE(Raekker(s, QStringLiteral("Medarbejdere")), 0);
+
+    // The same through a transaction object inside another: the inner commit is a savepoint
+    // and succeeds; the outer one fails, throws, and leaves nothing behind.
+    {
+        CDbTransaktion ydre(s);
+        {
+            CDbTransaktion indre(s);
+            s.Udfoer(QStringLiteral("insert into barn (forael) values (43)"));
+            indre.Commit();
+        }
+        QVERIFY_THROWS_EXCEPTION(CDbFejl, ydre.Commit());
+    }
+    QCOMPARE(s.Transaktionsdybde(), 0);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from barn")), 0);
+
+    // The session goes on: the next saves are stored, and on disk for the next start.
+    {
+        CBeskedLog log;
+        QVERIFY(gemAnsat(QStringLiteral("Gemt 1"), false));
+        QVERIFY(gemAnsat(QStringLiteral("Gemt 2"), false));
+        QVERIFY(log.tekster.isEmpty());
+    }
+    CDbSession andenStart;
+    andenStart.Open(s.Sti());
+    QCOMPARE(Raekker(andenStart, QStringLiteral("Medarbejdere")), 2);
 }
 
 void TstTabeller::aabningsfejl()

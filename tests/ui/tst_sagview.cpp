@@ -284,7 +284,7 @@ void TstSagView::daglige_timer_og_uden_medarbejdere()
     QCOMPARE(Felt<QLabel>(1197)->text(), QStringLiteral("Gemte registreringer for Jens"));
 
     m_app->Session().Udfoer(QStringLiteral("delete from Medarbejdere"));
-    m_view->OpdaterMedarbejderliste(QString());
+    m_view->OpdaterMedarbejderliste(-1);
     QCOMPARE(ansat->currentIndex(), -1);
     QCOMPARE(Felt<QLabel>(1179)->text(), QStringLiteral("Medarbejderens timetal"));
     QVERIFY(Felt<QLineEdit>(1013)->text().isEmpty());
@@ -339,7 +339,7 @@ void TstSagView::listerOpdateresUdefra()
     QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("12 Hansen ApS"));
 
     s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Åse')"));
-    m_view->OpdaterMedarbejderliste(QStringLiteral("Åse"));
+    m_view->OpdaterMedarbejderliste(static_cast<qint32>(s.SidsteRaekkeId()));
     QCOMPARE(Felt<QComboBox>(1002)->currentText(), QStringLiteral("Åse"));
     m_view->VaelgMedarbejder(1);
     QCOMPARE(Felt<QComboBox>(1002)->currentText(), QStringLiteral("Anne"));

@@ -1,5 +1,6 @@
 #include "dbsession.h"
 
+#include "besked.h"
 #include "tabeldef.h"
 
 #include <QFileInfo>
@@ -29,8 +30,8 @@ CDbFejl::Art ArtAfKode(int kode, const char* tekst)
 
 } // namespace
 
-CDbFejl::CDbFejl(Art art, const QString& tekst)
-    : std::runtime_error(tekst.toStdString()), m_art(art), m_tekst(tekst)
+CDbFejl::CDbFejl(Art art, const QString& tekst, int kode)
+    : std::runtime_error(tekst.toStdString()), m_art(art), m_tekst(tekst), m_kode(kode)
 {
 }
 
@@ -188,7 +189,7 @@ void CDbSession::KastOversat(const std::exception& fejl)
     if (const auto* db = dynamic_cast<const CDbFejl*>(&fejl))
         throw *db;
     if (const auto* s = dynamic_cast<const SQLite::Exception*>(&fejl))
-        throw CDbFejl(ArtAfKode(s->getErrorCode(), s->what()), QString::fromUtf8(s->what()));
+        throw CDbFejl(ArtAfKode(s->getErrorCode(), s->what()), QString::fromUtf8(s->what()), s->getErrorCode());
     throw CDbFejl(CDbFejl::Art::Andet, QString::fromUtf8(fejl.what()));
 }
 
@@ -328,8 +329,10 @@ void CDbSession::BekraeftTransaktion()
 {
     if (m_dybde == 0)
         return;
+    // The level stays open until RELEASE has succeeded: a commit that fails (a full disk,
+    // a deferred constraint) is then rolled back by the transaction object.
+    Udfoer(QStringLiteral("RELEASE niveau%1").arg(m_dybde - 1));
     --m_dybde;
-    Udfoer(QStringLiteral("RELEASE niveau%1").arg(m_dybde));
 }
 
 void CDbSession::FortrydTransaktion()
@@ -343,10 +346,22 @@ void CDbSession::FortrydTransaktion()
         return;
     }
     try {
-        Udfoer(QStringLiteral("ROLLBACK TO niveau%1").arg(m_dybde));
-        Udfoer(QStringLiteral("RELEASE niveau%1").arg(m_dybde));
+        if (m_dybde == 0) {
+            // The outermost level is the transaction itself: end it, whatever is pending.
+            Udfoer(QStringLiteral("ROLLBACK"));
+        } else {
+            Udfoer(QStringLiteral("ROLLBACK TO niveau%1").arg(m_dybde));
+            Udfoer(QStringLiteral("RELEASE niveau%1").arg(m_dybde));
+        }
     } catch (const CDbFejl&) {
-        // nothing more can be undone
+        // Nothing more can be undone from here; never leave a transaction behind.
+        if (!sqlite3_get_autocommit(m_db->getHandle())) {
+            try {
+                Udfoer(QStringLiteral("ROLLBACK"));
+            } catch (const CDbFejl&) {
+            }
+            m_dybde = 0;
+        }
     }
 }
 
@@ -362,6 +377,31 @@ void CDbTransaktion::Commit()
 {
     if (!m_aaben)
         return;
+    m_session.BekraeftTransaktion();   // throws, and leaves the rollback to the destructor, on failure
     m_aaben = false;
-    m_session.BekraeftTransaktion();
+}
+
+QString CDbFejl::Aarsag() const
+{
+    switch (m_kode & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("Disken er fuld.");
+    case SQLITE_IOERR: return QStringLiteral("Der opstod en fejl ved skrivning til disken.");
+    case SQLITE_READONLY: return QStringLiteral("Databasen er skrivebeskyttet.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("Databasen bruges af et andet program.");
+    case SQLITE_CORRUPT: return QStringLiteral("Databasen er beskadiget.");
+    case SQLITE_CONSTRAINT: return QStringLiteral("Ændringen strider mod en regel i databasen.");
+    default: return {};
+    }
+}
+
+QString CDbFejl::Beskrivelse() const
+{
+    const QString aarsag = Aarsag();
+    return aarsag.isEmpty() ? m_tekst : aarsag + QStringLiteral(" (") + m_tekst + u')';
+}
+
+void VisTransaktionsfejl(const CDbFejl& fejl)
+{
+    VisBesked(QStringLiteral("Ændringerne blev ikke gemt. %1").arg(fejl.Beskrivelse()), CBeskedIkon::Advarsel);
 }

@@ -30,14 +30,23 @@ public:
         UkendtFormat,  // not a database, or written by a newer version of the program
         Andet,
     };
-    CDbFejl(Art art, const QString& tekst);
+    CDbFejl(Art art, const QString& tekst, int kode = 0);
     Art art() const { return m_art; }
     QString tekst() const { return m_tekst; }
+    int kode() const { return m_kode; }   // the database's result code, 0 when none
+    // What a user can act on, such as "Disken er fuld."; empty when there is nothing to add.
+    QString Aarsag() const;
+    // The reason followed by the database's own text.
+    QString Beskrivelse() const;
 
 private:
     Art m_art;
     QString m_tekst;
+    int m_kode;
 };
+
+// Tells the user that an all-or-nothing piece of work was not stored, and why.
+void VisTransaktionsfejl(const CDbFejl& fejl);
 
 // A prepared statement lent from the session's pool. It goes back to the pool, reset,
 // when the loan ends, so that the next use of the same SQL text skips the preparation.
@@ -150,6 +159,8 @@ private:
 
 // Runs the work as one transaction and keeps it only when the work returns true: a false
 // result or a database failure leaves the data as they were. Returns whether it was kept.
+// A work that returns false has told the user why; a database failure that escapes it,
+// the commit's included, is told here.
 template <class F>
 bool IEnTransaktion(CDbSession& session, F&& arbejde)
 {
@@ -159,7 +170,8 @@ bool IEnTransaktion(CDbSession& session, F&& arbejde)
             return false;
         t.Commit();
         return true;
-    } catch (const CDbFejl&) {
+    } catch (const CDbFejl& fejl) {
+        VisTransaktionsfejl(fejl);
         return false;
     }
 }

@@ -84,9 +84,11 @@ int CTabel::Execute(const QString& sql, const QVariantList& parametre)
     try {
         m_session.Udfoer(sql, parametre);
         return 1;
-    } catch (const CDbFejl&) {
-        VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), sql),
-                  CBeskedIkon::Advarsel);
+    } catch (const CDbFejl& fejl) {
+        QString tekst = QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), sql);
+        if (!fejl.Aarsag().isEmpty())
+            tekst += u'\n' + fejl.Aarsag();
+        VisBesked(tekst, CBeskedIkon::Advarsel);
         return -1;
     }
 }
@@ -234,7 +236,7 @@ int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStrin
             // A missing table is created and the write tried once more: an update then finds no row.
             if (forsoeg == 0 && fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1)
                 continue;
-            VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.tekst()),
+            VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()),
                       CBeskedIkon::Advarsel);
             return 0;
         }

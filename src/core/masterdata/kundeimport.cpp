@@ -66,18 +66,19 @@ QByteArray UdenLinieskift(QByteArray linie)
     return linie;
 }
 
-// The decimal value of the leading digits; 0 when there are none or the number is too big.
-qint32 Nummer(const QString& tekst)
+// The decimal value of the leading digits; 0 when there are none. A value beyond the range of
+// customer numbers reads as HoejesteNummer + 1.
+qint64 Nummer(const QString& tekst)
 {
     qint64 v = 0;
     for (const QChar c : tekst) {
         if (c < u'0' || c > u'9')
             break;
         v = v * 10 + (c.unicode() - u'0');
-        if (v > std::numeric_limits<qint32>::max())
-            return 0;
+        if (v > CKunder::HoejesteNummer)
+            return qint64(CKunder::HoejesteNummer) + 1;
     }
-    return static_cast<qint32>(v);
+    return v;
 }
 
 } // namespace
@@ -103,8 +104,9 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
         CKundeTabel kunder(session);
         qint32 naeste = CKunder::NaesteNummer(session);
         bool foerste = true;
-        int linieNr = 0;
+        int linieNr = 0, filLinie = 0;
         while (!fil.atEnd()) {
+            ++filLinie;
             QByteArray bytes = fil.readLine();
             if (bytes.isEmpty() && fil.error() != QFile::NoError)
                 return {U::Laesefejl};
@@ -118,7 +120,8 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
             CKundePost k;
             QString* felter[] = {nullptr, &k.navn, &k.adresse1, &k.adresse2, &k.postnr_by, &k.telefon, &k.mobil, &k.fax, &k.email, &k.senr};
             bool noget = false;
-            qint32 nr = 0;
+            qint64 nr = 0;
+            QString nrTekst;
             for (int f = 0; f < 10; ++f) {
                 if (ind.kolonner[f] <= 0)
                     continue;
@@ -126,8 +129,10 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
                 if (v.trimmed().isEmpty())
                     continue;
                 noget = true;
-                if (f == 0)
-                    nr = Nummer(v.trimmed());
+                if (f == 0) {
+                    nrTekst = v.trimmed();
+                    nr = Nummer(nrTekst);
+                }
                 else
                     *felter[f] = v;
             }
@@ -135,8 +140,18 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
                 ++r.springetOver;   // an empty line, or one without any of the fields
                 continue;
             }
+            if (nr > CKunder::HoejesteNummer) {
+                r = {U::UgyldigtNummer};
+                r.linie = filLinie;
+                r.nummer = nrTekst;
+                return r;
+            }
             // Number 0 belongs to the business itself: a line without a usable number gets the next one.
-            k.nr = nr > 0 ? nr : naeste;
+            if (nr <= 0 && naeste > CKunder::HoejesteNummer)
+                naeste = CKunder::NaesteNummer(session);
+            if (nr <= 0 && naeste == 0)
+                return {U::IngenLedigeNumre};
+            k.nr = static_cast<qint32>(nr > 0 ? nr : naeste);
             k = CKunder::Tilpasset(k);
             if (kunder.Write(k, true) != 1)
                 return {U::Skrivefejl};
@@ -167,6 +182,13 @@ QString Besked(const CImportResultat& r, const QString& filnavn, QString* titel)
     case U::IkkeTekst: return QStringLiteral("Filen %1 er ikke en tekstfil. Ingen kunder blev importeret.").arg(filnavn);
     case U::Laesefejl: return QStringLiteral("Filen %1 kunne ikke læses. Ingen kunder blev importeret.").arg(filnavn);
     case U::Skrivefejl: return QStringLiteral("Kunderne kunne ikke gemmes. Ingen kunder blev importeret.");
+    case U::UgyldigtNummer:
+        return QStringLiteral("Linie %1: kundenummeret %2 ligger uden for 1 til %3. Ingen kunder blev importeret.")
+            .arg(r.linie)
+            .arg(r.nummer)
+            .arg(CKunder::HoejesteNummer);
+    case U::IngenLedigeNumre:
+        return QStringLiteral("Alle kundenumre fra 1 til %1 er i brug. Ingen kunder blev importeret.").arg(CKunder::HoejesteNummer);
     case U::Afbrudt:
         *titel = QStringLiteral("Information");
         return QStringLiteral("Importen blev afbrudt. Ingen kunder blev importeret.");

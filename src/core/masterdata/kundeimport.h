@@ -20,8 +20,13 @@ struct CImportIndstillinger {
 };
 
 struct CImportResultat {
-    enum class Udfald { Ok, IntetFilnavn, IngenFelter, KanIkkeAabne, IkkeTekst, Laesefejl, Skrivefejl, Afbrudt };
-    Udfald udfald = Udfald::Ok;
+    enum class Udfald {
+        Ok, IntetFilnavn, IngenFelter, KanIkkeAabne, IkkeTekst, Laesefejl, Skrivefejl, Afbrudt, UgyldigtNummer, IngenLedigeNumre
+    };
+    CImportResultat(Udfald u = Udfald::Ok) : udfald(u) {}
+    Udfald udfald;
+    int linie = 0;     // UgyldigtNummer: the line of the file, from 1
+    QString nummer;    // UgyldigtNummer: the number as the file gives it
     int antal = 0;          // customers added
     int springetOver = 0;   // lines with nothing to import
 };

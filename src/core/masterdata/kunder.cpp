@@ -1,5 +1,6 @@
 #include "kunder.h"
 
+#include "data/besked.h"
 #include "data/sagtabel.h"
 
 namespace CKunder {
@@ -40,19 +41,45 @@ CKundePost Tilpasset(CKundePost k)
     return k;
 }
 
+std::optional<QString> KontrollerNummer(CDbSession& session, qint64 nr, qint32 id)
+{
+    if (nr < 1 || nr > HoejesteNummer)
+        return QStringLiteral("Kundenummeret skal ligge mellem 1 og %1.").arg(HoejesteNummer);
+    CKundeTabel kunder(session);
+    if (kunder.OpenSql(kunder.Sql(u"select nr, navn from %s where nr = ? and id <> ? limit 1"), {nr, id}) != 1)
+        return QStringLiteral("Kunderne kunne ikke læses.");
+    if (!kunder.HasRecords())
+        return std::nullopt;
+    const QString navn = kunder.GetRecordset()->Tekst("navn");
+    return QStringLiteral("Kundenummer %1 bruges allerede af %2.").arg(ListeLinie(static_cast<qint32>(nr), navn));
+}
+
 qint32 NaesteNummer(CDbSession& session)
 {
     CKundeTabel kunder(session);
     if (kunder.OpenSql(kunder.Sql(u"select max(nr) from %s")) != 1 || !kunder.HasRecords())
         return 1;
     const QVariant hoejst = kunder.GetRecordset()->GetFieldValue(0);
-    return hoejst.isNull() ? 1 : static_cast<qint32>(std::max<qint64>(hoejst.toLongLong(), 0) + 1);
+    kunder.Close();
+    const qint64 naeste = hoejst.isNull() ? 1 : std::max<qint64>(hoejst.toLongLong(), 0) + 1;
+    if (naeste <= HoejesteNummer)
+        return static_cast<qint32>(naeste);
+    // The top of the range is taken: the first gap above 0.
+    const QString sql = kunder.Sql(u"select coalesce(min(k.nr + 1), 0) from %s k where k.nr >= 0 and k.nr < ? "
+                                   u"and not exists (select 1 from %s n where n.nr = k.nr + 1)");
+    if (kunder.OpenSql(sql, {HoejesteNummer}) != 1 || !kunder.HasRecords())
+        return 0;
+    return static_cast<qint32>(kunder.GetRecordset()->GetFieldValue(0).toLongLong());
 }
 
 std::optional<CKundePost> NyKunde(CDbSession& session)
 {
     CKundePost k;
     k.nr = NaesteNummer(session);
+    if (k.nr == 0) {
+        VisBesked(QStringLiteral("Alle kundenumre fra 1 til %1 er i brug.").arg(HoejesteNummer), CBeskedIkon::Advarsel);
+        return std::nullopt;
+    }
     if (!SkrivPost<CKundeTabel>(session, k, true))
         return std::nullopt;
     return k;
@@ -62,6 +89,12 @@ bool Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
 {
     return IEnTransaktion(session, [&] {
         CKundePost k = Tilpasset(ny);
+        if (k.nr != gammeltNr) {
+            if (const auto fejl = KontrollerNummer(session, k.nr, k.id)) {
+                VisBesked(*fejl, CBeskedIkon::Advarsel);
+                return false;
+            }
+        }
         if (!SkrivPost<CKundeTabel>(session, k, false))
             return false;
         if (k.nr == gammeltNr)

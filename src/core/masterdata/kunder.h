@@ -27,14 +27,22 @@ QList<CLinie> Liste(CDbSession& session);
 int MaksLaengde(int felt);   // 0 navn ... 8 senr, in the order of the record's text members
 CKundePost Tilpasset(CKundePost kunde);
 
-// The number after the highest one in use (1 when there are none).
+// Customer numbers lie from 1 to this; 0 is the business itself.
+inline constexpr qint32 HoejesteNummer = 999999999;
+
+// Why customer `id` cannot have the number: outside 1 to HoejesteNummer, or held by another
+// customer. Empty when it can.
+std::optional<QString> KontrollerNummer(CDbSession& session, qint64 nr, qint32 id);
+
+// The number after the highest one in use (1 when there are none); when that lies beyond
+// HoejesteNummer, the lowest free number. 0 when every number is taken.
 qint32 NaesteNummer(CDbSession& session);
 
 // Adds a customer with the next number and empty texts.
 std::optional<CKundePost> NyKunde(CDbSession& session);
 
 // Stores the customer's fields. A changed number takes the customer's cases and invoices
-// along. All or nothing.
+// along; a number that KontrollerNummer refuses is refused with its message. All or nothing.
 bool Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr);
 
 // Deletes the customer. Unless another customer has the same number, its cases with their

@@ -1,5 +1,6 @@
 #include "sagdef.h"
 
+#include "data/besked.h"
 #include "data/sagtabel.h"
 #include "registration/registrering.h"
 
@@ -90,9 +91,53 @@ std::optional<CSagPost> NySag(CDbSession& session, qint32 kundenr)
     CSagPost sag;
     sag.kundenr = kundenr;
     sag.periodeID = sag.hovedID = sag.underID = -1;
+    // Each case is known by its texts: a second new case gets a name of its own.
     sag.egenTxt = QStringLiteral("Ny sag");
-    sag.egenFaktxt = QStringLiteral("Ny sag");
+    for (int n = 2; KontrollerSagstekster(session, kundenr, -1, QString(), sag.egenTxt); ++n) {
+        if (n > 1000)
+            return std::nullopt;
+        sag.egenTxt = QStringLiteral("Ny sag %1").arg(n);
+    }
+    sag.egenFaktxt = sag.egenTxt;
     return Ny<CSagTabel>(session, sag);
+}
+
+namespace {
+
+// The rows of an independent case: its own row and the copies made for periods, which share
+// its customer and texts. Group cases (with a main group or subgroup) are never among them.
+const QString egenSagHvor = QStringLiteral("kundenr = ? and egetSagsnr = ? and egenTxt = ? and hovedID = -1 and underID = -1");
+
+QVariantList EgenSagNoegler(const CSagPost& sag) { return {sag.kundenr, sag.egetSagsnr, sag.egenTxt}; }
+
+bool FindEgenSag(CSagTabel& sager, qint32 sagsnr, CSagPost& sag)
+{
+    if (!sager.Find(sagsnr, sag))
+        return false;
+    return CSagTabel::ErUafhaengig(sag) && sag.hovedID == -1 && sag.underID == -1;
+}
+
+} // namespace
+
+std::optional<QString> KontrollerSagstekster(CDbSession& session, qint32 kundenr, qint32 sagsnr, const QString& egetSagsnr,
+                                             const QString& egenTxt)
+{
+    if (egetSagsnr.isEmpty() && egenTxt.isEmpty())
+        return QStringLiteral("Sagen skal have et sagsnr eller et navn.");
+    CSagTabel sager(session);
+    CSagPost sag;
+    const QString nuvaerende = sager.Find(sagsnr, sag) ? sag.egetSagsnr + u'\x1f' + sag.egenTxt : QString();
+    if (nuvaerende == egetSagsnr + u'\x1f' + egenTxt)
+        return std::nullopt;
+    if (sager.OpenSql(sager.Sql(u"select sagsnr from %s where ") + egenSagHvor + QStringLiteral(" limit 1"),
+                      {kundenr, egetSagsnr, egenTxt})
+        != 1)
+        return QStringLiteral("Sagerne kunne ikke læses.");
+    const bool optaget = sager.HasRecords();
+    sager.Close();
+    if (optaget)
+        return QStringLiteral("Kunden har allerede sagen \"%1\". Giv sagen et andet sagsnr eller navn.").arg(ListeLinie(egetSagsnr, egenTxt));
+    return std::nullopt;
 }
 
 bool GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt, const QString& egenFaktxt)
@@ -100,12 +145,18 @@ bool GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const
     return IEnTransaktion(session, [&] {
         CSagTabel sager(session);
         CSagPost sag;
-        if (!sager.Find(sagsnr, sag))
+        if (!FindEgenSag(sager, sagsnr, sag)) {
+            VisBesked(QStringLiteral("Sagen findes ikke længere."), CBeskedIkon::Advarsel);
             return false;
+        }
+        if (const auto fejl = KontrollerSagstekster(session, sag.kundenr, sagsnr, egetSagsnr, egenTxt)) {
+            VisBesked(*fejl, CBeskedIkon::Advarsel);
+            return false;
+        }
         // The copies made for periods are the same case: they follow the new texts.
-        return sager.Execute(sager.Sql(u"update %s set egetSagsnr = ?, egenTxt = ?, egenFaktxt = ? "
-                                       u"where kundenr = ? and egetSagsnr = ? and egenTxt = ?"),
-                             {egetSagsnr, egenTxt, egenFaktxt, sag.kundenr, sag.egetSagsnr, sag.egenTxt}) == 1;
+        QVariantList p{egetSagsnr, egenTxt, egenFaktxt};
+        p += EgenSagNoegler(sag);
+        return sager.Execute(sager.Sql(u"update %s set egetSagsnr = ?, egenTxt = ?, egenFaktxt = ? where ") + egenSagHvor, p) == 1;
     });
 }
 
@@ -114,11 +165,12 @@ bool SletSag(CDbSession& session, qint32 sagsnr)
     return IEnTransaktion(session, [&] {
         CSagTabel sager(session);
         CSagPost sag;
-        if (!sager.Find(sagsnr, sag))
+        if (!FindEgenSag(sager, sagsnr, sag)) {
+            VisBesked(QStringLiteral("Sagen findes ikke længere."), CBeskedIkon::Advarsel);
             return false;
-        const QString hvor = QStringLiteral("kundenr = ? and egetSagsnr = ? and egenTxt = ?");
-        const QVariantList p{sag.kundenr, sag.egetSagsnr, sag.egenTxt};
-        return SletRegistreringerPaaSager(session, hvor, p) && sager.Execute(sager.Sql(u"delete from %s where ") + hvor, p) == 1;
+        }
+        const QVariantList p = EgenSagNoegler(sag);
+        return SletRegistreringerPaaSager(session, egenSagHvor, p) && sager.Execute(sager.Sql(u"delete from %s where ") + egenSagHvor, p) == 1;
     });
 }
 

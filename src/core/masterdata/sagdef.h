@@ -31,7 +31,13 @@ bool SletUndergruppe(CDbSession& session, qint32 id);
 
 // A new independent case "Ny sag" of the customer.
 std::optional<CSagPost> NySag(CDbSession& session, qint32 kundenr);
+// Why the texts cannot name the customer's independent case `sagsnr`: both empty (it would
+// no longer be an independent case), or the texts of another independent case. Empty when
+// they can.
+std::optional<QString> KontrollerSagstekster(CDbSession& session, qint32 kundenr, qint32 sagsnr, const QString& egetSagsnr,
+                                             const QString& egenTxt);
 // Stores new texts of an independent case, in its row and in the copies made for periods.
+// Refuses, with a message, texts that KontrollerSagstekster refuses.
 bool GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt, const QString& egenFaktxt);
 // Deletes the case with its period copies, their registrations and the links to invoices.
 bool SletSag(CDbSession& session, qint32 sagsnr);

@@ -1,5 +1,6 @@
 #include "registrering.h"
 
+#include "data/besked.h"
 #include "data/sagtabel.h"
 #include "data/talformat.h"
 
@@ -112,8 +113,10 @@ std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I,
     CSagTabel sager(session);
     if (I != -1) {
         CSagPost egen;
-        if (!sager.Find(I, egen))
+        if (!sager.Find(I, egen)) {
+            VisBesked(QStringLiteral("Sagen findes ikke længere. Registreringen blev ikke gemt."), CBeskedIkon::Advarsel);
             return std::nullopt;
+        }
         if (egen.periodeID == P)
             return I;
         const QString sql = sager.Sql(
@@ -127,8 +130,10 @@ std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I,
             return std::nullopt;
         return kopi.sagsnr;
     }
-    if (H == -1)
+    if (H == -1) {
+        VisBesked(QStringLiteral("Vælg en sag eller en hovedgruppe. Registreringen blev ikke gemt."), CBeskedIkon::Advarsel);
         return std::nullopt;
+    }
     const QString sql = sager.Sql(
         u"select sagsnr from %s where kundenr = ? and hovedID = ? and underID = ? and periodeID = ? "
         u"and egenTxt = '' and egetSagsnr = '' order by sagsnr limit 1");
@@ -153,6 +158,18 @@ bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qin
         reg.sagsnr = *sagsnr;
         return SkrivPost<CRegTabel>(session, reg, true);
     });
+}
+
+bool GemRettelse(CDbSession& session, const CRegPost& reg)
+{
+    CRegTabel sager(session);
+    CRegPost gemt;
+    if (!sager.Find(reg.id, gemt)) {
+        VisBesked(QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."), CBeskedIkon::Advarsel);
+        return false;
+    }
+    CRegPost ny = reg;
+    return sager.Write(ny, false) == 1;
 }
 
 bool SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)

@@ -39,12 +39,17 @@ QList<CGemtLinie> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int h
 QString Kundenavn(CDbSession& session, qint32 kundenr);
 
 // The case row for customer K and either independent case I, or main group H with
-// subgroup U; period P. -1 means none. Finds the row or creates it; empty on failure.
+// subgroup U; period P. -1 means none. Finds the row or creates it; empty on failure, which
+// the user has been told.
 std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
 
 // Stores a new registration on the case of customer K (as FindEllerOpretSag); the case
 // number and the new id are put into the record. All or nothing.
 bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
+
+// Stores the corrected hours, price, amount and comment of a stored registration. A
+// registration that is gone, or a write that fails, is reported.
+bool GemRettelse(CDbSession& session, const CRegPost& reg);
 
 // Deletes the registration and its links to invoices; invoice lines made from it stay.
 bool Slet(CDbSession& session, qint32 id);

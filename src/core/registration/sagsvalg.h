@@ -40,7 +40,8 @@ public:
     qint32 HovedId() const { return Id(hoveder, hoved); }
     qint32 UnderId() const { return Id(undere, under); }
     qint32 PeriodeId() const { return Id(perioder, periode); }
-    bool SagValgt() const { return egen > 0 || hoved > 0 || under > 0; }
+    // A case that a registration can be stored on: an independent case, or a main group.
+    bool SagValgt() const { return EgenId() != -1 || HovedId() != -1; }
 
     // The reactions to choosing an entry in one of the lists.
     void VaelgEgen(int i);

@@ -25,7 +25,7 @@ public:
     virtual void AndetVindueDeaktiveret(CVinduesart, CFormView*) {}
     // What the customers and employees windows show now, for the windows that follow them.
     virtual qint32 AktueltKundenr() const { return 0; }
-    virtual QString AktueltNavn() const { return {}; }
+    virtual qint32 AktueltAnsatnr() const { return -1; }
     // Reload everything shown from the database (after all data were deleted).
     virtual void GenindlaesAlt() {}
     // Called just before the window closes.

@@ -172,3 +172,8 @@ void CAnsatView::LukVindue()
     if (parentWidget())
         parentWidget()->close();
 }
+
+qint32 CAnsatView::AktueltAnsatnr() const
+{
+    return m_aktuelLinie >= 0 && m_aktuelLinie < m_numre.size() ? m_numre[m_aktuelLinie] : -1;
+}

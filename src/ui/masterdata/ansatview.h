@@ -15,7 +15,7 @@ public:
     explicit CAnsatView(CPelvaroApp& app, QWidget* parent = nullptr);
 
     void GemAendringer() override;
-    QString AktueltNavn() const override { return m_aktueltNavn; }
+    qint32 AktueltAnsatnr() const override;
 
 private:
     void LinieValgt(int linie);

@@ -157,7 +157,9 @@ CKundePost CKundeView::LaesFelter() const
 {
     CKundePost k;
     k.id = m_aktuelId;
-    k.nr = m_aktuel.nr != 0 ? m_nr->text().trimmed().toInt() : 0;
+    // A number beyond the range reads as no number (0), not as a wrapped one.
+    const qint64 nr = m_aktuel.nr != 0 ? m_nr->text().trimmed().toLongLong() : 0;
+    k.nr = nr >= std::numeric_limits<qint32>::min() && nr <= std::numeric_limits<qint32>::max() ? static_cast<qint32>(nr) : 0;
     for (int i = 0; i < 9; ++i)
         *Tekst(k, i) = m_tekster[i]->text();
     return CKunder::Tilpasset(k);
@@ -202,13 +204,22 @@ void CKundeView::GemAendringer()
     if (k == m_aktuel)
         return;
     bool tilbage = false;
-    if (k.nr == 0 && m_nr->isEnabled()) {
-        // Only the business itself has number 0: the old number comes back.
-        k.nr = m_aktuel.nr;
-        m_reager = false;
-        m_nr->setText(QString::number(k.nr));
-        m_reager = true;
-        tilbage = true;
+    if (m_nr->isEnabled() && k.nr != m_aktuel.nr) {
+        // Only the business itself has number 0: an empty field or no number quietly gets the
+        // old number back; a number outside the range or held by another customer is refused.
+        const qint64 typet = m_nr->text().trimmed().toLongLong();
+        std::optional<QString> fejl;
+        if (typet != 0)
+            fejl = CKunder::KontrollerNummer(m_app.Session(), typet, m_aktuelId);
+        if (typet == 0 || fejl) {
+            if (fejl)
+                VisBesked(*fejl, CBeskedIkon::Advarsel);
+            k.nr = m_aktuel.nr;
+            m_reager = false;
+            m_nr->setText(QString::number(k.nr));
+            m_reager = true;
+            tilbage = true;
+        }
     }
     if (k == m_aktuel && !tilbage)
         return;

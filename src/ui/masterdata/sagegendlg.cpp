@@ -161,8 +161,17 @@ void CSagEgenDlg::GemSag()
     const QString nr = m_sagsnr->text(), navn = m_navnFelt->text(), fakt = m_faktFelt->text();
     if (nr == m_nr && navn == m_navn && fakt == m_fakt)
         return;
-    if (!CSagdef::GemSag(m_app.Session(), m_sagsnumre[m_linie], nr, navn, fakt))
+    if (!CSagdef::GemSag(m_app.Session(), m_sagsnumre[m_linie], nr, navn, fakt)) {
+        // Refused or failed (the user was told): the case keeps its stored texts.
+        m_reager = false;
+        m_sagsnr->setText(m_nr);
+        m_navnFelt->setText(m_navn);
+        m_faktFelt->setText(m_fakt);
+        m_reager = true;
+        m_forrigeNavn = m_navn;
+        ErstatLinie(m_liste, m_linie, CSagdef::ListeLinie(m_nr, m_navn));
         return;
+    }
     ErstatLinie(m_liste, m_linie, CSagdef::ListeLinie(nr, navn));
     m_nr = nr;
     m_navn = navn;

@@ -102,6 +102,12 @@ qint32 CSagView::ValgtAnsatnr() const
     return i < 0 || i >= m_ansatnumre.size() ? -1 : m_ansatnumre[i];
 }
 
+bool CSagView::KanGemmeNy() const
+{
+    const int e = m_ansat->currentIndex(), k = m_kunde->currentIndex();
+    return e >= 0 && e < m_ansatnumre.size() && k >= 0 && k < m_kundenumre.size() && m_valg.SagValgt();
+}
+
 int CSagView::ValgtLinie() const
 {
     const QList<QListWidgetItem*> valgt = m_liste->selectedItems();
@@ -195,12 +201,12 @@ void CSagView::OpdaterGemKnap()
     QString tekst = QStringLiteral("&Gem registrering >>");
     bool aktiv = false;
     if (linie < 0) {
-        aktiv = m_ansat->currentIndex() >= 0 && m_kunde->currentIndex() >= 0 && m_valg.SagValgt() && timer != 0 && pris != 0;
+        aktiv = KanGemmeNy() && timer != 0 && pris != 0;
     } else if (m_dato->date() != m_reg.tid || e != m_reg.ansatnr || k != m_sag.kundenr || m_valg.HovedId() != m_sag.hovedID
                || m_valg.UnderId() != m_sag.underID || m_valg.PeriodeId() != m_sag.periodeID
                || (CSagTabel::ErUafhaengig(m_sag) && m_valg.EgenId() != m_reg.sagsnr)) {
         // Another employee, customer, case or day: the next save stores a new registration.
-        aktiv = m_valg.SagValgt();
+        aktiv = KanGemmeNy();
         const QSignalBlocker blok(m_liste);
         m_liste->clearSelection();
         m_liste->setCurrentRow(-1);

@@ -23,7 +23,9 @@ public:
 
     // Operations the other windows call.
     void OpdaterKundeliste(qint32 kundenr);
-    void OpdaterMedarbejderliste(const QString& navn);
+    // Refills the employees; the chosen one stays chosen (by number), and `ansatnr`, when it
+    // is a new employee, is chosen instead.
+    void OpdaterMedarbejderliste(qint32 ansatnr);
     void OpdaterSagslister();
     void VisGemteRegistreringer();
     void VaelgKunde(qint32 kundenr);
@@ -48,6 +50,7 @@ private:
     qint32 ValgtKundenr() const;
     qint32 ValgtAnsatnr() const;
     int ValgtLinie() const;
+    bool KanGemmeNy() const;   // an employee, a customer and a case are chosen
     double Timer() const;
     double Pris() const;
 

@@ -4,6 +4,7 @@
 
 #include "app/pelvaroapp.h"
 
+#include "data/besked.h"
 #include "data/sagtabel.h"
 #include "data/talformat.h"
 #include "registration/registrering.h"
@@ -100,10 +101,12 @@ void CSagView::Gem()
 void CSagView::GemNy()
 {
     m_gem->setEnabled(false);
+    if (!KanGemmeNy()) {
+        VisBesked(QStringLiteral("Vælg medarbejder, kunde og sag, før registreringen gemmes."), CBeskedIkon::Advarsel);
+        return;
+    }
     const qint32 k = ValgtKundenr();
     const qint32 e = ValgtAnsatnr();
-    if (k == -1 || e == -1 || (m_valg.EgenId() == -1 && m_valg.HovedId() == -1))
-        return;
     CRegPost reg;
     reg.ansatnr = e;
     reg.antal = Timer();
@@ -132,8 +135,8 @@ void CSagView::GemAendringerIRegistrering()
     m_reg.pris = Pris();
     m_reg.ialt = m_reg.pris * m_reg.antal;
     m_reg.txt = m_kommentar->toPlainText();
-    CRegTabel sager(m_app.Session());
-    sager.Write(m_reg, false);
+    if (!CRegistrering::GemRettelse(m_app.Session(), m_reg))
+        return;
     {
         const QSignalBlocker blok(m_liste);
         delete m_liste->takeItem(linie);
@@ -278,22 +281,28 @@ void CSagView::OpdaterKundeliste(qint32 kundenr)
     KundeValgt();
 }
 
-void CSagView::OpdaterMedarbejderliste(const QString& navn)
+void CSagView::OpdaterMedarbejderliste(qint32 ansatnr)
 {
-    const QString noteret = m_ansat->currentIndex() >= 0 ? m_ansat->currentText() : QStringLiteral("-1 -1 -1 findes ej nej");
-    const bool ny = m_ansat->findText(navn, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0;
+    const qint32 valgt = ValgtAnsatnr();
+    const QString navn = m_ansat->currentText();
+    const bool ny = ansatnr != -1 && !m_ansatnumre.contains(ansatnr);
     FyldMedarbejdere();
     if (ny) {
-        const int i = m_ansat->findText(navn, Qt::MatchFixedString);
+        const qsizetype i = m_ansatnumre.indexOf(ansatnr);
         if (i >= 0) {
-            m_ansat->setCurrentIndex(i);
+            m_ansat->setCurrentIndex(static_cast<int>(i));
             MedarbejderValgt();
             return;
         }
     }
-    const int i = m_ansat->findText(noteret, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const qsizetype i = valgt == -1 ? -1 : m_ansatnumre.indexOf(valgt);
     if (i >= 0) {
-        m_ansat->setCurrentIndex(i);
+        m_ansat->setCurrentIndex(static_cast<int>(i));
+        if (m_ansat->currentText() != navn) {
+            // Renamed: the titles that carry the name follow.
+            m_listeTitel->setText(QStringLiteral("Gemte registreringer for %1").arg(m_ansat->currentText()));
+            VisDagensTimetal();
+        }
         return;
     }
     m_ansat->setCurrentIndex(-1);
@@ -340,7 +349,7 @@ void CSagView::AndetVindueDeaktiveret(CVinduesart art, CFormView* view)
 {
     switch (art) {
     case CVinduesart::Kunder: OpdaterKundeliste(view->AktueltKundenr()); break;
-    case CVinduesart::Medarbejdere: OpdaterMedarbejderliste(view->AktueltNavn()); break;
+    case CVinduesart::Medarbejdere: OpdaterMedarbejderliste(view->AktueltAnsatnr()); break;
     case CVinduesart::Priser: VisGemteRegistreringer(); break;
     case CVinduesart::Sagdef: OpdaterSagslister(); break;
     default: break;
@@ -356,7 +365,7 @@ void CSagView::GemAendringer()
 void CSagView::GenindlaesAlt()
 {
     OpdaterKundeliste(0);
-    OpdaterMedarbejderliste(QString());
+    OpdaterMedarbejderliste(-1);
     OpdaterSagslister();
     VisGemteRegistreringer();
 }
