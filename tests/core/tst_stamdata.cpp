@@ -20,6 +20,7 @@ private slots:
     void sletKunde_data();
     void sletKunde();
     void omnummereringFlytterSagerOgFakturaer();
+    void kundenumreIndenforGraensen();
     void kundefelter();
     void kolonnelaeser_data();
     void kolonnelaeser();
@@ -144,6 +145,54 @@ void TstStamdata::omnummereringFlytterSagerOgFakturaer()
     QVERIFY(ny);
     QCOMPARE(ny->nr, 9);
     QVERIFY(ny->navn.isEmpty());
+}
+
+void TstStamdata::kundenumreIndenforGraensen()
+{
+    Fixture();
+    CBeskedLog log;
+    const auto foer = Optaelling(*m_s);
+    CKundeTabel kunder(*m_s);
+    CKundePost k;
+    QVERIFY(kunder.Find(2, k));   // customer 5
+    // A number held by another customer would merge the two; outside the range it is refused too
+    const struct {
+        qint32 nr;
+        QString besked;
+    } afvist[] = {{6, QStringLiteral("Kundenummer 6 bruges allerede af 6 Seks.")},
+                  {-3, QStringLiteral("Kundenummeret skal ligge mellem 1 og 999999999.")},
+                  {0, QStringLiteral("Kundenummeret skal ligge mellem 1 og 999999999.")},
+                  {CKunder::HoejesteNummer + 1, QStringLiteral("Kundenummeret skal ligge mellem 1 og 999999999.")}};
+    for (const auto& a : afvist) {
+        log.tekster.clear();
+        k.nr = a.nr;
+        QVERIFY(!CKunder::Gem(*m_s, k, 5));
+        QCOMPARE(log.tekster, QStringList{a.besked});
+    }
+    QCOMPARE(Optaelling(*m_s), foer);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 5")), 1);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select nr from Kunder where id = 2")), 5);
+
+    // The import refuses a number beyond the range, naming the line; nothing is imported
+    CImportIndstillinger ind;
+    ind.kolonner = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    ind.separator = u',';
+    ind.filnavn = Fil("7,A\n2147483647,B\n,C\n");
+    CImportResultat r = CKundeImport::Importer(*m_s, ind);
+    QCOMPARE(r.udfald, CImportResultat::Udfald::UgyldigtNummer);
+    QString titel;
+    QCOMPARE(CKundeImport::Besked(r, ind.filnavn, &titel),
+             QStringLiteral("Linie 2: kundenummeret 2147483647 ligger uden for 1 til 999999999. Ingen kunder blev importeret."));
+    QCOMPARE(Optaelling(*m_s), foer);
+
+    // The highest number is taken: the next customer gets the first free number, never a wrapped one
+    ind.filnavn = Fil("999999999,A\n,B\n,C\n");
+    r = CKundeImport::Importer(*m_s, ind);
+    QCOMPARE(r.udfald, CImportResultat::Udfald::Ok);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select nr from Kunder where navn = 'B'")), 1);
+    QCOMPARE(Antal(*m_s, QStringLiteral("select nr from Kunder where navn = 'C'")), 2);
+    QCOMPARE(CKunder::NaesteNummer(*m_s), 3);
+    QCOMPARE(CKunder::NyKunde(*m_s)->nr, 3);
 }
 
 void TstStamdata::kundefelter()

@@ -38,6 +38,7 @@ private slots:
     void listenViser300();
     void manglendeSagStopperIkkeListen();
     void listerOpdateresUdefra();
+    void toMedarbejdereMedSammeNavn();
     void sletAlleDataTomListerne();
     void oversigten();
 
@@ -352,6 +353,25 @@ void TstSagView::listerOpdateresUdefra()
     QCOMPARE(Felt<QComboBox>(1011)->currentText(), QStringLiteral("ADM  Adm"));
     QCOMPARE(Felt<QComboBox>(1012)->currentText(), QStringLiteral("LØN  Løn"));
     QCOMPARE(Felt<QComboBox>(1010)->count(), 3);
+}
+
+void TstSagView::toMedarbejdereMedSammeNavn()
+{
+    Start();
+    CDbSession& s = m_app->Session();
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Ny medarbejder')"));
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Ny medarbejder')"));
+    const qint32 anden = static_cast<qint32>(s.SidsteRaekkeId());
+    m_view->OpdaterMedarbejderliste(-1);
+    m_view->VaelgMedarbejder(anden);
+    // Coming back from the employees window, the same employee stays chosen, not the namesake
+    m_view->OpdaterMedarbejderliste(-1);
+    Skriv(1009, QStringLiteral("ADM"));
+    Skriv(1005, QStringLiteral("2"));
+    QTest::keyClick(Felt<QLineEdit>(1005), Qt::Key_Return);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select ansatnr from Sager")), anden);
+    QCOMPARE(Felt<QListWidget>(1007)->count(), 1);
 }
 
 void TstSagView::sletAlleDataTomListerne()

@@ -225,6 +225,19 @@ void TstStamvinduer::kundensNummer()
     QCOMPARE(nr->text(), QStringLiteral("7"));
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where nr = 0")), 1);
     QCOMPARE(v->AktueltKundenr(), 7);
+
+    // A number held by another customer, or below 1, is refused with a message and the old
+    // number comes back: the two customers' cases never merge
+    for (const QString& typet : {QStringLiteral("9"), QStringLiteral("-4"), QStringLiteral("9999999999")}) {
+        CBeskedSvarer svar;
+        Skriv(nr, typet);
+        Felt<QLineEdit>(v, 1015)->setFocus();
+        QCOMPARE(svar.tekster.size(), 1);
+        QCOMPARE(nr->text(), QStringLiteral("7"));
+        QCOMPARE(Linier(liste)[1], QStringLiteral("7 Fem"));
+        QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo where kundenr = 7")), 1);
+        QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where nr = 7")), 1);
+    }
 }
 
 void TstStamvinduer::sletKundeOgSoeg()

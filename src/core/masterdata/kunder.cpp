@@ -51,7 +51,7 @@ std::optional<QString> KontrollerNummer(CDbSession& session, qint64 nr, qint32 i
     if (!kunder.HasRecords())
         return std::nullopt;
     const QString navn = kunder.GetRecordset()->Tekst("navn");
-    return QStringLiteral("Kundenummer %1 bruges allerede af %2.").arg(ListeLinie(static_cast<qint32>(nr), navn));
+    return QStringLiteral("Kundenummer %1 bruges allerede af %2.").arg(nr).arg(ListeLinie(static_cast<qint32>(nr), navn));
 }
 
 qint32 NaesteNummer(CDbSession& session)
