@@ -30,6 +30,7 @@ private slots:
     void soegning();
     void soegetekst();
     void oversigt();
+    void oversigtensSiderErFuldstaendige();
 
 private:
     qint32 Hoved(const QString& idtxt, const QString& txt);
@@ -403,6 +404,36 @@ void TstRegistrering::oversigt()
     const auto gammel = std::find_if(alle.begin(), alle.end(), [](const COversigtLinie& x) { return x.timer == u"8"; });
     QVERIFY(gammel != alle.end());
     QVERIFY(gammel->kunde.isEmpty() && gammel->hovedgruppe.isEmpty());
+}
+
+void TstRegistrering::oversigtensSiderErFuldstaendige()
+{
+    // Dated registrations on three days, three without a date, over pages of two
+    m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                               "(1, 1, 1, 0, 0, '2026-03-01', '', 0), (1, 2, 2, 0, 0, '2026-03-01', '', 0), "
+                               "(1, 1, 3, 0, 0, '2026-02-01', '', 0), (1, 1, 4, 0, 0, null, '', 0), "
+                               "(1, 2, 5, 0, 0, null, '', 0), (1, 1, 6, 0, 0, '2026-01-01', '', 0), (1, 1, 7, 0, 0, null, '', 0)"));
+    COversigtLaeser l(*m_s);
+    QList<COversigtLinie> alle = l.NaesteSide(2);
+    // Saved after the first page was read, dated before everything: not in this reading
+    m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 8, 0, 0, '2025-01-01', '', 0)"));
+    while (!l.Slut())
+        alle += l.NaesteSide(2);
+    QStringList timer;
+    for (const COversigtLinie& x : std::as_const(alle))
+        timer << x.timer;
+    // Newest first, then the highest employee number, then the highest id; no date last
+    QCOMPARE(timer, (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("5"),
+                                 QStringLiteral("7"), QStringLiteral("4")}));
+    QVERIFY(alle.last().dato.isEmpty());
+
+    // Read again, the new one is in its place, once
+    COversigtLaeser igen(*m_s);
+    QList<COversigtLinie> anden;
+    while (!igen.Slut())
+        anden += igen.NaesteSide(3);
+    QCOMPARE(anden.size(), 8);
+    QCOMPARE(anden[4].timer, QStringLiteral("8"));
 }
 
 QTEST_GUILESS_MAIN(TstRegistrering)

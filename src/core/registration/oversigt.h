@@ -22,8 +22,10 @@ struct COversigtLinie {
 };
 
 // Reads every registration, newest date first (within a date the highest employee number
-// first), a page at a time: each page is one indexed query, so the first lines show at
-// once however many registrations there are, and no statement stays open between pages.
+// first; those without a date last), a page at a time: each page is one indexed query, so
+// the first lines show at once however many registrations there are, and no statement
+// stays open between pages. The pages hold the registrations that existed when the first
+// page was read, each exactly once.
 class COversigtLaeser
 {
 public:
@@ -32,10 +34,16 @@ public:
     bool Slut() const { return m_slut; }
 
 private:
+    // Appends up to `antal` lines of the current part (dated or not); false on a failure.
+    bool LaesDel(QList<COversigtLinie>& linier, int antal);
+
     CDbSession& m_session;
     bool m_start = true;
     bool m_slut = false;
-    QDate m_tid;
+    bool m_udenDato = false;    // reading the registrations without a date
+    bool m_harNoegle = false;   // the last line read in this part is known
+    qint32 m_hoejsteId = 0;
+    QString m_tid;
     qint32 m_ansatnr = 0;
     qint32 m_id = 0;
 };
