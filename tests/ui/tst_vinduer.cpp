@@ -78,6 +78,8 @@ private slots:
     void registreringsvinduetLukkerAldrig();
     void standardPlacering_data();
     void standardPlacering();
+    void gemtPlaceringTilpasses_data();
+    void gemtPlaceringTilpasses();
     void vinduestilstandGemmes();
     void minimeretGemmerIntet();
     void deaktiveringGemmerOgGenindlaeser();
@@ -214,6 +216,24 @@ void TstVinduer::standardPlacering()
     QTEST(CMainFrame::StandardPlacering(skaerm), "vindue");
 }
 
+void TstVinduer::gemtPlaceringTilpasses_data()
+{
+    QTest::addColumn<QRect>("gemt");
+    QTest::addColumn<QRect>("vindue");
+    const QRect skaerm(0, 0, 1920, 1080);
+    QTest::newRow("passer") << QRect(33, 44, 500, 400) << QRect(33, 44, 500, 400);
+    QTest::newRow("kæmpestort") << QRect(0, 0, 100000, 100000) << skaerm;
+    QTest::newRow("vendt bit") << QRect(10, 10, 800 | (1 << 30), 600) << QRect(0, 10, 1920, 600);
+    QTest::newRow("negativt") << QRect(-50000, -9, -300, -1) << QRect(0, 0, 200, 150);
+    QTest::newRow("uden for skærmen") << QRect(5000, 3000, 640, 480) << QRect(1280, 600, 640, 480);
+}
+
+void TstVinduer::gemtPlaceringTilpasses()
+{
+    QFETCH(QRect, gemt);
+    QTEST(CMainFrame::TilpassetPlacering(gemt, QRect(0, 0, 1920, 1080)), "vindue");
+}
+
 void TstVinduer::vinduestilstandGemmes()
 {
     const QRect standard = CMainFrame::StandardPlacering(QGuiApplication::primaryScreen()->availableGeometry());
@@ -248,6 +268,19 @@ void TstVinduer::vinduestilstandGemmes()
     }
     LoadSettings(s, m_mappe->path());
     QVERIFY(s.m_bMaksimeret);
+    {
+        // A file with a window far larger than any screen starts with the window on the screen
+        CSettings stor = s;
+        stor.m_bMaksimeret = false;
+        stor.m_nVinduesBredde = stor.m_nVinduesHoejde = 100000;
+        QVERIFY(SaveSettings(stor, m_mappe->path()));
+        CPelvaroApp app;
+        QVERIFY(app.InitInstance(m_mappe->path()));
+        CMainFrame* f = app.MainFrame();
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(QRect(f->pos(), f->size())));
+        app.MainFrame()->showMaximized();
+        QVERIFY(app.MainFrame()->close());
+    }
     CPelvaroApp app;
     QVERIFY(app.InitInstance(m_mappe->path()));
     QVERIFY(app.MainFrame()->isMaximized());

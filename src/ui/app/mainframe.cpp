@@ -159,16 +159,32 @@ QRect CMainFrame::StandardPlacering(const QRect& skaerm)
     return {skaerm.x() + (skaerm.width() - bredde) / 2, skaerm.y() + (skaerm.height() - hoejde) / 2, bredde, hoejde};
 }
 
+QRect CMainFrame::TilpassetPlacering(const QRect& gemt, const QRect& skaerm)
+{
+    // The file may come from another screen, or be damaged: the window never grows beyond the
+    // screen, never shrinks below a usable size, and stays on it.
+    const int bredde = std::clamp(gemt.width(), std::min(200, skaerm.width()), skaerm.width());
+    const int hoejde = std::clamp(gemt.height(), std::min(150, skaerm.height()), skaerm.height());
+    const int x = std::clamp(gemt.x(), skaerm.left(), skaerm.left() + skaerm.width() - bredde);
+    const int y = std::clamp(gemt.y(), skaerm.top(), skaerm.top() + skaerm.height() - hoejde);
+    return {x, y, bredde, hoejde};
+}
+
 void CMainFrame::Placer()
 {
     const CSettings& s = m_app.Settings();
+    const QRect gemt(s.m_nVinduesX, s.m_nVinduesY, s.m_nVinduesBredde, s.m_nVinduesHoejde);
+    const QScreen* skaerm = QGuiApplication::screenAt(gemt.center());
+    if (!skaerm)
+        skaerm = QGuiApplication::primaryScreen();
+    const QRect flade = skaerm ? skaerm->availableGeometry() : QRect(0, 0, 1024, 768);
     if (!s.m_bMaksimeret && (s.m_nVinduesX || s.m_nVinduesY || s.m_nVinduesBredde || s.m_nVinduesHoejde)) {
-        move(s.m_nVinduesX, s.m_nVinduesY);
-        resize(std::max(s.m_nVinduesBredde, 200), std::max(s.m_nVinduesHoejde, 150));
+        const QRect r = TilpassetPlacering(gemt, flade);
+        move(r.topLeft());
+        resize(r.size());
         return;
     }
-    const QScreen* skaerm = QGuiApplication::primaryScreen();
-    const QRect r = StandardPlacering(skaerm ? skaerm->availableGeometry() : QRect(0, 0, 1024, 768));
+    const QRect r = StandardPlacering(flade);
     move(r.topLeft());
     resize(r.size());
 }

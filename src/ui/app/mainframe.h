@@ -30,6 +30,8 @@ public:
 
     // Where a window without a stored placement goes: 5/6 of the screen, centred.
     static QRect StandardPlacering(const QRect& skaerm);
+    // A stored placement made to fit the screen's free area.
+    static QRect TilpassetPlacering(const QRect& gemt, const QRect& skaerm);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
