@@ -41,6 +41,18 @@ QByteArray Indhold(const QString& sti)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The bytes of a database file that the statements made.
+QByteArray SqliteFil(const char* sql)
+{
+    QTemporaryDir dir;
+    const QString sti = dir.filePath(QStringLiteral("x.db"));
+    sqlite3* h = nullptr;
+    if (sqlite3_open(sti.toUtf8().constData(), &h) == SQLITE_OK)
+        sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    return Indhold(sti);
+}
+
 } // namespace
 
 class TstOpstart : public QObject
@@ -56,6 +68,7 @@ private slots:
     void mappenKanIkkeOprettes();
     void andenKopiAktivererDenFoerste();
     void efterladtLaasBlokererIkke();
+    void laasFraEnAndenComputer();
     void sigtermLukkerSomHovedvinduet();
 };
 
@@ -122,10 +135,17 @@ void TstOpstart::ugyldigeFiler_data()
     for (int i = 0; i < skrald.size(); ++i)
         skrald[i] = static_cast<char>((i * 7919) % 251);
     const QString forkert = QStringLiteral("Programmet kan ikke starte p.gr.a. forkert databaseversion.");
-    QTest::newRow("tilfældige bytes") << skrald << false << false << forkert;
-    QTest::newRow("tekstfil") << QByteArray("nr;navn\n1;Anne\n") << false << false << forkert;
-    QTest::newRow("en mappe i stedet for databasen") << QByteArray() << true << false << forkert;
+    const QString ikke = QStringLiteral("Programmet kan ikke startes!\n\n");
+    QTest::newRow("tilfældige bytes") << skrald << false << false << ikke + QStringLiteral("Filen er ikke en database.");
+    QTest::newRow("tekstfil") << QByteArray("nr;navn\n1;Anne\n") << false << false << ikke + QStringLiteral("Filen er ikke en database.");
+    QTest::newRow("en mappe i stedet for databasen") << QByteArray() << true << false << ikke;
+    QTest::newRow("et andet programs database")
+        << SqliteFil("create table kontakter (id integer primary key, navn text); insert into kontakter (navn) values ('x');")
+        << false << false << ikke + QStringLiteral("Filen er en database fra et andet program (den har tabellen kontakter).");
+    QTest::newRow("nyere version") << SqliteFil("create table Kunder (id integer); pragma user_version = 99;") << false << false << forkert;
     QTest::newRow("tom fil bliver en ny database") << QByteArray() << false << true << QString();
+    QTest::newRow("programmets egne tabeller uden versionsmærke")
+        << SqliteFil("create table Kunder (id integer primary key autoincrement, nr integer, navn text);") << false << true << QString();
 }
 
 void TstOpstart::ugyldigeFiler()
@@ -217,6 +237,36 @@ void TstOpstart::efterladtLaasBlokererIkke()
     CPelvaroApp app;
     QVERIFY(app.InitInstance(mappe.path()));
     QVERIFY(opstartFejl.isEmpty());
+}
+
+void TstOpstart::laasFraEnAndenComputer()
+{
+    QTemporaryDir mappe;
+    const QString sti = mappe.filePath(QStringLiteral("pelvaro.lock"));
+    QFile laas(sti);
+    QVERIFY(laas.open(QIODevice::WriteOnly));
+    laas.write("4242\npelvaro\nkontoret-pc\n");
+    laas.close();
+    {
+        // The user keeps the other computer's lock: nothing starts, nothing is touched
+        CBeskedSvarer svar;
+        svar.svar = {CBeskedSvar::Nej};
+        CPelvaroApp app;
+        QVERIFY(!app.InitInstance(mappe.path()));
+        QCOMPARE(svar.tekster.size(), 1);
+        QVERIFY(svar.tekster[0].contains(QStringLiteral("computeren kontoret-pc (proces 4242)")));
+        QVERIFY(svar.tekster[0].endsWith(QStringLiteral("Vil du overtage datamappen?")));
+        QVERIFY(opstartFejl.isEmpty());
+        QCOMPARE(Indhold(sti), QByteArray("4242\npelvaro\nkontoret-pc\n"));
+        QVERIFY(!QFile::exists(mappe.filePath(QStringLiteral("pelvaro.db"))));
+    }
+    // ... or takes it over
+    CBeskedSvarer svar;
+    svar.svar = {CBeskedSvar::Ja};
+    CPelvaroApp app;
+    QVERIFY(app.InitInstance(mappe.path()));
+    QVERIFY(opstartFejl.isEmpty());
+    QVERIFY(Indhold(sti).startsWith(QByteArray(QByteArray::number(QCoreApplication::applicationPid()) + '\n')));
 }
 
 void TstOpstart::sigtermLukkerSomHovedvinduet()

@@ -2,6 +2,7 @@
 
 #include "besked.h"
 #include "tabeldef.h"
+#include "tabeller.h"
 
 #include <QFileInfo>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -202,7 +203,19 @@ void CDbSession::Aabn(const QString& sti, int flag)
         const int version = db->execAndGet("PRAGMA user_version").getInt();
         if (version > SkemaVersion)
             throw CDbFejl(CDbFejl::Art::UkendtFormat,
-                          QStringLiteral("Databasen er fra en nyere version af programmet (%1).").arg(version));
+                          QStringLiteral("Databasen er fra en nyere version af programmet (%1).").arg(version),
+                          CDbFejl::NyereVersionKode);
+        if (version == 0) {
+            // A file without the program's stamp is taken over only when it is empty or holds
+            // nothing but the program's own tables; anything else is another program's database.
+            SQLite::Statement tabeller(*db, "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'");
+            while (tabeller.executeStep()) {
+                const QString navn = QString::fromUtf8(tabeller.getColumn(0).getText());
+                if (!ErProgrammetsTabel(navn))
+                    throw CDbFejl(CDbFejl::Art::UkendtFormat,
+                                  QStringLiteral("Filen er en database fra et andet program (den har tabellen %1).").arg(navn));
+            }
+        }
         db->exec("PRAGMA journal_mode=WAL");
         db->exec("PRAGMA synchronous=FULL");
         db->exec("PRAGMA temp_store=MEMORY");
@@ -221,7 +234,7 @@ void CDbSession::Open(const QString& sti, bool, const QString&)
     if (!info.exists())
         throw CDbFejl(CDbFejl::Art::FilMangler, QStringLiteral("Databasen %1 findes ikke.").arg(sti));
     if (!info.isFile())
-        throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("%1 er ikke en fil.").arg(sti));
+        throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("%1 er en mappe, ikke en databasefil.").arg(sti));
     Aabn(sti, SQLite::OPEN_READWRITE);
 }
 
@@ -390,6 +403,8 @@ QString CDbFejl::Aarsag() const
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return QStringLiteral("Databasen bruges af et andet program.");
     case SQLITE_CORRUPT: return QStringLiteral("Databasen er beskadiget.");
+    case SQLITE_NOTADB: return QStringLiteral("Filen er ikke en database.");
+    case SQLITE_CANTOPEN: return QStringLiteral("Filen kan ikke åbnes.");
     case SQLITE_CONSTRAINT: return QStringLiteral("Ændringen strider mod en regel i databasen.");
     default: return {};
     }

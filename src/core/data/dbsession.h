@@ -34,6 +34,8 @@ public:
     Art art() const { return m_art; }
     QString tekst() const { return m_tekst; }
     int kode() const { return m_kode; }   // the database's result code, 0 when none
+    // The result code of a file written by a newer version of the program.
+    static constexpr int NyereVersionKode = -2;
     // What a user can act on, such as "Disken er fuld."; empty when there is nothing to add.
     QString Aarsag() const;
     // The reason followed by the database's own text.

@@ -6,26 +6,37 @@
 
 #include <new>
 
-COpstartUdfald AabnDatabase(CDbSession& session, const QString& sti)
+COpstartUdfald AabnDatabase(CDbSession& session, const QString& sti, QString* aarsag)
 {
+    const auto udfald = [&](COpstartUdfald u, const CDbFejl* fejl) {
+        if (aarsag && fejl)
+            *aarsag = fejl->Aarsag().isEmpty() ? fejl->tekst() : fejl->Aarsag();
+        return u;
+    };
     try {
         try {
             session.Open(sti);
         } catch (const CDbFejl& fejl) {
             switch (fejl.art()) {
-            case CDbFejl::Art::IBrug: return COpstartUdfald::IBrug;
-            case CDbFejl::Art::UkendtFormat: return COpstartUdfald::ForkertFormat;
+            case CDbFejl::Art::IBrug: return udfald(COpstartUdfald::IBrug, &fejl);
+            case CDbFejl::Art::UkendtFormat:
+                // Only a newer version is a wrong version; anything else is simply no database of ours.
+                if (fejl.kode() == CDbFejl::NyereVersionKode)
+                    return udfald(COpstartUdfald::ForkertFormat, &fejl);
+                return udfald(COpstartUdfald::KanIkkeStartes, &fejl);
             case CDbFejl::Art::FilMangler: break;
-            default: return COpstartUdfald::KanIkkeStartes;
+            default: return udfald(COpstartUdfald::KanIkkeStartes, &fejl);
             }
             try {
                 session.Create(sti);
-            } catch (const CDbFejl&) {
-                return COpstartUdfald::KanIkkeDannes;
+            } catch (const CDbFejl& fejl2) {
+                return udfald(COpstartUdfald::KanIkkeDannes, &fejl2);
             }
         }
         if (session.ErSkrivebeskyttet()) {
             session.Close();
+            if (aarsag)
+                *aarsag = QStringLiteral("Databasen er skrivebeskyttet.");
             return COpstartUdfald::KanIkkeStartes;
         }
         SikrAlleTabeller(session);
@@ -33,21 +44,36 @@ COpstartUdfald AabnDatabase(CDbSession& session, const QString& sti)
     } catch (const std::bad_alloc&) {
         session.Close();
         return COpstartUdfald::Hukommelse;
+    } catch (const CDbFejl& fejl) {
+        session.Close();
+        return udfald(COpstartUdfald::KanIkkeStartes, &fejl);
     }
 }
 
-QString OpstartBesked(COpstartUdfald udfald, const CProgramInfo& info)
+QString IBrugBesked(const QString& databasefil, const QString& computer, qint64 proces)
 {
+    QString tekst = QStringLiteral("Programmet kan ikke startes da databasen %1 allerede bruges!").arg(databasefil);
+    if (!computer.isEmpty())
+        tekst += QStringLiteral("\n\nDen bruges af proces %1 på computeren %2.").arg(proces).arg(computer);
+    return tekst;
+}
+
+QString OpstartBesked(COpstartUdfald udfald, const CProgramInfo& info, const QString& aarsag)
+{
+    QString tekst;
     switch (udfald) {
     case COpstartUdfald::Ok: return {};
-    case COpstartUdfald::IBrug: return QStringLiteral("Programmet kan ikke startes da databasen PELVARO.MDB allerede bruges!");
+    case COpstartUdfald::IBrug: tekst = IBrugBesked(QString::fromLatin1(DatabaseFilnavn)); break;
     case COpstartUdfald::ForkertFormat:
-        return QStringLiteral("Programmet kan ikke starte p.gr.a. forkert databaseversion. "
-                              "Kontakt venligst support på telefon %1 eller e-mail %2.")
-            .arg(info.telefon, info.email);
-    case COpstartUdfald::KanIkkeStartes: return QStringLiteral("Programmet kan ikke startes!");
-    case COpstartUdfald::KanIkkeDannes: return QStringLiteral("Programmet kunne ikke starte da databasen ikke kunne dannes.");
-    case COpstartUdfald::Hukommelse: return QStringLiteral("Programmet kunne ikke starte på grund af hukommelsesproblemer");
+        tekst = QStringLiteral("Programmet kan ikke starte p.gr.a. forkert databaseversion. "
+                               "Kontakt venligst support på telefon %1 eller e-mail %2.")
+                    .arg(info.telefon, info.email);
+        break;
+    case COpstartUdfald::KanIkkeStartes: tekst = QStringLiteral("Programmet kan ikke startes!"); break;
+    case COpstartUdfald::KanIkkeDannes: tekst = QStringLiteral("Programmet kunne ikke starte da databasen ikke kunne dannes."); break;
+    case COpstartUdfald::Hukommelse: tekst = QStringLiteral("Programmet kunne ikke starte på grund af hukommelsesproblemer"); break;
     }
-    return {};
+    if (!aarsag.isEmpty())
+        tekst += QStringLiteral("\n\n") + aarsag;
+    return tekst;
 }

@@ -1,5 +1,7 @@
 #include "tabeller.h"
 
+#include <algorithm>
+
 namespace {
 
 using T = CFeltType;
@@ -295,4 +297,14 @@ void CTabelSpor<CSrcPost>::SaetNoegle(CSrcPost&, qint64) {}
 int CSrcTabel::Write(CSrcPost& post, bool insert)
 {
     return SkrivRaekke(Put(post), insert, QStringLiteral("faktid = ? and sagid = ?"), {post.faktid, post.sagid});
+}
+
+bool ErProgrammetsTabel(const QString& navn)
+{
+    static const CTabelBeskrivelse* const alle[] = {
+        &CTabelSpor<CAnsatPost>::beskrivelse,  &CTabelSpor<CKundePost>::beskrivelse,   &CTabelSpor<CSagPost>::beskrivelse,
+        &CTabelSpor<CRegPost>::beskrivelse,    &CTabelSpor<CHovedPost>::beskrivelse,   &CTabelSpor<CUnderPost>::beskrivelse,
+        &CTabelSpor<CPeriodePost>::beskrivelse, &CTabelSpor<CPrisPost>::beskrivelse,   &CTabelSpor<CFaktPost>::beskrivelse,
+        &CTabelSpor<CFaktLiniePost>::beskrivelse, &CTabelSpor<CSrcPost>::beskrivelse};
+    return std::any_of(std::begin(alle), std::end(alle), [&](const CTabelBeskrivelse* b) { return navn == QLatin1String(b->navn); });
 }

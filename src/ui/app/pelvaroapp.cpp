@@ -13,6 +13,7 @@
 #include "registration/oversigtview.h"
 #include "registration/sagview.h"
 
+#include "data/besked.h"
 #include "data/opstart.h"
 
 #include <QCryptographicHash>
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <csignal>
 #include <map>
@@ -117,28 +119,16 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
         return false;
     }
 
-    // One running copy per data directory. A lock left by a copy that has died is taken over.
-    m_laas = std::make_unique<QLockFile>(QDir(m_dataMappe).filePath(QStringLiteral("pelvaro.lock")));
-    m_laas->setStaleLockTime(0);
-    if (!m_laas->tryLock(0)) {
-        const bool optaget = m_laas->error() == QLockFile::LockFailedError;
-        m_laas.reset();
-        if (optaget) {
-            if (AktiverKoerende())
-                return false;
-            VisOpstartFejl(OpstartBesked(COpstartUdfald::IBrug, m_info));
-        } else {
-            VisOpstartFejl(QStringLiteral("Programmet kan ikke startes!\n\nDer kan ikke skrives i datamappen %1.").arg(m_dataMappe));
-        }
+    if (!TagLaas())
         return false;
-    }
     StartServer();
 
     LoadSettings(m_settings, m_dataMappe);
 
-    const COpstartUdfald udfald = AabnDatabase(m_session, DatabaseSti());
+    QString aarsag;
+    const COpstartUdfald udfald = AabnDatabase(m_session, DatabaseSti(), &aarsag);
     if (udfald != COpstartUdfald::Ok) {
-        VisOpstartFejl(OpstartBesked(udfald, m_info) + QStringLiteral("\n\n") + DatabaseSti());
+        VisOpstartFejl(OpstartBesked(udfald, m_info, aarsag) + QStringLiteral("\n\n") + DatabaseSti());
         ExitInstance();
         return false;
     }
@@ -148,6 +138,49 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
     OpenView(CVinduesart::Tidsforbrug);
     m_mainFrame->VisFraSettings();
     return true;
+}
+
+bool CPelvaroApp::TagLaas()
+{
+    // One running copy per data directory. A lock left by a copy that has died on this
+    // computer is taken over at once; one from another computer (a shared folder, a restored
+    // copy) cannot be checked from here, so the user decides.
+    m_laas = std::make_unique<QLockFile>(QDir(m_dataMappe).filePath(QStringLiteral("pelvaro.lock")));
+    m_laas->setStaleLockTime(0);
+    if (m_laas->tryLock(0))
+        return true;
+    if (m_laas->error() != QLockFile::LockFailedError) {
+        m_laas.reset();
+        VisOpstartFejl(QStringLiteral("Programmet kan ikke startes!\n\nDer kan ikke skrives i datamappen %1.").arg(m_dataMappe));
+        return false;
+    }
+    qint64 proces = 0;
+    QString computer, program;
+    m_laas->getLockInfo(&proces, &computer, &program);
+    const bool andenComputer = !computer.isEmpty() && computer != QSysInfo::machineHostName();
+    if (!andenComputer) {
+        if (AktiverKoerende()) {
+            m_laas.reset();
+            return false;
+        }
+    } else {
+        const QString spoergsmaal =
+            QStringLiteral("Datamappen %1 bruges af programmet på computeren %2 (proces %3).\n\n"
+                           "Kører programmet ikke længere dér, for eksempel efter et nedbrud eller fordi mappen er "
+                           "kopieret tilbage, kan denne computer overtage datamappen. Kører det stadig, kan "
+                           "ændringer gå tabt.\n\nVil du overtage datamappen?")
+                .arg(m_dataMappe, computer)
+                .arg(proces);
+        if (VisBesked(spoergsmaal, CBeskedIkon::Spoergsmaal, CBeskedKnapper::JaNej) != CBeskedSvar::Ja) {
+            m_laas.reset();
+            return false;
+        }
+        if (m_laas->removeStaleLockFile() && m_laas->tryLock(0))
+            return true;
+    }
+    m_laas.reset();
+    VisOpstartFejl(IBrugBesked(DatabaseSti(), computer, proces));
+    return false;
 }
 
 void CPelvaroApp::ExitInstance()

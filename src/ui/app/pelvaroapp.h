@@ -73,6 +73,7 @@ public:
     static QString ServerNavn(const QString& dataMappe);
 
 private:
+    bool TagLaas();
     CFormView* NyView(CVinduesart art);
     bool AktiverKoerende();
     void StartServer();
