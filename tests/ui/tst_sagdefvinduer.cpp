@@ -45,6 +45,7 @@ private slots:
     void perioder();
     void grupper();
     void uafhaengigeSager();
+    void tommeTeksterOgOgTegnIKundenavn();
 
 private:
     void Vaelg(QComboBox* c, int i);
@@ -285,6 +286,35 @@ void TstSagdefVinduer::uafhaengigeSager()
     QCOMPARE(liste->count(), 0);
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo where egetSagsnr = 'K17'")), 0);
     QVERIFY(!navn->isEnabled());
+}
+
+void TstSagdefVinduer::tommeTeksterOgOgTegnIKundenavn()
+{
+    CDbSession& s = m_app->Session();
+    s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (1, 'Hansen & Søn <b>ApS</b>')"));
+    s.Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (1, -1, 1, -1, '', '', '')"));
+    s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (2, 1, 1, 1, 1, '2026-01-01', '', 0)"));
+    QWidget* side = Side(2);
+    Vaelg(Felt<QComboBox>(side, 1178), 1);
+    // The name is shown as it is: the "&" marks no shortcut, the tags are no formatting
+    auto* titel = Felt<QLabel>(side, 1198);
+    QCOMPARE(titel->textFormat(), Qt::PlainText);
+    QCOMPARE(QKeySequence::mnemonic(titel->text()), QKeySequence());
+    QCOMPARE(QString(titel->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), QStringLiteral("Sager for 1 Hansen & Søn <b>ApS</b>"));
+
+    // A case whose texts are both emptied is refused and keeps its texts; the group case stays
+    auto* liste = Felt<QListWidget>(side, 1171);
+    QTest::mouseClick(Felt<QPushButton>(side, 1172), Qt::LeftButton);
+    Skriv(Felt<QLineEdit>(side, 1175), QString());
+    Felt<QLineEdit>(side, 1175)->clear();
+    CBeskedSvarer svar;
+    QTest::mouseClick(Felt<QPushButton>(side, 1172), Qt::LeftButton);
+    QCOMPARE(svar.tekster, QStringList{QStringLiteral("Sagen skal have et sagsnr eller et navn.")});
+    QCOMPARE(liste->count(), 2);
+    QCOMPARE(liste->item(0)->text(), QStringLiteral("Ny sag"));
+    QCOMPARE(liste->item(1)->text(), QStringLiteral("Ny sag 2"));
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 1 and hovedID = 1 and egenTxt = '' and egetSagsnr = ''")), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where sagsnr = 2")), 1);
 }
 
 QTEST_MAIN(TstSagdefVinduer)

@@ -10,6 +10,7 @@ void InstallerBeskedBokse()
     SaetBeskedFunktion([](const QString& tekst, const QString& titel, CBeskedIkon ikon, CBeskedKnapper knapper) {
         QMessageBox boks(QApplication::activeWindow());
         boks.setWindowTitle(titel);
+        boks.setTextFormat(Qt::PlainText);   // names and texts from the data are shown as they are
         boks.setText(tekst);
         switch (ikon) {
         case CBeskedIkon::Ingen: boks.setIcon(QMessageBox::NoIcon); break;

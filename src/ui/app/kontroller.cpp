@@ -20,6 +20,12 @@ QLabel* Ledetekst(const QString& tekst, QWidget* makker, QWidget* parent)
     return label;
 }
 
+QLabel* DataLabel(QLabel* label)
+{
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 void OpsaetListe(QTableView* tabel, std::initializer_list<int> bredder)
 {
     tabel->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -24,6 +24,12 @@ QPushButton* NyKnap(const QString& tekst, int nr, QWidget* parent, bool standard
 // A label whose mnemonic moves the focus to its control.
 QLabel* Ledetekst(const QString& tekst, QWidget* makker, QWidget* parent);
 
+// Data (a name, a text) as a label with a mnemonic shows it: "&" stays an "&".
+inline QString Bogstaveligt(QString data) { return data.replace(u'&', QStringLiteral("&&")); }
+
+// A label that shows data: never read as rich text.
+QLabel* DataLabel(QLabel* label);
+
 // A read-only list of rows: whole rows selected, fixed headers, columns of the given widths
 // (in the units of a 96 dpi screen, widened for readability).
 void OpsaetListe(QTableView* tabel, std::initializer_list<int> bredder);

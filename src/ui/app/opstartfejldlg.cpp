@@ -15,6 +15,7 @@ COpstartFejlDlg::COpstartFejlDlg(const QString& besked, const CProgramInfo& info
     auto* layout = new QVBoxLayout(this);
     auto* tekst = new QLabel(besked, this);
     tekst->setObjectName(QStringLiteral("id1202"));
+    tekst->setTextFormat(Qt::PlainText);
     tekst->setWordWrap(true);
     tekst->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(tekst);

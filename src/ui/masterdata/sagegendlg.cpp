@@ -2,6 +2,7 @@
 
 #include "sagdefview.h"
 
+#include "app/kontroller.h"
 #include "app/pelvaroapp.h"
 
 #include "data/sagtabel.h"
@@ -22,6 +23,7 @@ CSagEgenDlg::CSagEgenDlg(CPelvaroApp& app, QWidget* parent)
 {
     m_kunde->setObjectName(QStringLiteral("id1178"));
     m_titel->setObjectName(QStringLiteral("id1198"));
+    DataLabel(m_titel);
     m_liste->setObjectName(QStringLiteral("id1171"));
     m_slet = Knap(QStringLiteral("&Slet"), 1173);
     m_sagsnr = Felt(1174, 70);
@@ -86,7 +88,7 @@ void CSagEgenDlg::KundeValgt()
 
 void CSagEgenDlg::FyldSager()
 {
-    m_titel->setText(QStringLiteral("Sager for ") + m_kunde->currentText());
+    m_titel->setText(QStringLiteral("Sager for ") + Bogstaveligt(m_kunde->currentText()));
     m_linie = -1;
     CSagsvalg valg(m_app.Session());
     valg.FyldEgneSager(Kundenr());

@@ -38,6 +38,7 @@ CSagGruppeDlg::CSagGruppeDlg(CPelvaroApp& app, QWidget* parent)
 {
     m_hovedListe->setObjectName(QStringLiteral("id1158"));
     m_underTitel->setObjectName(QStringLiteral("id1170"));
+    DataLabel(m_underTitel);
     m_underListe->setObjectName(QStringLiteral("id1165"));
     m_brugHoved->setObjectName(QStringLiteral("id1177"));
     m_nyHoved = Knap(QStringLiteral("&Ny hovedgruppe"), 1159);
@@ -136,7 +137,7 @@ void CSagGruppeDlg::VaelgHoved(int linie)
 
 void CSagGruppeDlg::FyldUndergrupper()
 {
-    m_underTitel->setText(QStringLiteral("&Undergrupper til %1").arg(m_hoved.txt));
+    m_underTitel->setText(QStringLiteral("&Undergrupper til %1").arg(Bogstaveligt(m_hoved.txt)));
     m_huskFakt.clear();
     CSagsvalg valg(m_app.Session());
     valg.FyldGrupperOgPerioder();
@@ -201,7 +202,7 @@ void CSagGruppeDlg::HovedSkrivning()
     if (!m_hovedTxt->hasFocus())
         return;
     const QString ny = m_hovedTxt->text();
-    m_underTitel->setText(QStringLiteral("&Undergrupper til %1").arg(ny));
+    m_underTitel->setText(QStringLiteral("&Undergrupper til %1").arg(Bogstaveligt(ny)));
     // The invoice text follows the name while the two are the same.
     if (m_hovedFakt->text() == m_forrigeHoved)
         m_hovedFakt->setText(ny);

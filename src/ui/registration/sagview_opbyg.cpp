@@ -32,9 +32,9 @@ void CSagView::Opbyg()
     m_periode = Nummereret(new QComboBox(this), 1010);
     m_gem = NyKnap(QStringLiteral("&Gem registrering >>"), 1208, this, true);
     m_slet = NyKnap(QStringLiteral("Slet gammel &registrering"), 1210, this);
-    m_listeTitel = Nummereret(new QLabel(QStringLiteral("Gemte registreringer for medarbejderen valgt ovenfor"), this), 1197);
+    m_listeTitel = DataLabel(Nummereret(new QLabel(QStringLiteral("Gemte registreringer for medarbejderen valgt ovenfor"), this), 1197));
     m_liste = Nummereret(new QListWidget(this), 1007);
-    m_timetalTitel = Nummereret(new QLabel(QStringLiteral("Medarbejderens timetal"), this), 1179);
+    m_timetalTitel = DataLabel(Nummereret(new QLabel(QStringLiteral("Medarbejderens timetal"), this), 1179));
     m_timetal = Nummereret(new QLineEdit(this), 1013);
 
     m_timer->setAlignment(Qt::AlignRight);
