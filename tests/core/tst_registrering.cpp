@@ -30,6 +30,7 @@ private slots:
     void soegning();
     void soegetekst();
     void oversigt();
+    void danskAlfabetiskOrden();
     void oversigtensSiderErFuldstaendige();
 
 private:
@@ -434,6 +435,18 @@ void TstRegistrering::oversigtensSiderErFuldstaendige()
         anden += igen.NaesteSide(3);
     QCOMPARE(anden.size(), 8);
     QCOMPARE(anden[4].timer, QStringLiteral("8"));
+}
+
+void TstRegistrering::danskAlfabetiskOrden()
+{
+    m_s->Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Åse'), ('Zink'), ('Øster'), ('anne'), ('Ærø'), ('Bo'), "
+                               "('Émile'), ('bo'), ('Aage'), ('10 Ti'), ('')"));
+    QStringList navne;
+    for (const CListeIndgang& a : CRegistrering::Medarbejderliste(*m_s))
+        navne << a.tekst;
+    QCOMPARE(navne, (QStringList{QString(), QStringLiteral("10 Ti"), QStringLiteral("Aage"), QStringLiteral("anne"), QStringLiteral("Bo"),
+                                 QStringLiteral("bo"), QStringLiteral("Émile"), QStringLiteral("Zink"), QStringLiteral("Ærø"),
+                                 QStringLiteral("Øster"), QStringLiteral("Åse")}));
 }
 
 QTEST_GUILESS_MAIN(TstRegistrering)

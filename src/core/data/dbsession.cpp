@@ -8,6 +8,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,69 @@ CDbFejl::Art ArtAfKode(int kode, const char* tekst)
         return CDbFejl::Art::Andet;
     default: return CDbFejl::Art::Andet;
     }
+}
+
+// One code point from UTF-8, moving p on; a broken sequence reads as its first byte.
+char32_t NaesteTegn(const unsigned char*& p, const unsigned char* slut)
+{
+    const unsigned char c = *p++;
+    if (c < 0x80)
+        return c;
+    int mere = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (mere == 0 || slut - p < mere)
+        return c;
+    char32_t v = c & (0x3F >> mere);
+    for (; mere > 0; --mere) {
+        if ((*p & 0xC0) != 0x80)
+            return c;
+        v = (v << 6) | (*p++ & 0x3F);
+    }
+    return v;
+}
+
+// The place of a character in Danish alphabetical order, without regard to case: signs and
+// digits, then a to z, then æ, ø, å. Letters with accents sort with their base letter.
+quint32 DanskVaegt(char32_t c)
+{
+    constexpr quint32 bogstav = 0x10000;
+    if (c < 0x80) {
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        return c >= 'a' && c <= 'z' ? bogstav + (c - 'a') : c;
+    }
+    switch (c) {
+    case U'æ': case U'Æ': case U'ä': case U'Ä': return bogstav + 26;
+    case U'ø': case U'Ø': case U'ö': case U'Ö': return bogstav + 27;
+    case U'å': case U'Å': return bogstav + 28;
+    default: break;
+    }
+    if (c <= 0xFFFF) {
+        const QChar q(static_cast<char16_t>(c));
+        if (q.isLetter()) {
+            const QString d = q.decomposition();
+            const QChar grund = (d.isEmpty() ? q : d.front()).toCaseFolded();
+            if (grund >= u'a' && grund <= u'z')
+                return bogstav + (grund.unicode() - u'a');
+        }
+    }
+    return bogstav + 0x100 + c;
+}
+
+int DanskSammenligning(void*, int n1, const void* t1, int n2, const void* t2)
+{
+    const auto* a = static_cast<const unsigned char*>(t1);
+    const auto* b = static_cast<const unsigned char*>(t2);
+    const unsigned char *aSlut = a + n1, *bSlut = b + n2;
+    while (a < aSlut && b < bSlut) {
+        const quint32 va = DanskVaegt(NaesteTegn(a, aSlut)), vb = DanskVaegt(NaesteTegn(b, bSlut));
+        if (va != vb)
+            return va < vb ? -1 : 1;
+    }
+    if (a < aSlut || b < bSlut)
+        return a < aSlut ? 1 : -1;
+    // Equal but for case or accents: a fixed order all the same, so that only equal texts are equal.
+    const int r = std::memcmp(t1, t2, static_cast<size_t>(std::min(n1, n2)));
+    return r != 0 ? r : n1 - n2;
 }
 
 } // namespace
@@ -216,6 +280,7 @@ void CDbSession::Aabn(const QString& sti, int flag)
                                   QStringLiteral("Filen er en database fra et andet program (den har tabellen %1).").arg(navn));
             }
         }
+        sqlite3_create_collation_v2(db->getHandle(), "DANSK", SQLITE_UTF8, nullptr, DanskSammenligning, nullptr);
         db->exec("PRAGMA journal_mode=WAL");
         db->exec("PRAGMA synchronous=FULL");
         db->exec("PRAGMA temp_store=MEMORY");

@@ -118,6 +118,9 @@ public:
     qint64 SidsteRaekkeId() const;
     int AendredeRaekker() const;
 
+    // The column in Danish alphabetical order without regard to case, for "order by".
+    static QString Dansk(const QString& kolonne) { return kolonne + QStringLiteral(" collate DANSK"); }
+
     bool TabelFindes(const QString& navn);           // exact, case-sensitive
     QStringList Kolonner(const QString& tabel);      // empty when the table is missing
     bool ErSkrivebeskyttet() const;

@@ -8,7 +8,7 @@ QList<CListeIndgang> Medarbejderliste(CDbSession& session)
 {
     QList<CListeIndgang> liste;
     CAnsatTabel ansatte(session);
-    if (ansatte.OpenSql(ansatte.Sql(u"select nr, navn from %s order by navn, nr")) != 1)
+    if (ansatte.OpenSql(ansatte.Sql(u"select nr, navn from %s order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr")) != 1)
         return liste;
     try {
         for (CTabelRecordset* rs = ansatte.GetRecordset(); !rs->IsEOF(); rs->MoveNext())

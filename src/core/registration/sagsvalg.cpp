@@ -57,7 +57,8 @@ QList<CValgPar> CSagsvalg::Laes(const QString& hvor, const QVariantList& paramet
 {
     QList<CValgPar> liste;
     Tabel t(m_session);
-    const QString sql = t.Sql(u"select id, idtxt, txt from %s ") + hvor + QStringLiteral(" order by idtxt, txt, id");
+    const QString sql = t.Sql(u"select id, idtxt, txt from %s ") + hvor + QStringLiteral(" order by ") + CDbSession::Dansk(QStringLiteral("idtxt")) + u", "
+                        + CDbSession::Dansk(QStringLiteral("txt")) + QStringLiteral(", id");
     if (t.OpenSql(sql, parametre) != 1)
         return liste;
     try {
@@ -96,7 +97,8 @@ void CSagsvalg::FyldEgneSager(qint32 kundenr, qint32 foretrukken)
     egen = 0;
     CSagTabel sager(m_session);
     const QString sql = sager.Sql(u"select sagsnr, egetSagsnr, egenTxt from %s where kundenr = ? and "
-                                  u"(egenTxt <> '' or egetSagsnr <> '') order by egetSagsnr, egenTxt, sagsnr");
+                                  u"(egenTxt <> '' or egetSagsnr <> '') order by ")
+        + CDbSession::Dansk(QStringLiteral("egetSagsnr")) + u", " + CDbSession::Dansk(QStringLiteral("egenTxt")) + QStringLiteral(", sagsnr");
     if (sager.OpenSql(sql, {kundenr}) != 1)
         return;
     try {
