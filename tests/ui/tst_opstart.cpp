@@ -220,6 +220,16 @@ void TstOpstart::andenKopiAktivererDenFoerste()
     QVERIFY(!foerste.MainFrame()->isMinimized());
     QCOMPARE(CPelvaroApp::Instans(), &foerste);
 
+    // A window minimized from maximized comes back maximized
+    foerste.MainFrame()->setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+    {
+        CPelvaroApp anden;
+        QVERIFY(!anden.InitInstance(mappe.path()));
+    }
+    QTRY_COMPARE(foerste.AntalAktiveringer(), 2);
+    QVERIFY(!foerste.MainFrame()->isMinimized());
+    QVERIFY(foerste.MainFrame()->isMaximized());
+
     // Another data directory is another program.
     QTemporaryDir andenMappe;
     CPelvaroApp tredje;

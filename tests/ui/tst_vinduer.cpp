@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWhatsThis>
 #include <QToolBar>
 
 namespace {
@@ -499,6 +500,16 @@ void TstVinduer::hjaelpTilHverKontrol()
     QVERIFY(HjaelpVindue());
     QVERIFY(HjaelpVindue()->isVisible());
     datafiler.close();
+
+    // "Hvad er det?", then a click on a control: the help about that control
+    delete HjaelpVindue();
+    m_app->MainFrame()->Kommando(57669)->trigger();
+    QVERIFY(QWhatsThis::inWhatsThisMode());
+    auto* soegefelt = reg->findChild<QWidget*>(QStringLiteral("id1009"));
+    QTest::mouseClick(soegefelt, Qt::LeftButton);
+    QTRY_VERIFY(HjaelpVindue());
+    QTRY_VERIFY(!QWhatsThis::inWhatsThisMode());
+    QCOMPARE(HjaelpVindue()->property("anker").toString(), QStringLiteral("806503F1"));
 }
 
 QTEST_MAIN(TstVinduer)

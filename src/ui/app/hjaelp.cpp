@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QWhatsThis>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +54,7 @@ void VisHjaelp(const QString& anker)
         layout->addWidget(browser);
         vindue->resize(640, 560);
     }
+    vindue->setProperty("anker", anker);
     if (anker.isEmpty())
         browser->scrollToAnchor(QStringLiteral("indhold"));
     else
@@ -94,6 +97,17 @@ public:
         if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1
             && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier && QApplication::activeModalWidget()) {
             VisKontekstHjaelp(QApplication::focusWidget());
+            return true;
+        }
+        // "Hvad er det?": every control answers the click with the help about it.
+        if (o->isWidgetType() && e->type() == QEvent::QueryWhatsThis) {
+            e->accept();
+            return true;
+        }
+        if (o->isWidgetType() && e->type() == QEvent::WhatsThis) {
+            VisKontekstHjaelp(static_cast<QWidget*>(o));
+            // There is no popup whose closing ends the mode: end it once this click is done.
+            QTimer::singleShot(0, qApp, [] { QWhatsThis::leaveWhatsThisMode(); });
             return true;
         }
         return QObject::eventFilter(o, e);

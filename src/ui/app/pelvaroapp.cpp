@@ -231,8 +231,10 @@ void CPelvaroApp::Aktiver()
     ++m_antalAktiveringer;
     if (!m_mainFrame)
         return;
+    // Back to the state before it was minimized: a maximized window comes back maximized.
     if (m_mainFrame->isMinimized())
-        m_mainFrame->showNormal();
+        m_mainFrame->setWindowState(m_mainFrame->windowState() & ~Qt::WindowMinimized);
+    m_mainFrame->show();
     m_mainFrame->raise();
     m_mainFrame->activateWindow();
 }
