@@ -310,6 +310,7 @@ void TstStamdata::importFejl_data()
     binaer[0] = 'P';
     QTest::newRow("binær fil") << binaer << "*" << true << int(U::IkkeTekst);
     QTest::newRow("tom fil") << QByteArray() << "*" << true << int(U::Ok);
+    QTest::newRow("en kæmpelinie") << QByteArray("Anne\n" + QByteArray(3 * 1024 * 1024, 'x') + "\nBo\n") << "*" << true << int(U::ForLangLinie);
 }
 
 void TstStamdata::importFejl()

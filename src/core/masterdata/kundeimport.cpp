@@ -59,6 +59,9 @@ QString Afkod(const QByteArray& linie)
 
 namespace {
 
+// Far beyond the ten fields of a customer, quoted, with columns that are not imported.
+constexpr int MaksLinie = 64 * 1024;
+
 QByteArray UdenLinieskift(QByteArray linie)
 {
     while (linie.endsWith('\n') || linie.endsWith('\r'))
@@ -107,9 +110,16 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
         int linieNr = 0, filLinie = 0;
         while (!fil.atEnd()) {
             ++filLinie;
-            QByteArray bytes = fil.readLine();
+            // A line far longer than any customer record means this is no customer file; it
+            // is refused before it can fill the memory.
+            QByteArray bytes = fil.readLine(MaksLinie + 1);
             if (bytes.isEmpty() && fil.error() != QFile::NoError)
                 return {U::Laesefejl};
+            if (!bytes.endsWith('\n') && !fil.atEnd()) {   // cut short: the line goes on
+                r = {U::ForLangLinie};
+                r.linie = filLinie;
+                return r;
+            }
             if (foerste && bytes.startsWith("\xEF\xBB\xBF"))
                 bytes.remove(0, 3);
             const bool spring = foerste && ind.springFoersteOver;
@@ -187,6 +197,11 @@ QString Besked(const CImportResultat& r, const QString& filnavn, QString* titel)
             .arg(r.linie)
             .arg(r.nummer)
             .arg(CKunder::HoejesteNummer);
+    case U::ForLangLinie:
+        return QStringLiteral("Linie %1 i filen %2 er længere end %3 tegn og kan ikke være en kunde. Ingen kunder blev importeret.")
+            .arg(r.linie)
+            .arg(filnavn)
+            .arg(MaksLinie);
     case U::IngenLedigeNumre:
         return QStringLiteral("Alle kundenumre fra 1 til %1 er i brug. Ingen kunder blev importeret.").arg(CKunder::HoejesteNummer);
     case U::Afbrudt:

@@ -21,11 +21,11 @@ struct CImportIndstillinger {
 
 struct CImportResultat {
     enum class Udfald {
-        Ok, IntetFilnavn, IngenFelter, KanIkkeAabne, IkkeTekst, Laesefejl, Skrivefejl, Afbrudt, UgyldigtNummer, IngenLedigeNumre
+        Ok, IntetFilnavn, IngenFelter, KanIkkeAabne, IkkeTekst, Laesefejl, Skrivefejl, Afbrudt, UgyldigtNummer, IngenLedigeNumre, ForLangLinie
     };
     CImportResultat(Udfald u = Udfald::Ok) : udfald(u) {}
     Udfald udfald;
-    int linie = 0;     // UgyldigtNummer: the line of the file, from 1
+    int linie = 0;     // UgyldigtNummer, ForLangLinie: the line of the file, from 1
     QString nummer;    // UgyldigtNummer: the number as the file gives it
     int antal = 0;          // customers added
     int springetOver = 0;   // lines with nothing to import
