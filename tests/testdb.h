@@ -4,6 +4,7 @@
 #include "data/databasefil.h"
 #include "data/dbsession.h"
 
+#include <QFile>
 #include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -65,3 +66,25 @@ struct CBeskedLog {
     }
     ~CBeskedLog() { SaetBeskedFunktion(gammel); }
 };
+
+// A database whose header reads well but whose pages are broken: customers on many pages,
+// then bytes in the middle of the file overwritten.
+inline bool LavBeskadigetDatabase(const QString& sti)
+{
+    {
+        CDbSession s;
+        s.Create(sti);
+        SikrAlleTabeller(s);
+        CDbTransaktion t(s);
+        for (int i = 1; i <= 3000; ++i)
+            s.Udfoer(QStringLiteral("insert into Kunder (nr, navn, adresse1) values (?, ?, ?)"),
+                     {i, QStringLiteral("Kunde %1").arg(i), QString(60, u'x')});
+        t.Commit();
+    }
+    QFile f(sti);
+    if (!f.open(QIODevice::ReadWrite) || f.size() < 200000)
+        return false;
+    f.seek(f.size() / 2);
+    f.write(QByteArray(20000, '\x5a'));
+    return true;
+}

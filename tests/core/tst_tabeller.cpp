@@ -1,4 +1,5 @@
 #include "data/besked.h"
+#include "data/integritet.h"
 #include "data/sagtabel.h"
 
 #include "testdb.h"
@@ -34,6 +35,7 @@ private slots:
     void transaktionFortrydes();
     void mislykketCommitRullesTilbage();
     void aabningsfejl();
+    void beskadigetDatabaseFindes();
 
 private:
     CTestDatabase* m_db = nullptr;
@@ -486,6 +488,20 @@ void TstTabeller::aabningsfejl()
     s.Close();
     s.Open(m_session->Sti());
     QVERIFY(s.TabelFindes(QStringLiteral("Kunder")));
+}
+
+void TstTabeller::beskadigetDatabaseFindes()
+{
+    QCOMPARE(CIntegritetsKontrol(m_session->Sti()).Koer(), QString());
+    QTemporaryDir mappe;
+    const QString sti = mappe.filePath(QStringLiteral("beskadiget.db"));
+    QVERIFY(LavBeskadigetDatabase(sti));
+    const QString fejl = CIntegritetsKontrol(sti).Koer();
+    QVERIFY(!fejl.isEmpty());
+    // Stopped before it runs: no verdict
+    CIntegritetsKontrol stoppet(sti);
+    stoppet.Stop();
+    QCOMPARE(stoppet.Koer(), QString());
 }
 
 QTEST_GUILESS_MAIN(TstTabeller)

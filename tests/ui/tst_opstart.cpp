@@ -1,3 +1,4 @@
+#include "testdb.h"
 #include "testhjaelp.h"
 
 #include "app/formview.h"
@@ -69,6 +70,7 @@ private slots:
     void andenKopiAktivererDenFoerste();
     void efterladtLaasBlokererIkke();
     void laasFraEnAndenComputer();
+    void beskadigetDatabaseAdvarerEfterStart();
     void sigtermLukkerSomHovedvinduet();
 };
 
@@ -277,6 +279,18 @@ void TstOpstart::laasFraEnAndenComputer()
     QVERIFY(app.InitInstance(mappe.path()));
     QVERIFY(opstartFejl.isEmpty());
     QVERIFY(Indhold(sti).startsWith(QByteArray(QByteArray::number(QCoreApplication::applicationPid()) + '\n')));
+}
+
+void TstOpstart::beskadigetDatabaseAdvarerEfterStart()
+{
+    QTemporaryDir mappe;
+    QVERIFY(LavBeskadigetDatabase(mappe.filePath(QStringLiteral("pelvaro.db"))));
+    CBeskedSvarer svar;
+    CPelvaroApp app;
+    QVERIFY(app.InitInstance(mappe.path()));   // the window comes first
+    QVERIFY(app.MainFrame()->isVisible());
+    QTRY_COMPARE(svar.tekster.size(), 1);
+    QVERIFY2(svar.tekster[0].startsWith(QStringLiteral("Databasen %1 er beskadiget:").arg(app.DatabaseSti())), qPrintable(svar.tekster[0]));
 }
 
 void TstOpstart::sigtermLukkerSomHovedvinduet()

@@ -25,6 +25,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
 
 #include <csignal>
 #include <map>
@@ -137,7 +138,24 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
     m_mainFrame = new CMainFrame(*this);
     OpenView(CVinduesart::Tidsforbrug);
     m_mainFrame->VisFraSettings();
+    StartIntegritetsKontrol();
     return true;
+}
+
+void CPelvaroApp::StartIntegritetsKontrol()
+{
+    // Behind the shown window, on a connection and a thread of its own: the start is not delayed.
+    m_kontrol = std::make_unique<CIntegritetsKontrol>(DatabaseSti());
+    m_kontrolTraad = QThread::create([this] { m_integritetsfejl = m_kontrol->Koer(); });
+    connect(m_kontrolTraad, &QThread::finished, this, [this] {
+        if (m_integritetsfejl.isEmpty() || !m_mainFrame)
+            return;
+        VisBesked(QStringLiteral("Databasen %1 er beskadiget:\n\n%2\n\nGem ikke flere ændringer. Luk programmet og læg en "
+                                 "sikkerhedskopi af databasen tilbage, før du arbejder videre.")
+                      .arg(DatabaseSti(), m_integritetsfejl),
+                  CBeskedIkon::Fejl);
+    });
+    m_kontrolTraad->start(QThread::LowPriority);
 }
 
 bool CPelvaroApp::TagLaas()
@@ -185,6 +203,12 @@ bool CPelvaroApp::TagLaas()
 
 void CPelvaroApp::ExitInstance()
 {
+    if (m_kontrolTraad) {
+        m_kontrol->Stop();
+        m_kontrolTraad->wait();
+        delete m_kontrolTraad;
+        m_kontrolTraad = nullptr;
+    }
     delete m_mainFrame.data();
     m_session.Close();
     if (m_server) {

@@ -5,6 +5,7 @@
 
 #include "data/databasefil.h"
 #include "data/dbsession.h"
+#include "data/integritet.h"
 #include "data/programinfo.h"
 #include "data/settings.h"
 
@@ -20,6 +21,7 @@ class CFormView;
 class CMainFrame;
 class QLocalServer;
 class QLockFile;
+class QThread;
 class QSocketNotifier;
 class QWidget;
 
@@ -74,6 +76,7 @@ public:
 
 private:
     bool TagLaas();
+    void StartIntegritetsKontrol();
     CFormView* NyView(CVinduesart art);
     bool AktiverKoerende();
     void StartServer();
@@ -86,6 +89,9 @@ private:
     CProgramInfo m_info;
     CPelvaroDoc m_doc;
     std::unique_ptr<QLockFile> m_laas;
+    std::unique_ptr<CIntegritetsKontrol> m_kontrol;
+    QThread* m_kontrolTraad = nullptr;
+    QString m_integritetsfejl;   // written by the check's thread until it has finished
     QLocalServer* m_server = nullptr;
     QPointer<CMainFrame> m_mainFrame;
     QSocketNotifier* m_signalNotifier = nullptr;

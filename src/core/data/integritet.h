@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+
+// Checks the structure of the database file on a connection of its own, so that a file
+// damaged inside (a header that reads well over broken pages) is found at start-up rather
+// than as a failed save later. Runs on any thread; Stop may be called from another one.
+class CIntegritetsKontrol
+{
+public:
+    explicit CIntegritetsKontrol(QString sti) : m_sti(std::move(sti)) {}
+
+    // What is wrong, in the database's words; empty when the file is sound, or when the
+    // check was stopped or could not run.
+    QString Koer();
+    void Stop() { m_stop = true; }
+
+private:
+    QString m_sti;
+    std::atomic<bool> m_stop{false};
+};
