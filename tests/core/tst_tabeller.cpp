@@ -30,6 +30,7 @@ private slots:
     void gennemloebOgSeek();
     void momsOpgradering();
     void manglendeFeltTilfoejes();
+    void skemaOpgraderesEnGang();
     void sagTekster_data();
     void sagTekster();
     void transaktionFortrydes();
@@ -281,10 +282,10 @@ void TstTabeller::momsOpgradering()
     m_session->Udfoer(QStringLiteral("drop table dest"));
     m_session->Udfoer(QStringLiteral("create table dest (faktid INTEGER, lbnr INTEGER, txt TEXT, regn TEXT, ialt REAL)"));
     m_session->Udfoer(QStringLiteral("insert into dest values (1, 1, 'a', '', 10), (1, 2, 'b', '', 20)"));
-    {
-        CFaktLinieTabel linier(*m_session);
-        QVERIFY(m_session->Kolonner(QStringLiteral("dest")).contains(QStringLiteral("moms")));
-    }
+    // A file from before the VAT column is brought up to date when the program starts on it
+    m_session->SaetVersion(0);
+    SikrAlleTabeller(*m_session);
+    QVERIFY(m_session->Kolonner(QStringLiteral("dest")).contains(QStringLiteral("moms")));
     CDbSaetning q = m_session->Forbered(QStringLiteral("select count(*) from dest where moms = 1"));
     QVERIFY(q.Step());
     QCOMPARE(q.Heltal(0), 2);
@@ -299,6 +300,39 @@ void TstTabeller::momsOpgradering()
     QVERIFY(m_log->tekster.isEmpty());
 }
 
+void TstTabeller::skemaOpgraderesEnGang()
+{
+    CDbSession& s = *m_session;
+    QCOMPARE(s.Version(), CDbSession::SkemaVersion);
+    const auto indekser = [&s] {
+        return Antal(s, QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in ('Sager_ansatnr_tid', 'Sager_tid_ansatnr')"));
+    };
+    QCOMPARE(indekser(), 2);
+    // A file of version 1, from before the indexes on the registrations
+    s.Udfoer(QStringLiteral("drop index \"Sager_ansatnr_tid\""));
+    s.Udfoer(QStringLiteral("drop index \"Sager_tid_ansatnr\""));
+    s.SaetVersion(1);
+    QCOMPARE(indekser(), 0);
+    SikrAlleTabeller(s);
+    QCOMPARE(indekser(), 2);
+    QCOMPARE(s.Version(), 2);
+    // Started again: nothing left to do, and nothing is done
+    s.Udfoer(QStringLiteral("drop index \"Sager_tid_ansatnr\""));
+    SikrAlleTabeller(s);
+    QCOMPARE(indekser(), 1);
+
+    // A step that fails leaves the file as it was, and says so
+    s.SaetVersion(0);
+    s.Udfoer(QStringLiteral("drop table dest"));
+    s.Udfoer(QStringLiteral("create table dest (faktid INTEGER, lbnr INTEGER, txt TEXT, regn TEXT, ialt REAL)"));
+    s.Udfoer(QStringLiteral("create trigger stop before update on \"dest\" begin select raise(abort, 'stop'); end"));
+    s.Udfoer(QStringLiteral("insert into dest values (1, 1, 'a', '', 10)"));
+    QVERIFY_THROWS_EXCEPTION(CDbFejl, SikrAlleTabeller(s));
+    QCOMPARE(s.Version(), 0);
+    QVERIFY(!s.Kolonner(QStringLiteral("dest")).contains(QStringLiteral("moms")));
+    QCOMPARE(s.Transaktionsdybde(), 0);
+}
+
 void TstTabeller::manglendeFeltTilfoejes()
 {
     m_session->Udfoer(QStringLiteral("drop table Medarbejdere"));
@@ -308,6 +342,7 @@ void TstTabeller::manglendeFeltTilfoejes()
     CAnsatPost a;
     QVERIFY(ansatte.Find(4, a));   // the missing column reads as empty
     QCOMPARE(a.navn, QString());
+    m_session->SaetVersion(0);   // a file from before the column
     SikrAlleTabeller(*m_session);
     a.navn = QStringLiteral("Bo");
     QCOMPARE(ansatte.Write(a, false), 1);

@@ -2,19 +2,86 @@
 
 #include "sagtabel.h"
 
+#include <iterator>
+
 namespace {
 
 template <class Tabel>
-void Sikr(CDbSession& session)
+void SikrTabel(CDbSession& session)
 {
     Tabel tabel(session);
     if (!tabel.Exists())
         tabel.Create();
-    else
-        tabel.SikrFelter(Tabel::Beskrivelse());
 }
 
+// Adds the columns of the description that an existing table lacks; returns their names.
+QStringList TilfoejManglendeFelter(CDbSession& session, const CTabelBeskrivelse& b)
+{
+    const QString tabel = QString::fromLatin1(b.navn);
+    const QStringList har = session.Kolonner(tabel);
+    QStringList tilfoejet;
+    if (har.isEmpty())
+        return tilfoejet;   // the table is missing: it is created whole
+    for (const CFeltBeskrivelse& f : b.felter) {
+        const QString navn = QString::fromLatin1(f.navn);
+        if (har.contains(navn))
+            continue;
+        session.Udfoer(QStringLiteral("alter table %1 add column %2 %3")
+                           .arg(CTabelDef::Citeret(tabel), CTabelDef::Citeret(navn), SqlType(f.type)));
+        tilfoejet << navn;
+    }
+    return tilfoejet;
+}
+
+template <class... Tabeller>
+void TilfoejManglendeFelterI(CDbSession& session)
+{
+    (TilfoejManglendeFelter(session, Tabeller::Beskrivelse()), ...);
+}
+
+// Version 1: every column the tables have had. Invoice lines from before the VAT column
+// were all VAT lines.
+void Trin1(CDbSession& session)
+{
+    TilfoejManglendeFelterI<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CFaktTabel, CSrcTabel, CHovedTabel,
+                            CUnderTabel, CPeriodeTabel>(session);
+    if (TilfoejManglendeFelter(session, CFaktLinieTabel::Beskrivelse()).contains(QStringLiteral("moms")))
+        session.Udfoer(QStringLiteral("update \"dest\" set moms = 1"));
+}
+
+// Version 2: the indexes that serve an employee's newest registrations, the daily hours and
+// the overview of all registrations.
+void Trin2(CDbSession& session)
+{
+    if (!session.TabelFindes(QStringLiteral("Sager")))
+        return;   // created whole, with its indexes
+    session.Udfoer(QStringLiteral("create index if not exists \"Sager_ansatnr_tid\" on \"Sager\" (\"ansatnr\", \"tid\")"));
+    session.Udfoer(QStringLiteral("create index if not exists \"Sager_tid_ansatnr\" on \"Sager\" (\"tid\", \"ansatnr\")"));
+}
+
+struct COpgradering {
+    int version;
+    void (*trin)(CDbSession&);
+};
+
+constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}};
+static_assert(std::size(opgraderinger) == CDbSession::SkemaVersion, "one step for each schema version");
+
 } // namespace
+
+void OpgraderSkema(CDbSession& session)
+{
+    const int version = session.Version();
+    for (const COpgradering& o : opgraderinger) {
+        if (version >= o.version)
+            continue;
+        // Each step whole or not at all: a failure stops the start with the file as it was.
+        CDbTransaktion t(session);
+        o.trin(session);
+        session.SaetVersion(o.version);
+        t.Commit();
+    }
+}
 
 void SikrEgenForretning(CDbSession& session)
 {
@@ -30,18 +97,19 @@ void SikrEgenForretning(CDbSession& session)
 
 void SikrAlleTabeller(CDbSession& session)
 {
-    Sikr<CKundeTabel>(session);
+    OpgraderSkema(session);
+    SikrTabel<CKundeTabel>(session);
     SikrEgenForretning(session);
-    Sikr<CAnsatTabel>(session);
-    Sikr<CPrisTabel>(session);
-    Sikr<CRegTabel>(session);
-    Sikr<CSagTabel>(session);
-    Sikr<CFaktTabel>(session);
-    Sikr<CSrcTabel>(session);
-    Sikr<CFaktLinieTabel>(session);
-    Sikr<CHovedTabel>(session);
-    Sikr<CUnderTabel>(session);
-    Sikr<CPeriodeTabel>(session);
+    SikrTabel<CAnsatTabel>(session);
+    SikrTabel<CPrisTabel>(session);
+    SikrTabel<CRegTabel>(session);
+    SikrTabel<CSagTabel>(session);
+    SikrTabel<CFaktTabel>(session);
+    SikrTabel<CSrcTabel>(session);
+    SikrTabel<CFaktLinieTabel>(session);
+    SikrTabel<CHovedTabel>(session);
+    SikrTabel<CUnderTabel>(session);
+    SikrTabel<CPeriodeTabel>(session);
 }
 
 namespace {

@@ -6,8 +6,12 @@ class CDbSession;
 
 inline constexpr const char* DatabaseFilnavn = "pelvaro.db";
 
-// Creates every missing table, in the order the program has always used, adds columns an
-// older table lacks, and puts back the business's own customer (number 0).
+// Brings a file of an older schema version up to this program's, one numbered step at a
+// time, each in a transaction of its own. Throws CDbFejl when a step fails.
+void OpgraderSkema(CDbSession& session);
+
+// Upgrades the schema, creates every missing table, in the order the program has always
+// used, and puts back the business's own customer (number 0).
 void SikrAlleTabeller(CDbSession& session);
 
 // Puts the customer "Egen forretning" with number 0 back when it is missing.

@@ -284,8 +284,6 @@ void CDbSession::Aabn(const QString& sti, int flag)
         db->exec("PRAGMA journal_mode=WAL");
         db->exec("PRAGMA synchronous=FULL");
         db->exec("PRAGMA temp_store=MEMORY");
-        if (version == 0 && !sqlite3_db_readonly(db->getHandle(), "main"))
-            db->exec("PRAGMA user_version=" + std::to_string(SkemaVersion));
         m_db = std::move(db);
         m_sti = sti;
     } catch (const std::exception& e) {
@@ -373,6 +371,14 @@ void CDbSession::Udfoer(const QString& sql, const QVariantList& parametre)
     if (start == u"create" || start == u"drop t" || start == u"alter ")
         m_ledige.clear();
 }
+
+int CDbSession::Version()
+{
+    CDbSaetning s = Forbered(QStringLiteral("PRAGMA user_version"));
+    return s.Step() ? static_cast<int>(s.Heltal(0)) : 0;
+}
+
+void CDbSession::SaetVersion(int version) { Udfoer(QStringLiteral("PRAGMA user_version = %1").arg(version)); }
 
 qint64 CDbSession::SidsteRaekkeId() const { return m_db ? m_db->getLastInsertRowid() : 0; }
 

@@ -99,7 +99,10 @@ public:
     CDbSession& operator=(const CDbSession&) = delete;
 
     // The schema version this program writes; a file with a higher one is refused.
-    static constexpr int SkemaVersion = 1;
+    static constexpr int SkemaVersion = 2;
+    // The schema version of the open file (0: a new file, or one from before the versions).
+    int Version();
+    void SaetVersion(int version);
 
     // Opens an existing database file; throws CDbFejl (FilMangler when it does not exist).
     // There is one user and no password; the parameters are kept for the callers' sake.

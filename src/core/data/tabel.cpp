@@ -166,30 +166,6 @@ int CTabel::OpretTabel(const CTabelBeskrivelse& beskrivelse)
     }
 }
 
-void CTabel::SikrFelter(const CTabelBeskrivelse& beskrivelse)
-{
-    try {
-        if (OpenDef() != 1)
-            return;
-        const QStringList har = m_session.Kolonner(GetTableName());
-        for (const CFeltBeskrivelse& f : beskrivelse.felter) {
-            const QString navn = QString::fromLatin1(f.navn);
-            if (!har.contains(navn))
-                m_def->TilfoejFelt(navn, f.type);
-        }
-        // Indexes added by later versions of the program.
-        for (const CIndeksBeskrivelse& x : beskrivelse.indekser) {
-            const QStringList felter = QString::fromLatin1(x.felt).split(u',');
-            if (felter.size() > 1)
-                m_def->SikrIndeks(felter.join(u'_'), felter);
-        }
-    } catch (const CDbFejl& fejl) {
-        VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.tekst()),
-                  CBeskedIkon::Advarsel);
-    }
-    Close();
-}
-
 bool CTabel::SeekNoegle(const char* indeks, qint64 noegle)
 {
     if (m_forespoergsel)

@@ -55,9 +55,6 @@ public:
     CDbSession& Session() const { return m_session; }
     CTabelDef& Def() { return *m_def; }
 
-    // Adds the columns of the description that an existing table lacks (they read as Null).
-    void SikrFelter(const CTabelBeskrivelse& beskrivelse);
-
 protected:
     int OpretTabel(const CTabelBeskrivelse& beskrivelse);
     bool SeekNoegle(const char* indeks, qint64 noegle);

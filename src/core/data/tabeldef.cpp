@@ -186,24 +186,6 @@ void CTabelDef::Append()
     m_defAaben = true;
 }
 
-int CTabelDef::FeltAntal() { return static_cast<int>(m_session.Kolonner(m_navn).size()); }
-
-bool CTabelDef::HarFelt(const QString& navn) { return m_session.Kolonner(m_navn).contains(navn); }
-
-void CTabelDef::TilfoejFelt(const QString& navn, CFeltType type)
-{
-    m_session.Udfoer(QStringLiteral("alter table %1 add column %2 %3").arg(Citeret(m_navn), Citeret(navn), SqlType(type)));
-}
-
-void CTabelDef::SikrIndeks(const QString& navn, const QStringList& felter)
-{
-    QStringList citeret;
-    for (const QString& f : felter)
-        citeret << Citeret(f);
-    m_session.Udfoer(QStringLiteral("create index if not exists %1 on %2 (%3)")
-                         .arg(Citeret(m_navn + u'_' + navn), Citeret(m_navn), citeret.join(QStringLiteral(", "))));
-}
-
 void CTabelDef::CloseRecordset() { m_recordset.reset(); }
 
 void CTabelDef::CloseTable()

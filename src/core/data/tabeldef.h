@@ -63,12 +63,6 @@ public:
     void CreateIndex();
     void Append();
 
-    // Fields of an existing table (after OpenDefOnly).
-    int FeltAntal();
-    bool HarFelt(const QString& navn);
-    void TilfoejFelt(const QString& navn, CFeltType type);
-    void SikrIndeks(const QString& navn, const QStringList& felter);   // creates it when missing
-
     void CloseRecordset();
     void CloseTable();
     void CloseQuery() { CloseRecordset(); }

@@ -254,24 +254,6 @@ CFeltVaerdier CTabelSpor<CFaktLiniePost>::Put(const CFaktLiniePost& p)
 qint64 CTabelSpor<CFaktLiniePost>::Noegle(const CFaktLiniePost& p) { return p.faktid; }
 void CTabelSpor<CFaktLiniePost>::SaetNoegle(CFaktLiniePost&, qint64) {}
 
-CFaktLinieTabel::CFaktLinieTabel(CDbSession& session) : CPostTabel(session)
-{
-    if (OpenDef() != 1)
-        return;
-    bool mangler = false;
-    try {
-        if (Def().FeltAntal() >= 1 && !Def().HarFelt(QStringLiteral("moms"))) {
-            mangler = true;
-            Def().TilfoejFelt(QStringLiteral("moms"), CFeltType::Boolean);
-        }
-    } catch (const CDbFejl&) {
-        // the column stays missing; its lines still read as VAT lines
-    }
-    CTabel::Close();
-    if (mangler)
-        Execute(Sql(u"update %s set moms = 1"));
-}
-
 int CFaktLinieTabel::Write(CFaktLiniePost& post, bool insert)
 {
     return SkrivRaekke(Put(post), insert, QStringLiteral("faktid = ? and lbnr = ?"), {post.faktid, post.lbnr});

@@ -139,8 +139,7 @@ public:
 class CFaktLinieTabel : public CPostTabel<CFaktLiniePost>
 {
 public:
-    // Brings an older table without the VAT column up to date: old lines count as VAT lines.
-    explicit CFaktLinieTabel(CDbSession& session);
+    using CPostTabel::CPostTabel;
     int Write(CFaktLiniePost& post, bool insert);
     bool Find(qint32 faktid, qint32 lbnr, CFaktLiniePost& post);
 };
