@@ -10,8 +10,21 @@ QString CIntegritetsKontrol::Koer()
         return {};
     try {
         SQLite::Database db(m_sti.toStdString(), SQLite::OPEN_READONLY);
-        sqlite3_progress_handler(
-            db.getHandle(), 1000, [](void* k) { return static_cast<CIntegritetsKontrol*>(k)->m_stop.load() ? 1 : 0; }, this);
+        {
+            const std::lock_guard laas(m_laas);
+            if (m_stop)
+                return {};
+            m_db = db.getHandle();
+        }
+        // The check is one long step of the database engine: Stop interrupts it from outside.
+        struct Afmeld {
+            CIntegritetsKontrol* k;
+            ~Afmeld()
+            {
+                const std::lock_guard laas(k->m_laas);
+                k->m_db = nullptr;
+            }
+        } afmeld{this};
         SQLite::Statement kontrol(db, "PRAGMA quick_check(20)");
         QStringList fejl;
         while (kontrol.executeStep()) {
@@ -28,4 +41,12 @@ QString CIntegritetsKontrol::Koer()
             return QString::fromUtf8(e.what());
         return {};
     }
+}
+
+void CIntegritetsKontrol::Stop()
+{
+    const std::lock_guard laas(m_laas);
+    m_stop = true;
+    if (m_db)
+        sqlite3_interrupt(m_db);
 }

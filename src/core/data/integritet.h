@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
+
+struct sqlite3;
 
 // Checks the structure of the database file on a connection of its own, so that a file
 // damaged inside (a header that reads well over broken pages) is found at start-up rather
@@ -15,9 +18,11 @@ public:
     // What is wrong, in the database's words; empty when the file is sound, or when the
     // check was stopped or could not run.
     QString Koer();
-    void Stop() { m_stop = true; }
+    void Stop();
 
 private:
     QString m_sti;
     std::atomic<bool> m_stop{false};
+    std::mutex m_laas;           // guards m_db against the check closing it while Stop interrupts it
+    sqlite3* m_db = nullptr;     // the check's connection while it runs
 };
