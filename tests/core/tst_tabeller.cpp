@@ -34,6 +34,7 @@ private slots:
     void sagTekster_data();
     void sagTekster();
     void transaktionFortrydes();
+    void aendringerMeddelesNaarDeGemmes();
     void mislykketCommitRullesTilbage();
     void aabningsfejl();
     void beskadigetDatabaseFindes();
@@ -425,6 +426,38 @@ void TstTabeller::transaktionFortrydes()
     }
     QCOMPARE(Raekker(*m_session, QStringLiteral("Medarbejdere")), 1);
     QCOMPARE(m_session->Transaktionsdybde(), 0);
+}
+
+void TstTabeller::aendringerMeddelesNaarDeGemmes()
+{
+    CDbSession& s = *m_session;
+    QList<CDataArt> meddelt;
+    QObject::connect(&s.Aendringer(), &CAendringer::Aendret, &s.Aendringer(), [&meddelt](CDataArt a) { meddelt << a; });
+    CAnsatPost a;
+    QVERIFY(SkrivPost<CAnsatTabel>(s, a, true));
+    QCOMPARE(meddelt, QList<CDataArt>{CDataArt::Medarbejdere});
+    meddelt.clear();
+    QVERIFY(UdfoerPaa<CRegTabel>(s, u"delete from %s where id = -1"));
+    QVERIFY(meddelt.isEmpty());   // nothing changed, nothing said
+    {
+        CDbTransaktion t(s);
+        QVERIFY(UdfoerPaa<CRegTabel>(s, u"insert into %s (sagsnr, ansatnr) values (1, 1)"));
+        {
+            CDbTransaktion indre(s);
+            QVERIFY(UdfoerPaa<CKundeTabel>(s, u"insert into %s (nr, navn) values (7, 'x')"));
+            // undone: never announced
+        }
+        QVERIFY(UdfoerPaa<CRegTabel>(s, u"update %s set antal = 2"));
+        QVERIFY(meddelt.isEmpty());   // not before it is kept
+        t.Commit();
+    }
+    QCOMPARE(meddelt, QList<CDataArt>{CDataArt::Registreringer});
+    meddelt.clear();
+    {
+        CDbTransaktion t(s);
+        QVERIFY(UdfoerPaa<CPrisTabel>(s, u"insert into %s (pris) values (1)"));
+    }
+    QVERIFY(meddelt.isEmpty());
 }
 
 void TstTabeller::mislykketCommitRullesTilbage()

@@ -1,6 +1,8 @@
 #include "testdb.h"
 #include "testhjaelp.h"
 
+#include "masterdata/sagdef.h"
+
 #include "app/datafilerdlg.h"
 #include "app/mainframe.h"
 #include "app/pelvaroapp.h"
@@ -39,6 +41,7 @@ private slots:
     void manglendeSagStopperIkkeListen();
     void listerOpdateresUdefra();
     void toMedarbejdereMedSammeNavn();
+    void listenFoelgerAendringerAndetSteds();
     void sletAlleDataTomListerne();
     void oversigten();
 
@@ -372,6 +375,30 @@ void TstSagView::toMedarbejdereMedSammeNavn()
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
     QCOMPARE(Antal(s, QStringLiteral("select ansatnr from Sager")), anden);
     QCOMPARE(Felt<QListWidget>(1007)->count(), 1);
+}
+
+void TstSagView::listenFoelgerAendringerAndetSteds()
+{
+    Start();
+    Skriv(1009, QStringLiteral("ADM LØN"));
+    Skriv(1005, QStringLiteral("3"));
+    QTest::keyClick(Felt<QLineEdit>(1005), Qt::Key_Return);
+    auto* liste = Felt<QListWidget>(1007);
+    QCOMPARE(liste->count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(liste->currentRow(), 0);   // its own save leaves the loaded registration loaded
+    QCOMPARE(Felt<QPushButton>(1210)->isEnabled(), true);
+
+    // Deleting the main group elsewhere deletes the registration: it leaves the list, the
+    // group and subgroup leave the case lists, and the day's hours follow
+    auto* oversigt = qobject_cast<COversigtView*>(m_app->OpenView(CVinduesart::Oversigt));
+    QVERIFY(oversigt);
+    QCOMPARE(oversigt->Tabel()->model()->rowCount(), 1);
+    QVERIFY(CSagdef::SletHovedgruppe(m_app->Session(), m_adm));
+    QTRY_COMPARE(liste->count(), 0);
+    QTRY_COMPARE(oversigt->Tabel()->model()->rowCount(), 0);
+    QCOMPARE(Felt<QComboBox>(1011)->count(), 1);
+    QCOMPARE(Felt<QLineEdit>(1013)->text(), QStringLiteral("0,00"));
 }
 
 void TstSagView::sletAlleDataTomListerne()

@@ -148,5 +148,7 @@ bool SletAlleData(CDbSession& session)
         session.Open(sti);
     } catch (const CDbFejl&) {
     }
+    if (ok)
+        session.Meddel(CDataArt::Alt);
     return ok;
 }

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -317,6 +318,8 @@ void CDbSession::Close()
     m_db.reset();   // statements still on loan keep the connection until they are returned
     m_sti.clear();
     m_dybde = 0;
+    m_niveauStart.clear();
+    m_ventende.clear();
 }
 
 void CDbSession::OverdragHandle(std::unique_ptr<CTabelDef> handle)
@@ -403,10 +406,21 @@ QStringList CDbSession::Kolonner(const QString& tabel)
 
 bool CDbSession::ErSkrivebeskyttet() const { return m_db && sqlite3_db_readonly(m_db->getHandle(), "main") == 1; }
 
+void CDbSession::Meddel(CDataArt art)
+{
+    if (m_dybde == 0) {
+        emit m_aendringer.Aendret(art);
+        return;
+    }
+    if (std::find(m_ventende.begin(), m_ventende.end(), art) == m_ventende.end())
+        m_ventende.push_back(art);
+}
+
 void CDbSession::BegyndTransaktion()
 {
     Udfoer(QStringLiteral("SAVEPOINT niveau%1").arg(m_dybde));
     ++m_dybde;
+    m_niveauStart.push_back(m_ventende.size());
 }
 
 void CDbSession::BekraeftTransaktion()
@@ -417,6 +431,13 @@ void CDbSession::BekraeftTransaktion()
     // a deferred constraint) is then rolled back by the transaction object.
     Udfoer(QStringLiteral("RELEASE niveau%1").arg(m_dybde - 1));
     --m_dybde;
+    m_niveauStart.pop_back();
+    if (m_dybde == 0) {
+        // Kept: now the windows may show it.
+        const std::vector<CDataArt> kendt = std::exchange(m_ventende, {});
+        for (const CDataArt art : kendt)
+            emit m_aendringer.Aendret(art);
+    }
 }
 
 void CDbSession::FortrydTransaktion()
@@ -424,9 +445,14 @@ void CDbSession::FortrydTransaktion()
     if (m_dybde == 0)
         return;
     --m_dybde;
+    // What the undone level changed is not announced (a change made again later is).
+    m_ventende.resize(std::min(m_ventende.size(), m_niveauStart.back()));
+    m_niveauStart.pop_back();
     // After some failures SQLite has already rolled the whole transaction back.
     if (!m_db || sqlite3_get_autocommit(m_db->getHandle())) {
         m_dybde = 0;
+        m_niveauStart.clear();
+        m_ventende.clear();
         return;
     }
     try {
@@ -445,6 +471,8 @@ void CDbSession::FortrydTransaktion()
             } catch (const CDbFejl&) {
             }
             m_dybde = 0;
+            m_niveauStart.clear();
+            m_ventende.clear();
         }
     }
 }

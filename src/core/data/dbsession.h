@@ -1,5 +1,7 @@
 #pragma once
 
+#include "aendringer.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -128,6 +130,11 @@ public:
     QStringList Kolonner(const QString& tabel);      // empty when the table is missing
     bool ErSkrivebeskyttet() const;
 
+    // Where stored changes are announced.
+    CAendringer& Aendringer() { return m_aendringer; }
+    // Announces a change: at once outside a transaction, otherwise when it is kept.
+    void Meddel(CDataArt art);
+
     // Nested transactions; use CDbTransaktion rather than these.
     void BegyndTransaktion();
     void BekraeftTransaktion();
@@ -147,6 +154,9 @@ private:
     std::unordered_multimap<std::string, std::unique_ptr<SQLite::Statement>> m_ledige;
     std::vector<std::unique_ptr<CTabelDef>> m_handles;
     int m_dybde = 0;
+    CAendringer m_aendringer;
+    std::vector<CDataArt> m_ventende;     // changes of the open transaction, in order
+    std::vector<size_t> m_niveauStart;    // where each open level's changes begin in m_ventende
 };
 
 // All or nothing: what runs between construction and Commit is rolled back unless

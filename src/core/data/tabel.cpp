@@ -20,6 +20,12 @@ QString CTabel::Sql(QStringView skabelon) const
     return sql;
 }
 
+void CTabel::MeddelAendring()
+{
+    if (const auto art = DataArt())
+        m_session.Meddel(*art);
+}
+
 void CTabel::VisLaast() const
 {
     VisBesked(QStringLiteral("Tabellen %1 er låst!").arg(GetTableName()), CBeskedIkon::Advarsel);
@@ -83,6 +89,9 @@ int CTabel::Execute(const QString& sql, const QVariantList& parametre)
 {
     try {
         m_session.Udfoer(sql, parametre);
+        const QString start = sql.trimmed().left(6).toLower();
+        if ((start == u"insert" || start == u"update" || start == u"delete") && m_session.AendredeRaekker() > 0)
+            MeddelAendring();
         return 1;
     } catch (const CDbFejl& fejl) {
         QString tekst = QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), sql);
@@ -205,9 +214,13 @@ int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStrin
             if (insert) {
                 if (nyNoegle)
                     *nyNoegle = m_session.SidsteRaekkeId();
+                MeddelAendring();
                 return 1;
             }
-            return m_session.AendredeRaekker() > 0 ? 1 : 0;
+            if (m_session.AendredeRaekker() == 0)
+                return 0;
+            MeddelAendring();
+            return 1;
         } catch (const CDbFejl& fejl) {
             // A missing table is created and the write tried once more: an update then finds no row.
             if (forsoeg == 0 && fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1)

@@ -22,6 +22,7 @@ struct CTabelBeskrivelse {
     const char* navn;
     std::span<const CFeltBeskrivelse> felter;
     std::span<const CIndeksBeskrivelse> indekser;
+    CDataArt art;   // what a change of the table is announced as
 };
 
 // Column values of one row to be written, in column order.
@@ -49,6 +50,8 @@ public:
     virtual void Close();
     virtual int Create();
     virtual QString GetTableName() const { return {}; }
+    // What a change of this table is announced as; none for a table without a kind.
+    virtual std::optional<CDataArt> DataArt() const { return std::nullopt; }
 
     // A statement template with every %s replaced by this table's quoted name.
     QString Sql(QStringView skabelon) const;
@@ -69,6 +72,7 @@ protected:
 
 private:
     void VisLaast() const;
+    void MeddelAendring();
 
     CDbSession& m_session;
     std::unique_ptr<CTabelDef> m_egenDef;

@@ -46,6 +46,7 @@ public:
 
     static const CTabelBeskrivelse& Beskrivelse() { return Spor::beskrivelse; }
     QString GetTableName() const override { return QString::fromLatin1(Spor::beskrivelse.navn); }
+    std::optional<CDataArt> DataArt() const override { return Spor::beskrivelse.art; }
     int Create() override { return OpretTabel(Spor::beskrivelse); }
 
     // Reads the current row of the open recordset.

@@ -2,8 +2,12 @@
 
 #include "vinduesart.h"
 
+#include "data/aendringer.h"
+
+#include <QSet>
 #include <QWidget>
 
+class CDbSession;
 class QPrinter;
 
 // The base of every form in a child window. The application calls these hooks; a form
@@ -33,10 +37,24 @@ public:
     // Printing of the form's document, where it has one.
     virtual bool KanUdskrive() const { return false; }
     virtual void Udskriv(QPrinter*) {}
+    // Shows at once the followed changes that wait for the event loop.
+    void VisVentendeAendringer();
 
 signals:
     void TitelAendret();
 
+protected:
+    // Follows the stored changes of these kinds: VisAendringer gets them, gathered, once the
+    // work that made them is done. Changes the form makes itself (while EgneAendringer is
+    // on) are left out: the form shows them already.
+    void FoelgAendringer(CDbSession& session, std::initializer_list<CDataArt> arter);
+    virtual void VisAendringer(const QSet<CDataArt>&) {}
+    bool m_egneAendringer = false;
+
 private:
+    void AendringMeddelt(CDataArt art);
+
     CVinduesart m_art;
+    QSet<CDataArt> m_foelger;
+    QSet<CDataArt> m_ventende;
 };

@@ -261,6 +261,9 @@ void CMainFrame::UnderVindueAktiveret(QMdiSubWindow* vindue)
         break;
     default: break;
     }
+    // What the stored edits changed shows in the window that is now active, before it is used.
+    if (auto* aktiv = qobject_cast<CChildFrame*>(vindue))
+        aktiv->View()->VisVentendeAendringer();
 }
 
 void CMainFrame::OpdaterUdskriftKommandoer()

@@ -17,9 +17,18 @@ const char16_t* const overskrifter[] = {u"Dato",        u"Medarbejder", u"Kunde"
 
 } // namespace
 
-COversigtModel::COversigtModel(CDbSession& session, QObject* parent) : QAbstractTableModel(parent), m_laeser(session)
+COversigtModel::COversigtModel(CDbSession& session, QObject* parent) : QAbstractTableModel(parent), m_session(session)
 {
-    m_linier = m_laeser.NaesteSide(Side);
+    m_laeser.emplace(m_session);
+    m_linier = m_laeser->NaesteSide(Side);
+}
+
+void COversigtModel::Genindlaes()
+{
+    beginResetModel();
+    m_laeser.emplace(m_session);
+    m_linier = m_laeser->NaesteSide(Side);
+    endResetModel();
 }
 
 int COversigtModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
@@ -59,13 +68,13 @@ QVariant COversigtModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-bool COversigtModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_laeser.Slut(); }
+bool COversigtModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_laeser->Slut(); }
 
 void COversigtModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid())
         return;
-    const QList<COversigtLinie> flere = m_laeser.NaesteSide(Side);
+    const QList<COversigtLinie> flere = m_laeser->NaesteSide(Side);
     if (flere.isEmpty())
         return;
     beginInsertRows({}, static_cast<int>(m_linier.size()), static_cast<int>(m_linier.size() + flere.size() - 1));
@@ -78,7 +87,10 @@ COversigtView::COversigtView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Oversigt over samtlige tidsregistreringer"), this));
     m_tabel->setObjectName(QStringLiteral("id1216"));
-    m_tabel->setModel(new COversigtModel(app.Session(), m_tabel));
+    m_model = new COversigtModel(app.Session(), m_tabel);
+    m_tabel->setModel(m_model);
+    FoelgAendringer(app.Session(), {CDataArt::Registreringer, CDataArt::Medarbejdere, CDataArt::Kunder, CDataArt::Sager,
+                                    CDataArt::Hovedgrupper, CDataArt::Undergrupper, CDataArt::Perioder});
     OpsaetListe(m_tabel, {70, 105, 105, 105, 105, 105, 105, 50});
     m_tabel->setMinimumHeight(380);
     layout->addWidget(m_tabel, 1);
@@ -92,3 +104,5 @@ COversigtView::COversigtView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     knapper->addWidget(luk);
     layout->addLayout(knapper);
 }
+
+void COversigtView::VisAendringer(const QSet<CDataArt>&) { m_model->Genindlaes(); }

@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 
+#include <optional>
+
 class CPelvaroApp;
 class QTableView;
 
@@ -25,8 +27,12 @@ public:
 
     static constexpr int Side = 500;
 
+    // Reads from the start again, after the registrations or what they show have changed.
+    void Genindlaes();
+
 private:
-    COversigtLaeser m_laeser;
+    CDbSession& m_session;
+    std::optional<COversigtLaeser> m_laeser;
     QList<COversigtLinie> m_linier;
 };
 
@@ -37,6 +43,10 @@ public:
     explicit COversigtView(CPelvaroApp& app, QWidget* parent = nullptr);
     QTableView* Tabel() const { return m_tabel; }
 
+protected:
+    void VisAendringer(const QSet<CDataArt>& arter) override;
+
 private:
     QTableView* m_tabel;
+    COversigtModel* m_model = nullptr;
 };

@@ -39,6 +39,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void VisAendringer(const QSet<CDataArt>& arter) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

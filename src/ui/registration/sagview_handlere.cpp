@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 void CSagView::MedarbejderValgt()
@@ -100,6 +101,7 @@ void CSagView::Gem()
 
 void CSagView::GemNy()
 {
+    const QScopedValueRollback egne(m_egneAendringer, true);
     m_gem->setEnabled(false);
     if (!KanGemmeNy()) {
         VisBesked(QStringLiteral("Vælg medarbejder, kunde og sag, før registreringen gemmes."), CBeskedIkon::Advarsel);
@@ -130,6 +132,7 @@ void CSagView::GemNy()
 
 void CSagView::GemAendringerIRegistrering()
 {
+    const QScopedValueRollback egne(m_egneAendringer, true);
     const int linie = ValgtLinie();
     m_reg.antal = Timer();
     m_reg.pris = Pris();
@@ -152,6 +155,7 @@ void CSagView::GemAendringerIRegistrering()
 
 void CSagView::SletRegistrering()
 {
+    const QScopedValueRollback egne(m_egneAendringer, true);
     const int linie = ValgtLinie();
     if (linie < 0 || linie >= m_regIds.size())
         return;
@@ -350,10 +354,24 @@ void CSagView::AndetVindueDeaktiveret(CVinduesart art, CFormView* view)
     switch (art) {
     case CVinduesart::Kunder: OpdaterKundeliste(view->AktueltKundenr()); break;
     case CVinduesart::Medarbejdere: OpdaterMedarbejderliste(view->AktueltAnsatnr()); break;
-    case CVinduesart::Priser: VisGemteRegistreringer(); break;
-    case CVinduesart::Sagdef: OpdaterSagslister(); break;
     default: break;
     }
+}
+
+void CSagView::VisAendringer(const QSet<CDataArt>& arter)
+{
+    if (arter.contains(CDataArt::Alt)) {
+        GenindlaesAlt();
+        return;
+    }
+    if (arter.contains(CDataArt::Sager) || arter.contains(CDataArt::Hovedgrupper) || arter.contains(CDataArt::Undergrupper)
+        || arter.contains(CDataArt::Perioder))
+        OpdaterSagslister();
+    // Registrations deleted elsewhere leave the list; a new price is proposed.
+    if (arter.contains(CDataArt::Registreringer) || arter.contains(CDataArt::Priser))
+        VisGemteRegistreringer();
+    if (arter.contains(CDataArt::Registreringer))
+        VisDagensTimetal();
 }
 
 void CSagView::GemAendringer()

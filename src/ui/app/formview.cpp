@@ -1,0 +1,33 @@
+#include "formview.h"
+
+#include "data/dbsession.h"
+
+#include <QTimer>
+
+void CFormView::FoelgAendringer(CDbSession& session, std::initializer_list<CDataArt> arter)
+{
+    m_foelger = QSet<CDataArt>(arter);
+    m_foelger.insert(CDataArt::Alt);
+    connect(&session.Aendringer(), &CAendringer::Aendret, this, &CFormView::AendringMeddelt);
+}
+
+void CFormView::AendringMeddelt(CDataArt art)
+{
+    if (m_egneAendringer || !m_foelger.contains(art))
+        return;
+    const bool planlagt = !m_ventende.isEmpty();
+    m_ventende.insert(art);
+    if (planlagt)
+        return;
+    // After the handler that stored the change: the form is not refilled in the middle of
+    // another window's work, and several changes give one refresh.
+    QTimer::singleShot(0, this, &CFormView::VisVentendeAendringer);
+}
+
+void CFormView::VisVentendeAendringer()
+{
+    if (m_ventende.isEmpty())
+        return;
+    const QSet<CDataArt> arter = std::exchange(m_ventende, {});
+    VisAendringer(arter);
+}
