@@ -16,6 +16,8 @@ private slots:
     void cleanup();
     void sletninger_data();
     void sletninger();
+    void fejlMidtIEnSletningEfterladerIntet_data();
+    void fejlMidtIEnSletningEfterladerIntet();
     void uafhaengigSagMedKopier();
     void uafhaengigSagRoererAldrigGruppesager();
     void nyeRaekker();
@@ -97,6 +99,39 @@ void TstSagdef::sletninger()
         QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where hovedID = 2")), 1);
         QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from src where sagid = 4")), 1);
     }
+}
+
+void TstSagdef::fejlMidtIEnSletningEfterladerIntet_data()
+{
+    QTest::addColumn<QString>("hvad");
+    QTest::addColumn<QString>("tabel");   // where the fault strikes
+    QTest::newRow("hovedgruppe, ved registreringerne") << "hoved" << "Sager";
+    QTest::newRow("hovedgruppe, ved sagerne") << "hoved" << "Sagsinfo";
+    QTest::newRow("uafhængig sag, ved linkene") << "sag" << "src";
+    QTest::newRow("undergruppe, ved sagerne") << "under" << "Sagsinfo";
+}
+
+void TstSagdef::fejlMidtIEnSletningEfterladerIntet()
+{
+    QFETCH(QString, hvad);
+    QFETCH(QString, tabel);
+    Fixture();
+    for (const char* handling : {"delete", "update"})
+        m_s->Udfoer(QStringLiteral("create trigger fejl_%1 before %1 on \"%2\" begin select raise(abort, 'fejl'); end").arg(QLatin1String(handling), tabel));
+    const QMap<QString, qint64> foer = Optaelling(*m_s);
+    CBeskedLog log;
+    bool ok = true;
+    if (hvad == u"hoved")
+        ok = CSagdef::SletHovedgruppe(*m_s, 1);
+    else if (hvad == u"under")
+        ok = CSagdef::SletUndergruppe(*m_s, 1);
+    else
+        ok = CSagdef::SletSag(*m_s, 4);
+    QVERIFY(!ok);
+    QCOMPARE(Optaelling(*m_s), foer);
+    QCOMPARE(log.tekster.size(), 1);   // told once
+    QVERIFY2(log.tekster[0].contains(tabel), qPrintable(log.tekster[0]));
+    QCOMPARE(m_s->Transaktionsdybde(), 0);
 }
 
 void TstSagdef::uafhaengigSagMedKopier()

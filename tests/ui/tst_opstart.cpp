@@ -289,8 +289,9 @@ void TstOpstart::beskadigetDatabaseAdvarerEfterStart()
     CPelvaroApp app;
     QVERIFY(app.InitInstance(mappe.path()));   // the window comes first
     QVERIFY(app.MainFrame()->isVisible());
-    QTRY_COMPARE(svar.tekster.size(), 1);
-    QVERIFY2(svar.tekster[0].startsWith(QStringLiteral("Databasen %1 er beskadiget:").arg(app.DatabaseSti())), qPrintable(svar.tekster[0]));
+    // Reading a damaged list is reported too; the check names the file and what is wrong
+    const QString advarsel = QStringLiteral("Databasen %1 er beskadiget:").arg(app.DatabaseSti());
+    QTRY_VERIFY(std::any_of(svar.tekster.cbegin(), svar.tekster.cend(), [&](const QString& t) { return t.startsWith(advarsel); }));
 }
 
 void TstOpstart::sigtermLukkerSomHovedvinduet()

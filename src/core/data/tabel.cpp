@@ -26,6 +26,12 @@ void CTabel::MeddelAendring()
         m_session.Meddel(*art);
 }
 
+void CTabel::VisLaesefejl(const CDbFejl& fejl) const
+{
+    VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()),
+              CBeskedIkon::Advarsel);
+}
+
 void CTabel::VisLaast() const
 {
     VisBesked(QStringLiteral("Tabellen %1 er låst!").arg(GetTableName()), CBeskedIkon::Advarsel);

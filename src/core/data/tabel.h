@@ -58,6 +58,22 @@ public:
     CDbSession& Session() const { return m_session; }
     CTabelDef& Def() { return *m_def; }
 
+    // Calls `raekke` with each row of the open statement. A failure while reading is told the
+    // user once, and the rows read until then stay read; false after a failure.
+    template <class F>
+    bool GennemloebRaekker(F&& raekke)
+    {
+        try {
+            for (CTabelRecordset* rs = GetRecordset(); rs && !rs->IsEOF(); rs->MoveNext())
+                raekke(*rs);
+            return true;
+        } catch (const CDbFejl& fejl) {
+            VisLaesefejl(fejl);
+            return false;
+        }
+    }
+    void VisLaesefejl(const CDbFejl& fejl) const;
+
 protected:
     int OpretTabel(const CTabelBeskrivelse& beskrivelse);
     bool SeekNoegle(const char* indeks, qint64 noegle);

@@ -18,11 +18,9 @@ QList<CLinie> Liste(CDbSession& session)
     CKundeTabel kunder(session);
     if (kunder.OpenSql(kunder.Sql(u"select id, nr, navn from %s order by nr, id")) != 1)
         return liste;
-    try {
-        for (CTabelRecordset* rs = kunder.GetRecordset(); !rs->IsEOF(); rs->MoveNext())
-            liste.append({rs->Heltal("id"), rs->Heltal("nr"), ListeLinie(rs->Heltal("nr"), rs->Tekst("navn"))});
-    } catch (const CDbFejl&) {
-    }
+    kunder.GennemloebRaekker([&](const CTabelRecordset& rs) {
+        liste.append({rs.Heltal("id"), rs.Heltal("nr"), ListeLinie(rs.Heltal("nr"), rs.Tekst("navn"))});
+    });
     return liste;
 }
 

@@ -14,18 +14,15 @@ QList<CRaekke> Liste(CDbSession& session)
         u"(select txt from \"under\" where id = p.underid) as undergruppe from %s p order by p.ansatnr, p.id");
     if (priser.OpenSql(sql) != 1)
         return liste;
-    try {
-        const auto stjerne = [](qint32 id, const QString& tekst) { return id == 0 ? QStringLiteral("*") : tekst; };
-        for (CTabelRecordset* rs = priser.GetRecordset(); !rs->IsEOF(); rs->MoveNext()) {
-            CRaekke r;
-            priser.Get(r.pris);
-            r.medarbejder = stjerne(r.pris.ansatnr, rs->Tekst("medarbejder"));
-            r.hovedgruppe = stjerne(r.pris.hovedid, rs->Tekst("hovedgruppe"));
-            r.undergruppe = stjerne(r.pris.underid, rs->Tekst("undergruppe"));
-            liste.append(r);
-        }
-    } catch (const CDbFejl&) {
-    }
+    const auto stjerne = [](qint32 id, const QString& tekst) { return id == 0 ? QStringLiteral("*") : tekst; };
+    priser.GennemloebRaekker([&](const CTabelRecordset& rs) {
+        CRaekke r;
+        priser.Get(r.pris);
+        r.medarbejder = stjerne(r.pris.ansatnr, rs.Tekst("medarbejder"));
+        r.hovedgruppe = stjerne(r.pris.hovedid, rs.Tekst("hovedgruppe"));
+        r.undergruppe = stjerne(r.pris.underid, rs.Tekst("undergruppe"));
+        liste.append(r);
+    });
     return liste;
 }
 

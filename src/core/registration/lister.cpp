@@ -10,11 +10,7 @@ QList<CListeIndgang> Medarbejderliste(CDbSession& session)
     CAnsatTabel ansatte(session);
     if (ansatte.OpenSql(ansatte.Sql(u"select nr, navn from %s order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr")) != 1)
         return liste;
-    try {
-        for (CTabelRecordset* rs = ansatte.GetRecordset(); !rs->IsEOF(); rs->MoveNext())
-            liste.append({rs->Heltal("nr"), rs->Tekst("navn")});
-    } catch (const CDbFejl&) {
-    }
+    ansatte.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.append({rs.Heltal("nr"), rs.Tekst("navn")}); });
     return liste;
 }
 
@@ -28,20 +24,17 @@ QList<CListeIndgang> Kundeliste(CDbSession& session)
     };
     CKundeTabel kunder(session);
     if (kunder.OpenSql(kunder.Sql(u"select nr, navn from %s order by nr, id")) == 1) {
-        try {
-            for (CTabelRecordset* rs = kunder.GetRecordset(); !rs->IsEOF(); rs->MoveNext()) {
-                const qint32 nr = rs->Heltal("nr");
-                if (nr == 0) {
-                    if (!egen)
-                        tilfoejEgen(rs->Tekst("navn"));
-                    continue;
-                }
+        kunder.GennemloebRaekker([&](const CTabelRecordset& rs) {
+            const qint32 nr = rs.Heltal("nr");
+            if (nr == 0) {
                 if (!egen)
-                    tilfoejEgen({});
-                liste.append({nr, QStringLiteral("%1 %2").arg(nr).arg(rs->Tekst("navn"))});
+                    tilfoejEgen(rs.Tekst("navn"));
+                return;
             }
-        } catch (const CDbFejl&) {
-        }
+            if (!egen)
+                tilfoejEgen({});
+            liste.append({nr, QStringLiteral("%1 %2").arg(nr).arg(rs.Tekst("navn"))});
+        });
     }
     if (!egen)
         tilfoejEgen({});

@@ -70,33 +70,31 @@ bool COversigtLaeser::LaesDel(QList<COversigtLinie>& linier, int antal)
         return false;
     const qsizetype foer = linier.size();
     QString sidsteTid;
-    try {
-        for (CTabelRecordset* rs = sager.GetRecordset(); !rs->IsEOF(); rs->MoveNext()) {
-            COversigtLinie l;
-            l.id = rs->Heltal("id");
-            l.tid = rs->Dato("tid");
-            sidsteTid = rs->Tekst("tid");   // the key as stored, whatever it holds
-            l.ansatnr = rs->Heltal("ansatnr");
-            if (l.tid.isValid())
-                l.dato = QStringLiteral("%1/%2-%3").arg(l.tid.day()).arg(l.tid.month()).arg(l.tid.year());
-            l.medarbejder = rs->Tekst("medarbejder");
-            if (!rs->ErNull("kundenr")) {
-                const qint32 nr = rs->Heltal("kundenr");
-                l.kunde = nr < 1 ? rs->Tekst("kundenavn") : QStringLiteral("%1 %2").arg(nr).arg(rs->Tekst("kundenavn"));
-            }
-            l.sag = rs->Tekst("egetSagsnr");
-            if (rs->Heltal("hovedID") != -1)
-                l.hovedgruppe = rs->Tekst("hovedgruppe");
-            if (rs->Heltal("underID") != -1)
-                l.undergruppe = rs->Tekst("undergruppe");
-            if (rs->Heltal("periodeID") != -1)
-                l.periode = rs->Tekst("periode");
-            l.timer = CTalFormat::FormatTimer(rs->Kommatal("antal"));
-            linier.append(l);
+    const bool ok = sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+        COversigtLinie l;
+        l.id = rs.Heltal("id");
+        l.tid = rs.Dato("tid");
+        sidsteTid = rs.Tekst("tid");   // the key as stored, whatever it holds
+        l.ansatnr = rs.Heltal("ansatnr");
+        if (l.tid.isValid())
+            l.dato = QStringLiteral("%1/%2-%3").arg(l.tid.day()).arg(l.tid.month()).arg(l.tid.year());
+        l.medarbejder = rs.Tekst("medarbejder");
+        if (!rs.ErNull("kundenr")) {
+            const qint32 nr = rs.Heltal("kundenr");
+            l.kunde = nr < 1 ? rs.Tekst("kundenavn") : QStringLiteral("%1 %2").arg(nr).arg(rs.Tekst("kundenavn"));
         }
-    } catch (const CDbFejl&) {
+        l.sag = rs.Tekst("egetSagsnr");
+        if (rs.Heltal("hovedID") != -1)
+            l.hovedgruppe = rs.Tekst("hovedgruppe");
+        if (rs.Heltal("underID") != -1)
+            l.undergruppe = rs.Tekst("undergruppe");
+        if (rs.Heltal("periodeID") != -1)
+            l.periode = rs.Tekst("periode");
+        l.timer = CTalFormat::FormatTimer(rs.Kommatal("antal"));
+        linier.append(l);
+    });
+    if (!ok)
         return false;
-    }
     if (linier.size() > foer) {
         m_harNoegle = true;
         m_tid = sidsteTid;

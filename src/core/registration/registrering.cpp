@@ -74,15 +74,11 @@ QList<CGemtLinie> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int h
         "where s.ansatnr = ? order by s.tid desc, s.id desc limit ?");
     if (sager.OpenSql(sql, {ansatnr, hoejst}) != 1)
         return linier;
-    try {
-        for (CTabelRecordset* rs = sager.GetRecordset(); !rs->IsEOF(); rs->MoveNext()) {
-            CRegPost reg;
-            sager.Get(reg);
-            linier.append({reg.id, ListeLinie(reg, rs->Tekst("kundenavn"))});
-        }
-    } catch (const CDbFejl&) {
-        // the lines read so far stay
-    }
+    sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+        CRegPost reg;
+        sager.Get(reg);
+        linier.append({reg.id, ListeLinie(reg, rs.Tekst("kundenavn"))});
+    });
     return linier;
 }
 

@@ -61,11 +61,9 @@ QList<CValgPar> CSagsvalg::Laes(const QString& hvor, const QVariantList& paramet
                         + CDbSession::Dansk(QStringLiteral("txt")) + QStringLiteral(", id");
     if (t.OpenSql(sql, parametre) != 1)
         return liste;
-    try {
-        for (CTabelRecordset* rs = t.GetRecordset(); !rs->IsEOF(); rs->MoveNext())
-            liste.append({rs->Heltal("id"), rs->Tekst("idtxt"), Indgang(rs->Tekst("idtxt"), rs->Tekst("txt"))});
-    } catch (const CDbFejl&) {
-    }
+    t.GennemloebRaekker([&](const CTabelRecordset& rs) {
+        liste.append({rs.Heltal("id"), rs.Tekst("idtxt"), Indgang(rs.Tekst("idtxt"), rs.Tekst("txt"))});
+    });
     return liste;
 }
 
@@ -101,23 +99,20 @@ void CSagsvalg::FyldEgneSager(qint32 kundenr, qint32 foretrukken)
         + CDbSession::Dansk(QStringLiteral("egetSagsnr")) + u", " + CDbSession::Dansk(QStringLiteral("egenTxt")) + QStringLiteral(", sagsnr");
     if (sager.OpenSql(sql, {kundenr}) != 1)
         return;
-    try {
-        QString forrigeNr, forrigeTxt;
-        for (CTabelRecordset* rs = sager.GetRecordset(); !rs->IsEOF(); rs->MoveNext()) {
-            const qint32 sagsnr = rs->Heltal("sagsnr");
-            const QString nr = rs->Tekst("egetSagsnr");
-            const QString txt = rs->Tekst("egenTxt");
-            if (!egne.isEmpty() && nr == forrigeNr && txt == forrigeTxt) {
-                if (sagsnr == foretrukken)
-                    egne.last().id = sagsnr;
-                continue;
-            }
-            egne.append({sagsnr, nr, Indgang(nr, txt)});
-            forrigeNr = nr;
-            forrigeTxt = txt;
+    QString forrigeNr, forrigeTxt;
+    sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+        const qint32 sagsnr = rs.Heltal("sagsnr");
+        const QString nr = rs.Tekst("egetSagsnr");
+        const QString txt = rs.Tekst("egenTxt");
+        if (!egne.isEmpty() && nr == forrigeNr && txt == forrigeTxt) {
+            if (sagsnr == foretrukken)
+                egne.last().id = sagsnr;
+            return;
         }
-    } catch (const CDbFejl&) {
-    }
+        egne.append({sagsnr, nr, Indgang(nr, txt)});
+        forrigeNr = nr;
+        forrigeTxt = txt;
+    });
 }
 
 void CSagsvalg::VaelgEgen(int i)
