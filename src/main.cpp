@@ -1,6 +1,7 @@
 #include "app/beskedboks.h"
 #include "app/mainframe.h"
 #include "app/pelvaroapp.h"
+#include "data/programinfo.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,7 +13,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelvaro"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pelvaro"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(ProgramVersion());
 
     // The standard buttons and dialogs in Danish.
     QTranslator qt;

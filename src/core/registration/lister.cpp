@@ -1,6 +1,7 @@
 #include "lister.h"
 
 #include "data/tabeller.h"
+#include "masterdata/kunder.h"
 
 namespace CRegistrering {
 
@@ -33,7 +34,7 @@ QList<CListeIndgang> Kundeliste(CDbSession& session)
             }
             if (!egen)
                 tilfoejEgen({});
-            liste.append({nr, QStringLiteral("%1 %2").arg(nr).arg(rs.Tekst("navn"))});
+            liste.append({nr, CKunder::ListeLinie(nr, rs.Tekst("navn"))});
         });
     }
     if (!egen)

@@ -2,6 +2,7 @@
 
 #include "data/tabeller.h"
 #include "data/talformat.h"
+#include "masterdata/kunder.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ bool COversigtLaeser::LaesDel(QList<COversigtLinie>& linier, int antal)
         l.medarbejder = rs.Tekst("medarbejder");
         if (!rs.ErNull("kundenr")) {
             const qint32 nr = rs.Heltal("kundenr");
-            l.kunde = nr < 1 ? rs.Tekst("kundenavn") : QStringLiteral("%1 %2").arg(nr).arg(rs.Tekst("kundenavn"));
+            l.kunde = nr < 1 ? rs.Tekst("kundenavn") : CKunder::ListeLinie(nr, rs.Tekst("kundenavn"));
         }
         l.sag = rs.Tekst("egetSagsnr");
         if (rs.Heltal("hovedID") != -1)

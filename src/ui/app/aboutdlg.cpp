@@ -23,7 +23,7 @@ CAboutDlg::CAboutDlg(const CProgramInfo& info, QWidget* parent) : QDialog(parent
     layout->addWidget(ikon);
 
     auto* midte = new QVBoxLayout;
-    midte->addWidget(new QLabel(QStringLiteral("Pelvaro version 1.0"), this));
+    midte->addWidget(new QLabel(QStringLiteral("Pelvaro version ") + ProgramVersion(), this));
     midte->addWidget(new QLabel(QStringLiteral("Tidsregistrering og fakturering for små virksomheder."), this));
     auto* links = new QGridLayout;
     auto* hjemmeside = new CHyperLink(info.hjemmeside, this);

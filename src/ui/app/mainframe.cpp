@@ -8,6 +8,8 @@
 #include "ikoner.h"
 #include "pelvaroapp.h"
 
+#include "data/programinfo.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,7 +33,7 @@
 
 CMainFrame::CMainFrame(CPelvaroApp& app, QWidget* parent) : QMainWindow(parent), m_app(app), m_mdi(new QMdiArea(this))
 {
-    setWindowTitle(QStringLiteral("Pelvaro 1.0"));
+    setWindowTitle(QStringLiteral("Pelvaro ") + ProgramVersion());
     setWindowIcon(ProgramIkon());
     setCentralWidget(m_mdi);
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

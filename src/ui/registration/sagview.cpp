@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 namespace {
@@ -172,10 +173,8 @@ void CSagView::FindTimepris()
     const auto pris = CRegistrering::FindTimepris(m_app.Session(), ValgtAnsatnr(), h, u);
     if (!pris)
         return;
-    const bool gammel = m_reager;
-    m_reager = false;
+    const QScopedValueRollback stille(m_reager, false);
     m_pris->setText(CTalFormat::FormatBeloeb(*pris));
-    m_reager = gammel;
 }
 
 void CSagView::DanSoegetekst()
@@ -184,10 +183,8 @@ void CSagView::DanSoegetekst()
     VisSagsvalg();
     if (tekst.isEmpty())
         return;
-    const bool gammel = m_reager;
-    m_reager = false;
+    const QScopedValueRollback stille(m_reager, false);
     m_soeg->setText(tekst);
-    m_reager = gammel;
 }
 
 void CSagView::OpdaterGemKnap()

@@ -226,11 +226,9 @@ void CSagView::IndlaesRegistrering(int linie)
 
 void CSagView::FokusPaaSoegefelt()
 {
-    const bool gammel = m_reager;
-    m_reager = false;
+    const QScopedValueRollback stille(m_reager, false);
     m_soeg->setFocus();
     m_soeg->selectAll();
-    m_reager = gammel;
 }
 
 // ---- operations other windows call ----
