@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 // One plain record per table, one member per column, named as the column.
 
 struct CAnsatPost {
@@ -104,3 +106,13 @@ struct CSrcPost {
     qint32 faktid = 0;
     qint32 sagid = 0;
 };
+
+class CDbSession;
+
+// The record with the key (the table's own key column); empty when there is none, or when
+// it cannot be read (the user has been told).
+template <class Post>
+std::optional<Post> LaesPost(CDbSession& session, qint64 noegle);
+
+// An independent case has its own case number text or name; a group case has neither.
+inline bool ErUafhaengigSag(const CSagPost& sag) { return !sag.egetSagsnr.isEmpty() || !sag.egenTxt.isEmpty(); }

@@ -22,7 +22,7 @@ public:
     const CHovedPost& Hoved() const { return m_hoved; }
     const CUnderPost& Under() const { return m_under; }
 
-    static bool ErUafhaengig(const CSagPost& sag) { return !sag.egetSagsnr.isEmpty() || !sag.egenTxt.isEmpty(); }
+    static bool ErUafhaengig(const CSagPost& sag) { return ErUafhaengigSag(sag); }
 
 private:
     template <class Tabel, class Post>

@@ -290,3 +290,23 @@ bool ErProgrammetsTabel(const QString& navn)
         &CTabelSpor<CFaktLiniePost>::beskrivelse, &CTabelSpor<CSrcPost>::beskrivelse};
     return std::any_of(std::begin(alle), std::end(alle), [&](const CTabelBeskrivelse* b) { return navn == QLatin1String(b->navn); });
 }
+
+template <class Post>
+std::optional<Post> LaesPost(CDbSession& session, qint64 noegle)
+{
+    CPostTabel<Post> tabel(session);
+    Post post;
+    if (!tabel.Find(noegle, post))
+        return std::nullopt;
+    return post;
+}
+
+template std::optional<CAnsatPost> LaesPost(CDbSession&, qint64);
+template std::optional<CKundePost> LaesPost(CDbSession&, qint64);
+template std::optional<CSagPost> LaesPost(CDbSession&, qint64);
+template std::optional<CRegPost> LaesPost(CDbSession&, qint64);
+template std::optional<CHovedPost> LaesPost(CDbSession&, qint64);
+template std::optional<CUnderPost> LaesPost(CDbSession&, qint64);
+template std::optional<CPeriodePost> LaesPost(CDbSession&, qint64);
+template std::optional<CPrisPost> LaesPost(CDbSession&, qint64);
+template std::optional<CFaktPost> LaesPost(CDbSession&, qint64);

@@ -156,6 +156,22 @@ bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qin
     });
 }
 
+std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qint32 id)
+{
+    const auto reg = LaesPost<CRegPost>(session, id);
+    if (!reg)
+        return std::nullopt;
+    CIndlaestRegistrering r{*reg, {}};
+    if (const auto sag = LaesPost<CSagPost>(session, reg->sagsnr)) {
+        r.sag = *sag;
+    } else {
+        r.sag.sagsnr = reg->sagsnr;
+        r.sag.kundenr = -1;
+        r.sag.hovedID = r.sag.underID = r.sag.periodeID = -1;
+    }
+    return r;
+}
+
 bool GemRettelse(CDbSession& session, const CRegPost& reg)
 {
     CRegTabel sager(session);

@@ -47,6 +47,14 @@ std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I,
 // number and the new id are put into the record. All or nothing.
 bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
 
+// A stored registration with its case. A case row that is gone reads as a case of no
+// customer (-1) and no group, so that the registration can still be shown.
+struct CIndlaestRegistrering {
+    CRegPost reg;
+    CSagPost sag;
+};
+std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qint32 id);
+
 // Stores the corrected hours, price, amount and comment of a stored registration. A
 // registration that is gone, or a write that fails, is reported.
 bool GemRettelse(CDbSession& session, const CRegPost& reg);

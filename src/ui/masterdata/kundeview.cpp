@@ -8,7 +8,7 @@
 #include "registration/sagview.h"
 
 #include "data/besked.h"
-#include "data/sagtabel.h"
+#include "data/poster.h"
 #include "data/talformat.h"
 #include "masterdata/kunder.h"
 
@@ -109,16 +109,15 @@ void CKundeView::FyldKundeliste()
         }
     }
     m_aktuelId = -1;
-    CKundeTabel kunder(m_app.Session());
-    CKundePost sidste;
-    if (m_liste->count() > 0 && kunder.Find(liste.last().id, sidste)) {
+    const auto sidste = m_liste->count() > 0 ? LaesPost<CKundePost>(m_app.Session(), liste.last().id) : std::nullopt;
+    if (sidste) {
         {
             const QSignalBlocker blok(m_liste);
             m_liste->setCurrentRow(m_liste->count() - 1);
         }
         Felter(true);
-        Vis(sidste);
-        m_slet->setEnabled(m_liste->count() > 1 && sidste.nr != 0);
+        Vis(*sidste);
+        m_slet->setEnabled(m_liste->count() > 1 && sidste->nr != 0);
     } else {
         Felter(false);
         m_slet->setEnabled(false);
@@ -249,9 +248,8 @@ void CKundeView::LinieValgt()
         const QSignalBlocker blok(m_liste);
         m_liste->setCurrentItem(Linie(id));
     }
-    CKundeTabel kunder(m_app.Session());
-    CKundePost k;
-    if (kunder.Find(id, k)) {
+    if (const auto kunde = LaesPost<CKundePost>(m_app.Session(), id)) {
+        const CKundePost& k = *kunde;
         Felter(true);
         Vis(k);
         m_slet->setEnabled(k.nr != 0);

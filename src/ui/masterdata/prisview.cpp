@@ -4,7 +4,7 @@
 #include "app/pelvaroapp.h"
 
 #include "data/besked.h"
-#include "data/tabeller.h"
+#include "data/poster.h"
 #include "data/talformat.h"
 #include "registration/lister.h"
 #include "registration/sagsvalg.h"
@@ -240,9 +240,10 @@ void CPrisView::RaekkeValgt(const QModelIndex& nu)
         return;
     GemAendringer();
     m_aktuelId = m_model->Id(nu.row());
-    CPrisTabel priser(m_app.Session());
-    if (priser.Find(m_aktuelId, m_aktuel))
+    if (const auto pris = LaesPost<CPrisPost>(m_app.Session(), m_aktuelId)) {
+        m_aktuel = *pris;
         Vis();
+    }
 }
 
 void CPrisView::MedarbejderValgt(int i)

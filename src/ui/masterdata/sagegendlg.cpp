@@ -5,7 +5,7 @@
 #include "app/kontroller.h"
 #include "app/pelvaroapp.h"
 
-#include "data/sagtabel.h"
+#include "data/poster.h"
 #include "masterdata/sagdef.h"
 #include "registration/lister.h"
 #include "registration/sagsvalg.h"
@@ -124,10 +124,10 @@ void CSagEgenDlg::Vaelg(int linie)
     GemSag();
     if (linie < 0 || linie >= m_sagsnumre.size())
         return;
-    CSagTabel sager(m_app.Session());
-    CSagPost s;
-    if (!sager.Find(m_sagsnumre[linie], s))
+    const auto sag = LaesPost<CSagPost>(m_app.Session(), m_sagsnumre[linie]);
+    if (!sag)
         return;
+    const CSagPost& s = *sag;
     m_linie = linie;
     m_nr = s.egetSagsnr;
     m_navn = s.egenTxt;

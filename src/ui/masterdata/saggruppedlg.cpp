@@ -5,7 +5,7 @@
 #include "app/kontroller.h"
 #include "app/pelvaroapp.h"
 
-#include "data/tabeller.h"
+#include "data/poster.h"
 #include "masterdata/sagdef.h"
 #include "registration/sagsvalg.h"
 
@@ -117,10 +117,10 @@ void CSagGruppeDlg::VaelgHoved(int linie)
     GemUndergruppe();
     if (linie < 0 || linie >= m_hovedIds.size())
         return;
-    CHovedTabel hoved(m_app.Session());
-    CHovedPost h;
-    if (!hoved.Find(m_hovedIds[linie], h))
+    const auto hoved = LaesPost<CHovedPost>(m_app.Session(), m_hovedIds[linie]);
+    if (!hoved)
         return;
+    const CHovedPost& h = *hoved;
     m_hovedLinie = linie;
     m_hovedId = h.id;
     m_hoved = {h.txt, h.idtxt, h.fakttxt};
@@ -172,10 +172,10 @@ void CSagGruppeDlg::VaelgUnder(int linie)
     GemUndergruppe();
     if (linie < 0 || linie >= m_underIds.size())
         return;
-    CUnderTabel under(m_app.Session());
-    CUnderPost u;
-    if (!under.Find(m_underIds[linie], u))
+    const auto under = LaesPost<CUnderPost>(m_app.Session(), m_underIds[linie]);
+    if (!under)
         return;
+    const CUnderPost& u = *under;
     m_underLinie = linie;
     m_underId = u.id;
     m_underHovedId = u.hovedid;

@@ -4,7 +4,7 @@
 
 #include "app/pelvaroapp.h"
 
-#include "data/tabeller.h"
+#include "data/poster.h"
 #include "masterdata/sagdef.h"
 #include "registration/sagsvalg.h"
 
@@ -83,10 +83,10 @@ void CSagPeriodeDlg::Vaelg(int linie)
     GemPeriode();
     if (linie < 0 || linie >= m_ids.size())
         return;
-    CPeriodeTabel perioder(m_app.Session());
-    CPeriodePost p;
-    if (!perioder.Find(m_ids[linie], p))
+    const auto periode = LaesPost<CPeriodePost>(m_app.Session(), m_ids[linie]);
+    if (!periode)
         return;
+    const CPeriodePost& p = *periode;
     m_linie = linie;
     m_txt = p.txt;
     m_idtxt = p.idtxt;

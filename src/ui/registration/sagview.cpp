@@ -2,7 +2,7 @@
 
 #include "app/pelvaroapp.h"
 
-#include "data/sagtabel.h"
+#include "data/poster.h"
 #include "data/talformat.h"
 #include "registration/lister.h"
 #include "registration/registrering.h"
@@ -203,7 +203,7 @@ void CSagView::OpdaterGemKnap()
         aktiv = KanGemmeNy() && timer != 0 && pris != 0;
     } else if (m_dato->date() != m_reg.tid || e != m_reg.ansatnr || k != m_sag.kundenr || m_valg.HovedId() != m_sag.hovedID
                || m_valg.UnderId() != m_sag.underID || m_valg.PeriodeId() != m_sag.periodeID
-               || (CSagTabel::ErUafhaengig(m_sag) && m_valg.EgenId() != m_reg.sagsnr)) {
+               || (ErUafhaengigSag(m_sag) && m_valg.EgenId() != m_reg.sagsnr)) {
         // Another employee, customer, case or day: the next save stores a new registration.
         aktiv = KanGemmeNy();
         const QSignalBlocker blok(m_liste);

@@ -5,7 +5,7 @@
 #include "app/pelvaroapp.h"
 
 #include "data/besked.h"
-#include "data/sagtabel.h"
+#include "data/poster.h"
 #include "data/talformat.h"
 #include "registration/registrering.h"
 
@@ -181,17 +181,11 @@ void CSagView::IndlaesRegistrering(int linie)
 {
     if (linie < 0 || linie >= m_regIds.size())
         return;
-    CRegTabel sager(m_app.Session());
-    if (!sager.Find(m_regIds[linie], m_reg))
+    const auto indlaest = CRegistrering::IndlaesRegistrering(m_app.Session(), m_regIds[linie]);
+    if (!indlaest)
         return;
-    CSagTabel sagsinfo(m_app.Session());
-    if (!sagsinfo.Find(m_reg.sagsnr, m_sag)) {
-        // The case row is gone: show the registration with no customer and no case.
-        m_sag = CSagPost();
-        m_sag.sagsnr = m_reg.sagsnr;
-        m_sag.kundenr = -1;
-        m_sag.hovedID = m_sag.underID = m_sag.periodeID = -1;
-    }
+    m_reg = indlaest->reg;
+    m_sag = indlaest->sag;
     m_reager = false;
 
     if (m_sag.kundenr == 0) {
@@ -202,7 +196,7 @@ void CSagView::IndlaesRegistrering(int linie)
             m_kunde->setCurrentIndex(i);
     }
     m_valg.FyldEgneSager(ValgtKundenr(), m_reg.sagsnr);
-    m_valg.egen = CSagTabel::ErUafhaengig(m_sag) ? CSagsvalg::Indeks(m_valg.egne, m_reg.sagsnr) : 0;
+    m_valg.egen = ErUafhaengigSag(m_sag) ? CSagsvalg::Indeks(m_valg.egne, m_reg.sagsnr) : 0;
     m_valg.hoved = CSagsvalg::Indeks(m_valg.hoveder, m_sag.hovedID);
     m_valg.FyldUndergrupper();
     m_valg.under = CSagsvalg::Indeks(m_valg.undere, m_sag.underID);
