@@ -410,7 +410,7 @@ void TstSagView::sletAlleDataTomListerne()
     CDatafilerDlg dlg(*m_app);
     QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("id1203")), Qt::LeftButton);
     QCOMPARE(svar.tekster.size(), 2);   // no failure message: the open overview did not hold a table
-    QCOMPARE(Felt<QComboBox>(1003)->count(), 1);
+    QTRY_COMPARE(Felt<QComboBox>(1003)->count(), 1);   // the form follows the announcement once the click is done
     QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("Egen forretning"));
     QCOMPARE(Felt<QComboBox>(1002)->count(), 0);
     QCOMPARE(Felt<QComboBox>(1011)->count(), 1);

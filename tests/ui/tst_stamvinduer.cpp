@@ -224,7 +224,7 @@ void TstStamvinduer::kundensNummer()
     Felt<QLineEdit>(v, 1015)->setFocus();
     QCOMPARE(nr->text(), QStringLiteral("7"));
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where nr = 0")), 1);
-    QCOMPARE(v->AktueltKundenr(), 7);
+    QCOMPARE(qobject_cast<CKundeView*>(v)->AktueltKundenr(), 7);
 
     // A number held by another customer, or below 1, is refused with a message and the old
     // number comes back: the two customers' cases never merge

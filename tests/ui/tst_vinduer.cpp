@@ -35,13 +35,17 @@ namespace {
 class CTestView : public CFormView
 {
 public:
-    using CFormView::CFormView;
-    void GemAendringer() override { log << QStringLiteral("gem %1").arg(int(Art())); }
-    void AndetVindueDeaktiveret(CVinduesart art, CFormView*) override
+    explicit CTestView(CVinduesart art) : CFormView(art)
     {
-        log << QStringLiteral("%1 hører at %2 blev forladt").arg(int(Art())).arg(int(art));
+        if (CPelvaroApp* app = CPelvaroApp::Instans())
+            FoelgAendringer(app->Session(), {});   // everything changed: always followed
     }
-    void GenindlaesAlt() override { log << QStringLiteral("genindlæs %1").arg(int(Art())); }
+    void GemAendringer() override { log << QStringLiteral("gem %1").arg(int(Art())); }
+    void VisAendringer(const QSet<CDataArt>& arter) override
+    {
+        if (arter.contains(CDataArt::Alt))
+            log << QStringLiteral("genindlæs %1").arg(int(Art()));
+    }
     static QStringList log;
 };
 QStringList CTestView::log;
@@ -321,19 +325,20 @@ void TstVinduer::deaktiveringGemmerOgGenindlaeser()
     m_app->OpenView(CVinduesart::Kunder);
     CTestView::log.clear();
     m_app->OpenView(CVinduesart::Tidsforbrug);
-    QCOMPARE(CTestView::log, (QStringList{QStringLiteral("gem 3"), QStringLiteral("1 hører at 3 blev forladt")}));
+    QCOMPARE(CTestView::log, QStringList{QStringLiteral("gem 3")});
 
     CTestView::log.clear();
     m_app->OpenView(CVinduesart::Medarbejdere);
     m_app->OpenView(CVinduesart::Kunder);
-    QCOMPARE(CTestView::log, (QStringList{QStringLiteral("gem 2"), QStringLiteral("1 hører at 2 blev forladt")}));
+    QCOMPARE(CTestView::log, QStringList{QStringLiteral("gem 2")});
 
-    // Leaving the invoice editor refreshes the invoicing list; leaving the list itself does nothing
+    // The registration form and the invoicing windows store nothing when they are left
     m_app->OpenView(CVinduesart::Fakturering);
     m_app->OpenView(CVinduesart::Faktura);
+    m_app->OpenView(CVinduesart::Tidsforbrug);
     CTestView::log.clear();
     m_app->OpenView(CVinduesart::Fakturering);
-    QCOMPARE(CTestView::log, QStringList{QStringLiteral("6 hører at 7 blev forladt")});
+    QVERIFY(CTestView::log.isEmpty());
 
     // Closing the main window stores the edits of every open window
     CTestView::log.clear();

@@ -59,7 +59,6 @@ void CDatafilerDlg::SletAlt()
     for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Medarbejdere,
                                   CVinduesart::Kunder, CVinduesart::Priser, CVinduesart::Udskrifter})
         m_app.CloseView(art);
+    // The windows that stay open follow the announcement that everything changed.
     SletAlleData(m_app.Session());
-    if (CFormView* reg = m_app.FindView(CVinduesart::Tidsforbrug))
-        reg->GenindlaesAlt();
 }

@@ -24,14 +24,6 @@ public:
     virtual QString Titel() const { return VinduesTitel(m_art); }
     // Store edits the user has not stored yet.
     virtual void GemAendringer() {}
-    // Another window of the given kind lost the activation after its edits were stored:
-    // reload what depends on it.
-    virtual void AndetVindueDeaktiveret(CVinduesart, CFormView*) {}
-    // What the customers and employees windows show now, for the windows that follow them.
-    virtual qint32 AktueltKundenr() const { return 0; }
-    virtual qint32 AktueltAnsatnr() const { return -1; }
-    // Reload everything shown from the database (after all data were deleted).
-    virtual void GenindlaesAlt() {}
     // Called just before the window closes.
     virtual void Lukker() {}
     // Printing of the form's document, where it has one.

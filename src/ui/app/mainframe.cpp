@@ -246,23 +246,10 @@ void CMainFrame::UnderVindueAktiveret(QMdiSubWindow* vindue)
     m_forrigeAktive = vindue;
     if (!forrige)
         return;
-    // The window that lost the activation stores its edits; the windows that show its data reload.
-    CFormView* view = forrige->View();
-    switch (view->Art()) {
-    case CVinduesart::Kunder:
-    case CVinduesart::Medarbejdere:
-    case CVinduesart::Priser:
-    case CVinduesart::Sagdef:
-        view->GemAendringer();
-        if (CFormView* reg = m_app.FindView(CVinduesart::Tidsforbrug))
-            reg->AndetVindueDeaktiveret(view->Art(), view);
-        break;
-    case CVinduesart::Faktura:
-        if (CFormView* liste = m_app.FindView(CVinduesart::Fakturering))
-            liste->AndetVindueDeaktiveret(view->Art(), view);
-        break;
-    default: break;
-    }
+    // The window that lost the activation stores its edits; the windows that show the data
+    // follow the changes that this announces.
+    if (GemmerVedDeaktivering(forrige->View()->Art()))
+        forrige->View()->GemAendringer();
     // What the stored edits changed shows in the window that is now active, before it is used.
     if (auto* aktiv = qobject_cast<CChildFrame*>(vindue))
         aktiv->View()->VisVentendeAendringer();

@@ -74,6 +74,14 @@ public:
     static QString StandardDataMappe();
     static QString ServerNavn(const QString& dataMappe);
 
+    // A window chose a customer or an employee for the registration form (a double click).
+    void VaelgKundeTilRegistrering(qint32 kundenr) { emit KundeTilRegistrering(kundenr); }
+    void VaelgMedarbejderTilRegistrering(qint32 ansatnr) { emit MedarbejderTilRegistrering(ansatnr); }
+
+signals:
+    void KundeTilRegistrering(qint32 kundenr);
+    void MedarbejderTilRegistrering(qint32 ansatnr);
+
 private:
     bool TagLaas();
     void StartIntegritetsKontrol();

@@ -31,3 +31,14 @@ int DialogNr(CVinduesart art)
     }
     return 0;
 }
+
+bool GemmerVedDeaktivering(CVinduesart art)
+{
+    switch (art) {
+    case CVinduesart::Medarbejdere:
+    case CVinduesart::Kunder:
+    case CVinduesart::Sagdef:
+    case CVinduesart::Priser: return true;
+    default: return false;
+    }
+}

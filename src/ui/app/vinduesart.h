@@ -19,3 +19,5 @@ inline constexpr int AntalVinduesarter = 9;
 
 QString VinduesTitel(CVinduesart art);
 int DialogNr(CVinduesart art);   // the form's number, from which its help contexts follow
+// Whether the window stores its pending edits when it loses the activation.
+bool GemmerVedDeaktivering(CVinduesart art);

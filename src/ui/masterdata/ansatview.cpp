@@ -158,11 +158,8 @@ void CAnsatView::DobbeltKlik()
 {
     if (m_aktuelLinie < 0)
         return;
-    auto* reg = qobject_cast<CSagView*>(m_app.FindView(CVinduesart::Tidsforbrug));
-    if (!reg)
-        return;
     GemAendringer();
-    reg->VaelgMedarbejder(m_numre[m_aktuelLinie]);
+    m_app.VaelgMedarbejderTilRegistrering(m_numre[m_aktuelLinie]);
     LukVindue();
 }
 
@@ -171,9 +168,4 @@ void CAnsatView::LukVindue()
     GemAendringer();
     if (parentWidget())
         parentWidget()->close();
-}
-
-qint32 CAnsatView::AktueltAnsatnr() const
-{
-    return m_aktuelLinie >= 0 && m_aktuelLinie < m_numre.size() ? m_numre[m_aktuelLinie] : -1;
 }

@@ -15,7 +15,6 @@ public:
     explicit CAnsatView(CPelvaroApp& app, QWidget* parent = nullptr);
 
     void GemAendringer() override;
-    qint32 AktueltAnsatnr() const override;
 
 private:
     void LinieValgt(int linie);

@@ -171,7 +171,4 @@ void CImportDlg::Importer()
     const QString tekst = CKundeImport::Besked(r, ind.filnavn, &titel);
     VisBesked(tekst, r.udfald == CImportResultat::Udfald::Ok ? CBeskedIkon::Information : CBeskedIkon::Advarsel,
               CBeskedKnapper::Ok, titel);
-    if (r.udfald == CImportResultat::Udfald::Ok)
-        if (auto* kunder = qobject_cast<CKundeView*>(m_app.FindView(CVinduesart::Kunder)))
-            kunder->FyldKundeliste();
 }

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -91,6 +92,7 @@ CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
     connect(luk, &QPushButton::clicked, this, &CKundeView::LukVindue);
     m_nr->installEventFilter(this);
 
+    FoelgAendringer(app.Session(), {CDataArt::Kunder});
     FyldKundeliste();
     m_app.CloseView(CVinduesart::Fakturering);
     m_app.CloseView(CVinduesart::Faktura);
@@ -197,6 +199,7 @@ QListWidgetItem* CKundeView::IndsaetIOrden(qint32 id, qint32 nr, const QString& 
 
 void CKundeView::GemAendringer()
 {
+    const QScopedValueRollback egne(m_egneAendringer, true);
     if (m_aktuelId < 0)
         return;
     CKundePost k = LaesFelter();
@@ -279,6 +282,7 @@ bool CKundeView::eventFilter(QObject* o, QEvent* e)
 
 void CKundeView::NyKunde()
 {
+    const QScopedValueRollback egne(m_egneAendringer, true);
     GemAendringer();
     const auto ny = CKunder::NyKunde(m_app.Session());
     if (!ny)
@@ -295,6 +299,7 @@ void CKundeView::NyKunde()
 
 void CKundeView::SletKunde()
 {
+    const QScopedValueRollback egne(m_egneAendringer, true);
     if (m_aktuelId < 0 || m_aktuel.nr == 0 || !m_liste->currentItem())
         return;
     if (VisBesked(QStringLiteral("Slet %1 %2 ?").arg(m_nr->text(), m_tekster[0]->text()), CBeskedIkon::Advarsel,
@@ -356,11 +361,8 @@ void CKundeView::DobbeltKlik()
 {
     if (m_aktuelId < 0)
         return;
-    auto* reg = qobject_cast<CSagView*>(m_app.FindView(CVinduesart::Tidsforbrug));
-    if (!reg)
-        return;
     GemAendringer();
-    reg->VaelgKunde(m_aktuel.nr);
+    m_app.VaelgKundeTilRegistrering(m_aktuel.nr);
     LukVindue();
 }
 

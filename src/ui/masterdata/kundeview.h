@@ -19,10 +19,12 @@ public:
     explicit CKundeView(CPelvaroApp& app, QWidget* parent = nullptr);
 
     void GemAendringer() override;
-    qint32 AktueltKundenr() const override;
+    // The number typed in the number field (0 for the business itself or no customer).
+    qint32 AktueltKundenr() const;
     void FyldKundeliste();
 
 protected:
+    void VisAendringer(const QSet<CDataArt>&) override { FyldKundeliste(); }
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

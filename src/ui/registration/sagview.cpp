@@ -44,8 +44,10 @@ CSagView::CSagView(CPelvaroApp& app, QWidget* parent)
 
 void CSagView::ForbindSignaler()
 {
-    FoelgAendringer(m_app.Session(), {CDataArt::Registreringer, CDataArt::Sager, CDataArt::Hovedgrupper, CDataArt::Undergrupper,
+    FoelgAendringer(m_app.Session(), {CDataArt::Kunder, CDataArt::Medarbejdere, CDataArt::Registreringer, CDataArt::Sager, CDataArt::Hovedgrupper, CDataArt::Undergrupper,
                                     CDataArt::Perioder, CDataArt::Priser});
+    connect(&m_app, &CPelvaroApp::KundeTilRegistrering, this, &CSagView::VaelgKunde);
+    connect(&m_app, &CPelvaroApp::MedarbejderTilRegistrering, this, &CSagView::VaelgMedarbejder);
     connect(m_ansat, &QComboBox::activated, this, &CSagView::MedarbejderValgt);
     connect(m_kunde, &QComboBox::activated, this, &CSagView::KundeValgt);
     connect(m_egen, &QComboBox::activated, this, &CSagView::EgenSagValgt);

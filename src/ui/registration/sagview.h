@@ -22,17 +22,17 @@ public:
     explicit CSagView(CPelvaroApp& app, QWidget* parent = nullptr);
 
     // Operations the other windows call.
+    // Refills the customers; `kundenr` is chosen when it is new to the list, and with -1 a
+    // single customer that is new to the list is (one just added, or renumbered).
     void OpdaterKundeliste(qint32 kundenr);
     // Refills the employees; the chosen one stays chosen (by number), and `ansatnr`, when it
-    // is a new employee, is chosen instead.
+    // is a new employee, is chosen instead; with -1 a single new employee is.
     void OpdaterMedarbejderliste(qint32 ansatnr);
     void OpdaterSagslister();
     void VisGemteRegistreringer();
     void VaelgKunde(qint32 kundenr);
     void VaelgMedarbejder(qint32 ansatnr);
 
-    void AndetVindueDeaktiveret(CVinduesart art, CFormView* view) override;
-    void GenindlaesAlt() override;
     // Stores corrections of the loaded registration (when the program ends); a new
     // registration is stored only by the save button.
     void GemAendringer() override;
@@ -80,6 +80,7 @@ private:
     void SletRegistrering();
     void IndlaesRegistrering(int linie);
     void FokusPaaSoegefelt();
+    void GenindlaesAlt();   // everything shown, read anew (after all data were deleted)
 
     CPelvaroApp& m_app;
     CSagsvalg m_valg;

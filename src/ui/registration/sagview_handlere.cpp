@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QSignalBlocker>
 
 void CSagView::MedarbejderValgt()
@@ -255,15 +256,36 @@ void CSagView::VisGemteRegistreringer()
     OpdaterGemKnap();
 }
 
+namespace {
+
+// The one number of the new list that the old one lacks, or -1 (none, or several).
+qint32 EnesteNye(const QList<qint32>& foer, const QList<qint32>& nu)
+{
+    const QSet<qint32> kendte(foer.cbegin(), foer.cend());
+    qint32 ny = -1;
+    for (const qint32 nr : nu) {
+        if (kendte.contains(nr))
+            continue;
+        if (ny != -1)
+            return -1;
+        ny = nr;
+    }
+    return ny;
+}
+
+} // namespace
+
 void CSagView::OpdaterKundeliste(qint32 kundenr)
 {
     const QString noteret = m_kunde->currentIndex() >= 0 ? m_kunde->currentText() : QStringLiteral("-1 -1 -1 findes ej nej");
-    const bool ny = m_kundenumre.indexOf(kundenr, 1) < 0;
+    const QList<qint32> foer = m_kundenumre;
     FyldKunder();
-    if (ny) {
-        const int i = m_kunde->findText(QStringLiteral("%1 ").arg(kundenr), Qt::MatchStartsWith);
-        if (i >= 0) {
-            m_kunde->setCurrentIndex(i);
+    if (kundenr == -1)
+        kundenr = EnesteNye(foer, m_kundenumre);
+    if (kundenr > 0 && foer.indexOf(kundenr, 1) < 0) {
+        const qsizetype i = m_kundenumre.indexOf(kundenr, 1);
+        if (i > 0) {
+            m_kunde->setCurrentIndex(static_cast<int>(i));
             KundeValgt();
             return;
         }
@@ -281,8 +303,11 @@ void CSagView::OpdaterMedarbejderliste(qint32 ansatnr)
 {
     const qint32 valgt = ValgtAnsatnr();
     const QString navn = m_ansat->currentText();
-    const bool ny = ansatnr != -1 && !m_ansatnumre.contains(ansatnr);
+    const QList<qint32> foer = m_ansatnumre;
     FyldMedarbejdere();
+    if (ansatnr == -1)
+        ansatnr = EnesteNye(foer, m_ansatnumre);
+    const bool ny = ansatnr != -1 && !foer.contains(ansatnr);
     if (ny) {
         const qsizetype i = m_ansatnumre.indexOf(ansatnr);
         if (i >= 0) {
@@ -341,21 +366,16 @@ void CSagView::VaelgMedarbejder(qint32 ansatnr)
     }
 }
 
-void CSagView::AndetVindueDeaktiveret(CVinduesart art, CFormView* view)
-{
-    switch (art) {
-    case CVinduesart::Kunder: OpdaterKundeliste(view->AktueltKundenr()); break;
-    case CVinduesart::Medarbejdere: OpdaterMedarbejderliste(view->AktueltAnsatnr()); break;
-    default: break;
-    }
-}
-
 void CSagView::VisAendringer(const QSet<CDataArt>& arter)
 {
     if (arter.contains(CDataArt::Alt)) {
         GenindlaesAlt();
         return;
     }
+    if (arter.contains(CDataArt::Kunder))
+        OpdaterKundeliste(-1);
+    if (arter.contains(CDataArt::Medarbejdere))
+        OpdaterMedarbejderliste(-1);
     if (arter.contains(CDataArt::Sager) || arter.contains(CDataArt::Hovedgrupper) || arter.contains(CDataArt::Undergrupper)
         || arter.contains(CDataArt::Perioder))
         OpdaterSagslister();
@@ -375,7 +395,7 @@ void CSagView::GemAendringer()
 void CSagView::GenindlaesAlt()
 {
     OpdaterKundeliste(0);
-    OpdaterMedarbejderliste(-1);
+    OpdaterMedarbejderliste(-2);   // none is chosen for being new
     OpdaterSagslister();
     VisGemteRegistreringer();
 }
