@@ -4,8 +4,8 @@
 //
 //   pelvaro_gen --data-dir DIR [--registrations N] [--years Y] [--seed S]
 
-#include "data/databasefil.h"
-#include "data/dbsession.h"
+#include "core/base/databasefil.h"
+#include "core/base/dbsession.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 //
 //   pelvaro_importbench [--lines N]
 
-#include "data/databasefil.h"
-#include "data/dbsession.h"
-#include "masterdata/kundeimport.h"
+#include "core/base/databasefil.h"
+#include "core/base/dbsession.h"
+#include "core/masterdata/kundeimport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

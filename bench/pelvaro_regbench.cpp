@@ -4,10 +4,10 @@
 //
 //   pelvaro_regbench --data-dir DIR [--rounds N]
 
-#include "app/mainframe.h"
-#include "app/pelvaroapp.h"
-#include "registration/oversigtview.h"
-#include "registration/sagview.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/registration/oversigtview.h"
+#include "ui/registration/sagview.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 //
 //   pelvaro_start --data-dir DIR
 
-#include "app/mainframe.h"
-#include "app/pelvaroapp.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/pelvaroapp.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

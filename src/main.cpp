@@ -1,7 +1,7 @@
-#include "app/beskedboks.h"
-#include "app/mainframe.h"
-#include "app/pelvaroapp.h"
-#include "data/programinfo.h"
+#include "ui/app/beskedboks.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/pelvaroapp.h"
+#include "core/base/programinfo.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/besked.h"
-#include "data/databasefil.h"
-#include "data/dbsession.h"
+#include "core/base/besked.h"
+#include "core/base/databasefil.h"
+#include "core/base/dbsession.h"
 
 #include <QFile>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "udskrift.h"
+#include "print/udskrift.h"
 
-#include "data/settings.h"
+#include "core/base/settings.h"
 
 QFont UdskriftSkrift(const CSettings& settings)
 {

@@ -1,8 +1,8 @@
-#include "data/sagtabel.h"
-#include "registration/lister.h"
-#include "registration/oversigt.h"
-#include "registration/registrering.h"
-#include "registration/sagsvalg.h"
+#include "core/data/sagtabel.h"
+#include "core/registration/lister.h"
+#include "core/registration/oversigt.h"
+#include "core/registration/registrering.h"
+#include "core/registration/sagsvalg.h"
 
 #include "testdb.h"
 

@@ -1,7 +1,7 @@
-#include "data/sagtabel.h"
-#include "masterdata/priser.h"
-#include "masterdata/sagdef.h"
-#include "registration/sagsvalg.h"
+#include "core/data/sagtabel.h"
+#include "core/masterdata/priser.h"
+#include "core/masterdata/sagdef.h"
+#include "core/registration/sagsvalg.h"
 
 #include "testdb.h"
 

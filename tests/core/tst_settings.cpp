@@ -1,6 +1,6 @@
-#include "data/arkiv.h"
-#include "data/settings.h"
-#include "data/tegnsaet.h"
+#include "core/data/arkiv.h"
+#include "core/base/settings.h"
+#include "core/data/tegnsaet.h"
 
 #include <QFile>
 #include <QRandomGenerator>

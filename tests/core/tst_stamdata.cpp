@@ -1,7 +1,7 @@
-#include "data/sagtabel.h"
-#include "masterdata/ansatte.h"
-#include "masterdata/kundeimport.h"
-#include "masterdata/kunder.h"
+#include "core/data/sagtabel.h"
+#include "core/masterdata/ansatte.h"
+#include "core/masterdata/kundeimport.h"
+#include "core/masterdata/kunder.h"
 
 #include "testdb.h"
 

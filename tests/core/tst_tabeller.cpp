@@ -1,6 +1,6 @@
-#include "data/besked.h"
-#include "data/integritet.h"
-#include "data/sagtabel.h"
+#include "core/base/besked.h"
+#include "core/base/integritet.h"
+#include "core/data/sagtabel.h"
 
 #include "testdb.h"
 

@@ -1,4 +1,4 @@
-#include "data/talformat.h"
+#include "core/base/talformat.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/mainframe.h"
-#include "app/pelvaroapp.h"
-#include "data/besked.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/pelvaroapp.h"
+#include "core/base/besked.h"
 
 #include <QLineEdit>
 #include <QStringList>

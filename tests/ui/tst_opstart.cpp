@@ -1,11 +1,11 @@
 #include "testdb.h"
 #include "testhjaelp.h"
 
-#include "app/formview.h"
-#include "app/mainframe.h"
-#include "app/pelvaroapp.h"
+#include "ui/app/formview.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/sagtabel.h"
+#include "core/data/sagtabel.h"
 
 #include <QFile>
 #include <QMdiArea>

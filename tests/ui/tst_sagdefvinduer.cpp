@@ -1,12 +1,12 @@
 #include "testdb.h"
 #include "testhjaelp.h"
 
-#include "app/mainframe.h"
-#include "app/pelvaroapp.h"
-#include "masterdata/prisview.h"
-#include "masterdata/sagdefview.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/masterdata/prisview.h"
+#include "ui/masterdata/sagdefview.h"
 
-#include "data/sagtabel.h"
+#include "core/data/sagtabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

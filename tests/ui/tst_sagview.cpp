@@ -1,17 +1,17 @@
 #include "testdb.h"
 #include "testhjaelp.h"
 
-#include "masterdata/sagdef.h"
+#include "core/masterdata/sagdef.h"
 
-#include "app/datafilerdlg.h"
-#include "app/mainframe.h"
-#include "app/pelvaroapp.h"
-#include "registration/oversigtview.h"
-#include "registration/registrering.h"
-#include "registration/sagview.h"
+#include "ui/app/datafilerdlg.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/registration/oversigtview.h"
+#include "core/registration/registrering.h"
+#include "ui/registration/sagview.h"
 
-#include "data/sagtabel.h"
-#include "data/talformat.h"
+#include "core/data/sagtabel.h"
+#include "core/base/talformat.h"
 
 #include <QComboBox>
 #include <QDateEdit>

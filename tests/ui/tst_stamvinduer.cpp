@@ -1,15 +1,15 @@
 #include "testdb.h"
 #include "testhjaelp.h"
 
-#include "app/mainframe.h"
-#include "app/pelvaroapp.h"
-#include "masterdata/ansatview.h"
-#include "masterdata/importdlg.h"
-#include "masterdata/kundeview.h"
-#include "masterdata/soegkundedlg.h"
-#include "registration/sagview.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/masterdata/ansatview.h"
+#include "ui/masterdata/importdlg.h"
+#include "ui/masterdata/kundeview.h"
+#include "ui/masterdata/soegkundedlg.h"
+#include "ui/registration/sagview.h"
 
-#include "data/sagtabel.h"
+#include "core/data/sagtabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,18 +1,18 @@
 #include "testdb.h"
 #include "testhjaelp.h"
 
-#include "app/aboutdlg.h"
-#include "app/datafilerdlg.h"
-#include "app/formview.h"
-#include "app/hjaelp.h"
-#include "app/hyperlink.h"
-#include "app/mainframe.h"
-#include "app/opstartfejldlg.h"
-#include "app/pelvaroapp.h"
-#include "masterdata/importdlg.h"
-#include "masterdata/soegkundedlg.h"
+#include "ui/app/aboutdlg.h"
+#include "ui/app/datafilerdlg.h"
+#include "ui/app/formview.h"
+#include "ui/app/hjaelp.h"
+#include "ui/app/hyperlink.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/opstartfejldlg.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/masterdata/importdlg.h"
+#include "ui/masterdata/soegkundedlg.h"
 
-#include "data/sagtabel.h"
+#include "core/data/sagtabel.h"
 
 #include <QAction>
 #include <QFile>

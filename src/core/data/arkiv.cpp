@@ -1,6 +1,6 @@
-#include "arkiv.h"
+#include "core/data/arkiv.h"
 
-#include "tegnsaet.h"
+#include "core/data/tegnsaet.h"
 
 #include <QtEndian>
 

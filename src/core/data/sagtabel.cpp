@@ -1,4 +1,4 @@
-#include "sagtabel.h"
+#include "core/data/sagtabel.h"
 
 CSagTabel::~CSagTabel() { Close(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tabeller.h"
+#include "core/data/tabeller.h"
 
 // The cases, with the lookups of main groups, subgroups and periods that give a case its texts.
 // The lookup tables stay open between calls, so that filling a list does indexed lookups only.

@@ -1,6 +1,6 @@
-#include "tabel.h"
+#include "core/data/tabel.h"
 
-#include "besked.h"
+#include "core/base/besked.h"
 
 CTabel::CTabel(CDbSession& session)
     : m_session(session), m_egenDef(std::make_unique<CTabelDef>(session)), m_def(m_egenDef.get())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tabeldef.h"
+#include "core/data/tabeldef.h"
 
 #include <span>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tabeldef.h"
+#include "core/data/tabeldef.h"
 
 CTabelRecordset::CTabelRecordset(CDbSaetning saetning, QString indeks)
     : m_saetning(std::move(saetning)), m_indeks(std::move(indeks))

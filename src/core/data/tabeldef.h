@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dbsession.h"
+#include "core/base/dbsession.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "tabeller.h"
+#include "core/data/tabeller.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "poster.h"
-#include "tabel.h"
+#include "core/base/poster.h"
+#include "core/data/tabel.h"
 
 // How one record type maps onto its table: the table's description, reading and writing
 // the columns, and the key that Write and Seek use.

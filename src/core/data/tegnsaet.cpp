@@ -1,4 +1,4 @@
-#include "tegnsaet.h"
+#include "core/data/tegnsaet.h"
 
 #include <QHash>
 

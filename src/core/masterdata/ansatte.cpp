@@ -1,7 +1,7 @@
-#include "ansatte.h"
+#include "core/masterdata/ansatte.h"
 
-#include "data/sagtabel.h"
-#include "registration/registrering.h"
+#include "core/data/sagtabel.h"
+#include "core/registration/registrering.h"
 
 namespace CAnsatte {
 

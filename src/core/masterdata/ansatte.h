@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/poster.h"
+#include "core/base/poster.h"
 
 #include <optional>
 

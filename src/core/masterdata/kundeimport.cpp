@@ -1,9 +1,9 @@
-#include "kundeimport.h"
+#include "core/masterdata/kundeimport.h"
 
-#include "kunder.h"
+#include "core/masterdata/kunder.h"
 
-#include "data/tabeller.h"
-#include "data/tegnsaet.h"
+#include "core/data/tabeller.h"
+#include "core/data/tegnsaet.h"
 
 #include <QFile>
 #include <QStringDecoder>

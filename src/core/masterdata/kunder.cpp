@@ -1,7 +1,7 @@
-#include "kunder.h"
+#include "core/masterdata/kunder.h"
 
-#include "data/besked.h"
-#include "data/sagtabel.h"
+#include "core/base/besked.h"
+#include "core/data/sagtabel.h"
 
 namespace CKunder {
 

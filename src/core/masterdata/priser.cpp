@@ -1,6 +1,6 @@
-#include "priser.h"
+#include "core/masterdata/priser.h"
 
-#include "data/sagtabel.h"
+#include "core/data/sagtabel.h"
 
 namespace CPriser {
 

@@ -1,8 +1,8 @@
-#include "sagdef.h"
+#include "core/masterdata/sagdef.h"
 
-#include "data/besked.h"
-#include "data/sagtabel.h"
-#include "registration/registrering.h"
+#include "core/base/besked.h"
+#include "core/data/sagtabel.h"
+#include "core/registration/registrering.h"
 
 namespace CSagdef {
 

@@ -1,7 +1,7 @@
-#include "lister.h"
+#include "core/registration/lister.h"
 
-#include "data/tabeller.h"
-#include "masterdata/kunder.h"
+#include "core/data/tabeller.h"
+#include "core/masterdata/kunder.h"
 
 namespace CRegistrering {
 

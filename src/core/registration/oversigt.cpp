@@ -1,8 +1,8 @@
-#include "oversigt.h"
+#include "core/registration/oversigt.h"
 
-#include "data/tabeller.h"
-#include "data/talformat.h"
-#include "masterdata/kunder.h"
+#include "core/data/tabeller.h"
+#include "core/base/talformat.h"
+#include "core/masterdata/kunder.h"
 
 namespace {
 

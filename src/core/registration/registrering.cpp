@@ -1,8 +1,8 @@
-#include "registrering.h"
+#include "core/registration/registrering.h"
 
-#include "data/besked.h"
-#include "data/sagtabel.h"
-#include "data/talformat.h"
+#include "core/base/besked.h"
+#include "core/data/sagtabel.h"
+#include "core/base/talformat.h"
 
 #include <array>
 

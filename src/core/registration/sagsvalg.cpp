@@ -1,7 +1,7 @@
-#include "sagsvalg.h"
+#include "core/registration/sagsvalg.h"
 
-#include "data/sagtabel.h"
-#include "data/talformat.h"
+#include "core/data/sagtabel.h"
+#include "core/base/talformat.h"
 
 const QString CSagsvalg::Streger = QStringLiteral("-----------------");
 

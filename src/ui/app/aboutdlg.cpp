@@ -1,10 +1,10 @@
-#include "aboutdlg.h"
+#include "ui/app/aboutdlg.h"
 
-#include "hyperlink.h"
-#include "ikoner.h"
-#include "kontroller.h"
+#include "ui/app/hyperlink.h"
+#include "ui/app/ikoner.h"
+#include "ui/app/kontroller.h"
 
-#include "data/programinfo.h"
+#include "core/base/programinfo.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "beskedboks.h"
+#include "ui/app/beskedboks.h"
 
-#include "data/besked.h"
+#include "core/base/besked.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "childframe.h"
+#include "ui/app/childframe.h"
 
-#include "ikoner.h"
+#include "ui/app/ikoner.h"
 
 #include <QCloseEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formview.h"
+#include "ui/app/formview.h"
 
 #include <QMdiSubWindow>
 

@@ -1,11 +1,11 @@
-#include "datafilerdlg.h"
+#include "ui/app/datafilerdlg.h"
 
-#include "formview.h"
-#include "kontroller.h"
-#include "pelvaroapp.h"
+#include "ui/app/formview.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/besked.h"
-#include "data/databasefil.h"
+#include "core/base/besked.h"
+#include "core/base/databasefil.h"
 
 #include <QDir>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
-#include "formview.h"
+#include "ui/app/formview.h"
 
-#include "data/dbsession.h"
+#include "core/base/dbsession.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vinduesart.h"
+#include "ui/app/vinduesart.h"
 
-#include "data/aendringer.h"
+#include "core/base/aendringer.h"
 
 #include <QSet>
 #include <QWidget>

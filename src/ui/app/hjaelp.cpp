@@ -1,4 +1,4 @@
-#include "hjaelp.h"
+#include "ui/app/hjaelp.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "hyperlink.h"
+#include "ui/app/hyperlink.h"
 
-#include "data/besked.h"
+#include "core/base/besked.h"
 
 #include <QApplication>
 #include <QDesktopServices>

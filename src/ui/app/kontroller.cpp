@@ -1,4 +1,4 @@
-#include "kontroller.h"
+#include "ui/app/kontroller.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,14 +1,14 @@
-#include "mainframe.h"
+#include "ui/app/mainframe.h"
 
-#include "aboutdlg.h"
-#include "childframe.h"
-#include "datafilerdlg.h"
-#include "formview.h"
-#include "hjaelp.h"
-#include "ikoner.h"
-#include "pelvaroapp.h"
+#include "ui/app/aboutdlg.h"
+#include "ui/app/childframe.h"
+#include "ui/app/datafilerdlg.h"
+#include "ui/app/formview.h"
+#include "ui/app/hjaelp.h"
+#include "ui/app/ikoner.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/programinfo.h"
+#include "core/base/programinfo.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "opstartfejldlg.h"
+#include "ui/app/opstartfejldlg.h"
 
-#include "data/programinfo.h"
-#include "kontroller.h"
+#include "core/base/programinfo.h"
+#include "ui/app/kontroller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

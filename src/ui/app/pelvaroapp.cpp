@@ -1,20 +1,20 @@
-#include "pelvaroapp.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "childframe.h"
-#include "hjaelp.h"
-#include "mainframe.h"
-#include "opstartfejldlg.h"
-#include "pladsholder.h"
+#include "ui/app/childframe.h"
+#include "ui/app/hjaelp.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/opstartfejldlg.h"
+#include "ui/app/pladsholder.h"
 
-#include "masterdata/ansatview.h"
-#include "masterdata/kundeview.h"
-#include "masterdata/prisview.h"
-#include "masterdata/sagdefview.h"
-#include "registration/oversigtview.h"
-#include "registration/sagview.h"
+#include "ui/masterdata/ansatview.h"
+#include "ui/masterdata/kundeview.h"
+#include "ui/masterdata/prisview.h"
+#include "ui/masterdata/sagdefview.h"
+#include "ui/registration/oversigtview.h"
+#include "ui/registration/sagview.h"
 
-#include "data/besked.h"
-#include "data/opstart.h"
+#include "core/base/besked.h"
+#include "core/base/opstart.h"
 
 #include <QCryptographicHash>
 #include <QDir>

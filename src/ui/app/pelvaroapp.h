@@ -1,15 +1,15 @@
 #pragma once
 
-#include "pelvarodoc.h"
-#include "vinduesart.h"
+#include "ui/app/pelvarodoc.h"
+#include "ui/app/vinduesart.h"
 
-#include "data/databasefil.h"
-#include "data/dbsession.h"
-#include "data/integritet.h"
-#include "data/programinfo.h"
-#include "data/settings.h"
+#include "core/base/databasefil.h"
+#include "core/base/dbsession.h"
+#include "core/base/integritet.h"
+#include "core/base/programinfo.h"
+#include "core/base/settings.h"
 
-#include "mainframe.h"
+#include "ui/app/mainframe.h"
 
 #include <QObject>
 #include <QPointer>

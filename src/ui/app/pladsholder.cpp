@@ -1,4 +1,4 @@
-#include "pladsholder.h"
+#include "ui/app/pladsholder.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

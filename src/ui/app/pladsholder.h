@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formview.h"
+#include "ui/app/formview.h"
 
 // Stands in for a form that is not built yet: a window of its kind with its title.
 class CPladsholderView : public CFormView

@@ -1,4 +1,4 @@
-#include "vinduesart.h"
+#include "ui/app/vinduesart.h"
 
 QString VinduesTitel(CVinduesart art)
 {

@@ -1,12 +1,12 @@
-#include "ansatview.h"
+#include "ui/masterdata/ansatview.h"
 
-#include "app/kontroller.h"
-#include "app/pelvaroapp.h"
-#include "registration/sagview.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/registration/sagview.h"
 
-#include "data/besked.h"
-#include "masterdata/ansatte.h"
-#include "registration/lister.h"
+#include "core/base/besked.h"
+#include "core/masterdata/ansatte.h"
+#include "core/registration/lister.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/formview.h"
+#include "ui/app/formview.h"
 
 class CPelvaroApp;
 class QLineEdit;

@@ -1,12 +1,12 @@
-#include "importdlg.h"
+#include "ui/masterdata/importdlg.h"
 
-#include "app/kontroller.h"
-#include "kundeview.h"
+#include "ui/app/kontroller.h"
+#include "ui/masterdata/kundeview.h"
 
-#include "app/pelvaroapp.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/besked.h"
-#include "masterdata/kundeimport.h"
+#include "core/base/besked.h"
+#include "core/masterdata/kundeimport.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,16 +1,16 @@
-#include "kundeview.h"
+#include "ui/masterdata/kundeview.h"
 
-#include "importdlg.h"
-#include "soegkundedlg.h"
+#include "ui/masterdata/importdlg.h"
+#include "ui/masterdata/soegkundedlg.h"
 
-#include "app/kontroller.h"
-#include "app/pelvaroapp.h"
-#include "registration/sagview.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/registration/sagview.h"
 
-#include "data/besked.h"
-#include "data/poster.h"
-#include "data/talformat.h"
-#include "masterdata/kunder.h"
+#include "core/base/besked.h"
+#include "core/base/poster.h"
+#include "core/base/talformat.h"
+#include "core/masterdata/kunder.h"
 
 #include <QEvent>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/formview.h"
+#include "ui/app/formview.h"
 
-#include "data/poster.h"
+#include "core/base/poster.h"
 
 class CPelvaroApp;
 class QLineEdit;

@@ -1,13 +1,13 @@
-#include "prisview.h"
+#include "ui/masterdata/prisview.h"
 
-#include "app/kontroller.h"
-#include "app/pelvaroapp.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/besked.h"
-#include "data/poster.h"
-#include "data/talformat.h"
-#include "registration/lister.h"
-#include "registration/sagsvalg.h"
+#include "core/base/besked.h"
+#include "core/base/poster.h"
+#include "core/base/talformat.h"
+#include "core/registration/lister.h"
+#include "core/registration/sagsvalg.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/formview.h"
+#include "ui/app/formview.h"
 
-#include "masterdata/priser.h"
+#include "core/masterdata/priser.h"
 
 #include <QAbstractTableModel>
 

@@ -1,10 +1,10 @@
-#include "sagdefview.h"
+#include "ui/masterdata/sagdefview.h"
 
-#include "app/kontroller.h"
-#include "app/pelvaroapp.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/besked.h"
-#include "masterdata/sagdef.h"
+#include "core/base/besked.h"
+#include "core/masterdata/sagdef.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,14 +1,14 @@
 // The independent cases page of the case definitions window.
 
-#include "sagdefview.h"
+#include "ui/masterdata/sagdefview.h"
 
-#include "app/kontroller.h"
-#include "app/pelvaroapp.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/poster.h"
-#include "masterdata/sagdef.h"
-#include "registration/lister.h"
-#include "registration/sagsvalg.h"
+#include "core/base/poster.h"
+#include "core/masterdata/sagdef.h"
+#include "core/registration/lister.h"
+#include "core/registration/sagsvalg.h"
 
 #include <QComboBox>
 #include <QGridLayout>

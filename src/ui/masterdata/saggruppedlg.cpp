@@ -1,13 +1,13 @@
 // The groups page of the case definitions window.
 
-#include "sagdefview.h"
+#include "ui/masterdata/sagdefview.h"
 
-#include "app/kontroller.h"
-#include "app/pelvaroapp.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/poster.h"
-#include "masterdata/sagdef.h"
-#include "registration/sagsvalg.h"
+#include "core/base/poster.h"
+#include "core/masterdata/sagdef.h"
+#include "core/registration/sagsvalg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

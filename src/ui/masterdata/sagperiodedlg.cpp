@@ -1,12 +1,12 @@
 // The periods page of the case definitions window.
 
-#include "sagdefview.h"
+#include "ui/masterdata/sagdefview.h"
 
-#include "app/pelvaroapp.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/poster.h"
-#include "masterdata/sagdef.h"
-#include "registration/sagsvalg.h"
+#include "core/base/poster.h"
+#include "core/masterdata/sagdef.h"
+#include "core/registration/sagsvalg.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "soegkundedlg.h"
+#include "ui/masterdata/soegkundedlg.h"
 
-#include "app/kontroller.h"
+#include "ui/app/kontroller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

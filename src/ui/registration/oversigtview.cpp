@@ -1,7 +1,7 @@
-#include "oversigtview.h"
+#include "ui/registration/oversigtview.h"
 
-#include "app/kontroller.h"
-#include "app/pelvaroapp.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/formview.h"
+#include "ui/app/formview.h"
 
-#include "registration/oversigt.h"
+#include "core/registration/oversigt.h"
 
 #include <QAbstractTableModel>
 

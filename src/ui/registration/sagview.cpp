@@ -1,11 +1,11 @@
-#include "sagview.h"
+#include "ui/registration/sagview.h"
 
-#include "app/pelvaroapp.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/poster.h"
-#include "data/talformat.h"
-#include "registration/lister.h"
-#include "registration/registrering.h"
+#include "core/base/poster.h"
+#include "core/base/talformat.h"
+#include "core/registration/lister.h"
+#include "core/registration/registrering.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/formview.h"
+#include "ui/app/formview.h"
 
-#include "data/poster.h"
-#include "registration/sagsvalg.h"
+#include "core/base/poster.h"
+#include "core/registration/sagsvalg.h"
 
 class CPelvaroApp;
 class QComboBox;

@@ -1,13 +1,13 @@
 // What the registration form does when the user acts, and the operations other windows call.
 
-#include "sagview.h"
+#include "ui/registration/sagview.h"
 
-#include "app/pelvaroapp.h"
+#include "ui/app/pelvaroapp.h"
 
-#include "data/besked.h"
-#include "data/poster.h"
-#include "data/talformat.h"
-#include "registration/registrering.h"
+#include "core/base/besked.h"
+#include "core/base/poster.h"
+#include "core/base/talformat.h"
+#include "core/registration/registrering.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,9 +1,9 @@
 // The controls of the registration form and their layout.
 
-#include "sagview.h"
+#include "ui/registration/sagview.h"
 
-#include "app/kontroller.h"
-#include "app/pelvaroapp.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
 
 #include <QComboBox>
 #include <QDateEdit>

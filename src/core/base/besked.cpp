@@ -1,4 +1,4 @@
-#include "besked.h"
+#include "core/base/besked.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "aendringer.h"
+#include "core/base/aendringer.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "programinfo.h"
+#include "core/base/programinfo.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "databasefil.h"
+#include "core/base/databasefil.h"
 
-#include "sagtabel.h"
+#include "core/data/sagtabel.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "poster.h"
+#include "core/base/poster.h"
 
 bool CKundePost::operator==(const CKundePost& a) const
 {

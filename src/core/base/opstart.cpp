@@ -1,8 +1,8 @@
-#include "opstart.h"
+#include "core/base/opstart.h"
 
-#include "databasefil.h"
-#include "dbsession.h"
-#include "programinfo.h"
+#include "core/base/databasefil.h"
+#include "core/base/dbsession.h"
+#include "core/base/programinfo.h"
 
 #include <new>
 

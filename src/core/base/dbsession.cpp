@@ -1,8 +1,8 @@
-#include "dbsession.h"
+#include "core/base/dbsession.h"
 
-#include "besked.h"
-#include "tabeldef.h"
-#include "tabeller.h"
+#include "core/base/besked.h"
+#include "core/data/tabeldef.h"
+#include "core/data/tabeller.h"
 
 #include <QFileInfo>
 #include <SQLiteCpp/SQLiteCpp.h>

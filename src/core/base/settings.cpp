@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "core/base/settings.h"
 
-#include "arkiv.h"
+#include "core/data/arkiv.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "talformat.h"
+#include "core/base/talformat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "integritet.h"
+#include "core/base/integritet.h"
 
 #include <QStringList>
 #include <SQLiteCpp/SQLiteCpp.h>
