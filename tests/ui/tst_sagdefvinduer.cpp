@@ -46,6 +46,7 @@ private slots:
     void grupper();
     void uafhaengigeSager();
     void tommeTeksterOgOgTegnIKundenavn();
+    void prislistenFoelgerSletningAndetSteds();
 
 private:
     void Vaelg(QComboBox* c, int i);
@@ -315,6 +316,24 @@ void TstSagdefVinduer::tommeTeksterOgOgTegnIKundenavn()
     QCOMPARE(liste->item(1)->text(), QStringLiteral("Ny sag 2"));
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 1 and hovedID = 1 and egenTxt = '' and egetSagsnr = ''")), 1);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where sagsnr = 2")), 1);
+}
+
+void TstSagdefVinduer::prislistenFoelgerSletningAndetSteds()
+{
+    CDbSession& s = m_app->Session();
+    s.Udfoer(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (1, 0, 0, 500), (0, 0, 1, 400)"));
+    auto* v = qobject_cast<CPrisView*>(m_app->OpenView(CVinduesart::Priser));
+    QCOMPARE(v->Tabel()->model()->rowCount(), 2);
+    QCOMPARE(Felt<QComboBox>(v, 1050)->count(), 2);
+    // The case definitions window deletes the main group with its price
+    QWidget* side = Side(1);
+    CBeskedSvarer svar;
+    svar.svar = {CBeskedSvar::Ok};
+    Felt<QListWidget>(side, 1158)->setCurrentRow(0);
+    QTest::mouseClick(Felt<QPushButton>(side, 1160), Qt::LeftButton);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Priser")), 1);
+    QTRY_COMPARE(v->Tabel()->model()->rowCount(), 1);
+    QCOMPARE(Felt<QComboBox>(v, 1050)->count(), 1);   // and the group is gone from its list
 }
 
 QTEST_MAIN(TstSagdefVinduer)

@@ -52,6 +52,16 @@ std::optional<QString> KontrollerNummer(CDbSession& session, qint64 nr, qint32 i
     return QStringLiteral("Kundenummer %1 bruges allerede af %2.").arg(nr).arg(ListeLinie(static_cast<qint32>(nr), navn));
 }
 
+CNummerValg NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint32 gammeltNr)
+{
+    const qint64 typet = tekst.trimmed().toLongLong();
+    if (typet == 0 || typet == gammeltNr)
+        return {gammeltNr, std::nullopt};
+    if (auto fejl = KontrollerNummer(session, typet, id))
+        return {gammeltNr, std::move(fejl)};
+    return {static_cast<qint32>(typet), std::nullopt};
+}
+
 qint32 NaesteNummer(CDbSession& session)
 {
     CKundeTabel kunder(session);

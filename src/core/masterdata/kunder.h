@@ -34,6 +34,15 @@ inline constexpr qint32 HoejesteNummer = 999999999;
 // customer. Empty when it can.
 std::optional<QString> KontrollerNummer(CDbSession& session, qint64 nr, qint32 id);
 
+// The number a customer gets from the text of its number field. An empty field, 0 or no
+// number quietly gives the old number back (only the business itself has 0); a number that
+// KontrollerNummer refuses gives it back with the reason.
+struct CNummerValg {
+    qint32 nr;
+    std::optional<QString> fejl;
+};
+CNummerValg NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint32 gammeltNr);
+
 // The number after the highest one in use (1 when there are none); when that lies beyond
 // HoejesteNummer, the lowest free number. 0 when every number is taken.
 qint32 NaesteNummer(CDbSession& session);

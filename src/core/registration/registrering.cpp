@@ -147,6 +147,7 @@ std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I,
 
 bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P)
 {
+    reg.ialt = reg.pris * reg.antal;
     return IEnTransaktion(session, [&] {
         const auto sagsnr = FindEllerOpretSag(session, K, I, I != -1 ? -1 : H, I != -1 ? -1 : U, P);
         if (!sagsnr)
@@ -181,6 +182,7 @@ bool GemRettelse(CDbSession& session, const CRegPost& reg)
         return false;
     }
     CRegPost ny = reg;
+    ny.ialt = ny.pris * ny.antal;
     return sager.Write(ny, false) == 1;
 }
 

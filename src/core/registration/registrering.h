@@ -43,8 +43,8 @@ QString Kundenavn(CDbSession& session, qint32 kundenr);
 // the user has been told.
 std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
 
-// Stores a new registration on the case of customer K (as FindEllerOpretSag); the case
-// number and the new id are put into the record. All or nothing.
+// Stores a new registration on the case of customer K (as FindEllerOpretSag); the amount is
+// price × hours; the case number and the new id are put into the record. All or nothing.
 bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
 
 // A stored registration with its case. A case row that is gone reads as a case of no

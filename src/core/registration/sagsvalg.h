@@ -42,6 +42,10 @@ public:
     qint32 PeriodeId() const { return Id(perioder, periode); }
     // A case that a registration can be stored on: an independent case, or a main group.
     bool SagValgt() const { return EgenId() != -1 || HovedId() != -1; }
+    // The main group and subgroup a price is looked up for: 0 for none chosen, and no
+    // subgroup without a main group.
+    qint32 PrisHoved() const { return hoved > 0 ? HovedId() : 0; }
+    qint32 PrisUnder() const { return hoved > 0 && under > 0 ? UnderId() : 0; }
 
     // The reactions to choosing an entry in one of the lists.
     void VaelgEgen(int i);

@@ -207,15 +207,10 @@ void CKundeView::GemAendringer()
         return;
     bool tilbage = false;
     if (m_nr->isEnabled() && k.nr != m_aktuel.nr) {
-        // Only the business itself has number 0: an empty field or no number quietly gets the
-        // old number back; a number outside the range or held by another customer is refused.
-        const qint64 typet = m_nr->text().trimmed().toLongLong();
-        std::optional<QString> fejl;
-        if (typet != 0)
-            fejl = CKunder::KontrollerNummer(m_app.Session(), typet, m_aktuelId);
-        if (typet == 0 || fejl) {
-            if (fejl)
-                VisBesked(*fejl, CBeskedIkon::Advarsel);
+        const CKunder::CNummerValg valg = CKunder::NytNummer(m_app.Session(), m_nr->text(), m_aktuelId, m_aktuel.nr);
+        if (valg.fejl)
+            VisBesked(*valg.fejl, CBeskedIkon::Advarsel);
+        if (valg.nr == m_aktuel.nr) {
             k.nr = m_aktuel.nr;
             m_reager = false;
             m_nr->setText(QString::number(k.nr));

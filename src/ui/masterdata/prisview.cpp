@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -153,23 +154,8 @@ CPrisView::CPrisView(CPelvaroApp& app, QWidget* parent)
     layout->addLayout(felter, 1, 2);
     layout->addWidget(luk, 3, 2, Qt::AlignRight | Qt::AlignBottom);
 
-    // The lists of the combos.
-    CSagsvalg valg(app.Session());
-    valg.FyldGrupperOgPerioder();
-    m_hoved->addItem(QStringLiteral("Udefineret (alle hovedgrupper)"));
-    for (const CValgPar& h : std::as_const(valg.hoveder)) {
-        m_hoved->addItem(h.tekst);
-        m_hovedIds << h.id;
-    }
-    m_hoved->setCurrentIndex(0);
-    m_under->addItem(QStringLiteral("Udefineret (alle undergrupper)"));
-    m_ansat->addItem(QStringLiteral("Udefineret (alle medarbejdere)"));
-    const QList<CListeIndgang> ansatte = CRegistrering::Medarbejderliste(app.Session());
-    for (const CListeIndgang& a : ansatte) {
-        m_ansat->addItem(a.tekst);
-        m_ansatNumre << a.nr;
-    }
-    m_model->Saet(CPriser::Liste(app.Session()));
+    FyldLister();
+    FoelgAendringer(app.Session(), {CDataArt::Priser, CDataArt::Medarbejdere, CDataArt::Hovedgrupper, CDataArt::Undergrupper});
 
     connect(m_tabel->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CPrisView::RaekkeValgt);
     connect(m_ansat, &QComboBox::activated, this, &CPrisView::MedarbejderValgt);
@@ -179,6 +165,41 @@ CPrisView::CPrisView(CPelvaroApp& app, QWidget* parent)
     connect(ny, &QPushButton::clicked, this, &CPrisView::NyPris);
     connect(m_slet, &QPushButton::clicked, this, &CPrisView::SletPris);
     connect(luk, &QPushButton::clicked, this, &CPrisView::LukVindue);
+    IngenRaekke();
+}
+
+void CPrisView::FyldLister()
+{
+    for (QComboBox* c : {m_ansat, m_hoved, m_under})
+        c->clear();
+    m_hovedIds.clear();
+    m_underIds.clear();
+    m_ansatNumre.clear();
+    CSagsvalg valg(m_app.Session());
+    valg.FyldGrupperOgPerioder();
+    m_hoved->addItem(QStringLiteral("Udefineret (alle hovedgrupper)"));
+    for (const CValgPar& h : std::as_const(valg.hoveder)) {
+        m_hoved->addItem(h.tekst);
+        m_hovedIds << h.id;
+    }
+    m_hoved->setCurrentIndex(0);
+    m_under->addItem(QStringLiteral("Udefineret (alle undergrupper)"));
+    m_ansat->addItem(QStringLiteral("Udefineret (alle medarbejdere)"));
+    const QList<CListeIndgang> ansatte = CRegistrering::Medarbejderliste(m_app.Session());
+    for (const CListeIndgang& a : ansatte) {
+        m_ansat->addItem(a.tekst);
+        m_ansatNumre << a.nr;
+    }
+    m_model->Saet(CPriser::Liste(m_app.Session()));
+}
+
+void CPrisView::VisAendringer(const QSet<CDataArt>&)
+{
+    // Changed elsewhere (a group, an employee or their prices deleted): everything anew.
+    const QScopedValueRollback stille(m_reagerListe, false);
+    m_tabel->clearSelection();
+    m_tabel->setCurrentIndex({});
+    FyldLister();
     IngenRaekke();
 }
 
@@ -275,6 +296,7 @@ void CPrisView::PrisAendret(const QString& tekst)
 
 void CPrisView::GemAendringer()
 {
+    const QScopedValueRollback egne(m_egneAendringer, true);
     if (m_aktuelId < 0 || AktuelRaekke() < 0)
         return;
     CPrisPost p = m_aktuel;
@@ -293,6 +315,7 @@ void CPrisView::GemAendringer()
 
 void CPrisView::NyPris()
 {
+    const QScopedValueRollback egne(m_egneAendringer, true);
     GemAendringer();
     const auto ny = CPriser::NyPris(m_app.Session());
     if (!ny)
@@ -311,6 +334,7 @@ void CPrisView::NyPris()
 
 void CPrisView::SletPris()
 {
+    const QScopedValueRollback egne(m_egneAendringer, true);
     const int r = AktuelRaekke();
     if (r < 0)
         return;

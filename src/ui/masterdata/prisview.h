@@ -42,7 +42,11 @@ public:
     void GemAendringer() override;
     QTableView* Tabel() const { return m_tabel; }
 
+protected:
+    void VisAendringer(const QSet<CDataArt>& arter) override;
+
 private:
+    void FyldLister();
     void RaekkeValgt(const QModelIndex& nu);
     void Vis();
     void IngenRaekke();

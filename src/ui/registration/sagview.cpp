@@ -170,9 +170,7 @@ void CSagView::VisDagensTimetal()
 
 void CSagView::FindTimepris()
 {
-    const qint32 h = m_valg.hoved > 0 ? m_valg.HovedId() : 0;
-    const qint32 u = m_valg.under > 0 ? m_valg.UnderId() : 0;
-    const auto pris = CRegistrering::FindTimepris(m_app.Session(), ValgtAnsatnr(), h, u);
+    const auto pris = CRegistrering::FindTimepris(m_app.Session(), ValgtAnsatnr(), m_valg.PrisHoved(), m_valg.PrisUnder());
     if (!pris)
         return;
     const QScopedValueRollback stille(m_reager, false);

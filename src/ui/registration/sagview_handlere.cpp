@@ -114,7 +114,6 @@ void CSagView::GemNy()
     reg.ansatnr = e;
     reg.antal = Timer();
     reg.pris = Pris();
-    reg.ialt = reg.pris * reg.antal;
     reg.tid = m_dato->date();
     reg.txt = m_kommentar->toPlainText();
     reg.faktur = false;
@@ -137,7 +136,6 @@ void CSagView::GemAendringerIRegistrering()
     const int linie = ValgtLinie();
     m_reg.antal = Timer();
     m_reg.pris = Pris();
-    m_reg.ialt = m_reg.pris * m_reg.antal;
     m_reg.txt = m_kommentar->toPlainText();
     if (!CRegistrering::GemRettelse(m_app.Session(), m_reg))
         return;
