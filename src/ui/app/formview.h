@@ -37,7 +37,7 @@ signals:
 
 protected:
     // Follows the stored changes of these kinds: VisAendringer gets them, gathered, once the
-    // work that made them is done. Changes the form makes itself (while EgneAendringer is
+    // work that made them is done. Changes the form makes itself (while m_egneAendringer is
     // on) are left out: the form shows them already.
     void FoelgAendringer(CDbSession& session, std::initializer_list<CDataArt> arter);
     virtual void VisAendringer(const QSet<CDataArt>&) {}
