@@ -312,11 +312,14 @@ void TstTabeller::skemaOpgraderesEnGang()
     // A file of version 1, from before the indexes on the registrations
     s.Udfoer(QStringLiteral("drop index \"Sager_ansatnr_tid\""));
     s.Udfoer(QStringLiteral("drop index \"Sager_tid_ansatnr\""));
+    s.Udfoer(QStringLiteral("drop index \"Sagsinfo_kundenr\""));
+    s.Udfoer(QStringLiteral("drop index \"Faktura_kundenr\""));
     s.SaetVersion(1);
     QCOMPARE(indekser(), 0);
     SikrAlleTabeller(s);
     QCOMPARE(indekser(), 2);
-    QCOMPARE(s.Version(), 2);
+    QCOMPARE(s.Version(), CDbSession::SkemaVersion);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in ('Sagsinfo_kundenr', 'Faktura_kundenr')")), 2);
     // Started again: nothing left to do, and nothing is done
     s.Udfoer(QStringLiteral("drop index \"Sager_tid_ansatnr\""));
     SikrAlleTabeller(s);

@@ -59,12 +59,23 @@ void Trin2(CDbSession& session)
     session.Udfoer(QStringLiteral("create index if not exists \"Sager_tid_ansatnr\" on \"Sager\" (\"tid\", \"ansatnr\")"));
 }
 
+// Version 3: a customer's cases and invoices found by its number (choosing, renumbering and
+// deleting a customer).
+void Trin3(CDbSession& session)
+{
+    for (const char* tabel : {"Sagsinfo", "Faktura"}) {
+        const QString navn = QString::fromLatin1(tabel);
+        if (session.TabelFindes(navn))
+            session.Udfoer(QStringLiteral("create index if not exists \"%1_kundenr\" on \"%1\" (\"kundenr\")").arg(navn));
+    }
+}
+
 struct COpgradering {
     int version;
     void (*trin)(CDbSession&);
 };
 
-constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}};
+constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}, {3, Trin3}};
 static_assert(std::size(opgraderinger) == CDbSession::SkemaVersion, "one step for each schema version");
 
 } // namespace

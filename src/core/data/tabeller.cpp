@@ -20,7 +20,7 @@ constexpr CFeltBeskrivelse sagFelter[] = {
     {"sagsnr", T::Long, 4, FeltAuto},          {"kundenr", T::Long, 4, FeltFast},        {"periodeID", T::Long, 4, FeltFast},
     {"hovedID", T::Long, 4, FeltFast},         {"underID", T::Long, 4, FeltFast},        {"egenTxt", T::Text, 255, FeltVariabel},
     {"egetSagsnr", T::Text, 70, FeltVariabel}, {"egenFaktxt", T::Text, 150, FeltVariabel}};
-constexpr CIndeksBeskrivelse sagIndekser[] = {{"sagsnr", true}};
+constexpr CIndeksBeskrivelse sagIndekser[] = {{"sagsnr", true}, {"kundenr", false}};
 
 constexpr CFeltBeskrivelse regFelter[] = {
     {"id", T::Long, 4, FeltAuto},      {"sagsnr", T::Long, 4, FeltFast}, {"ansatnr", T::Long, 4, FeltFast},
@@ -217,7 +217,8 @@ qint64 CTabelSpor<CPrisPost>::Noegle(const CPrisPost& p) { return p.id; }
 void CTabelSpor<CPrisPost>::SaetNoegle(CPrisPost& p, qint64 n) { p.id = static_cast<qint32>(n); }
 
 // --- Faktura ---
-const CTabelBeskrivelse CTabelSpor<CFaktPost>::beskrivelse{"Faktura", faktFelter, idIndeks, CDataArt::Fakturaer};
+constexpr CIndeksBeskrivelse faktIndekser[] = {{"id", true}, {"kundenr", false}};
+const CTabelBeskrivelse CTabelSpor<CFaktPost>::beskrivelse{"Faktura", faktFelter, faktIndekser, CDataArt::Fakturaer};
 const char* const CTabelSpor<CFaktPost>::noegle = "id";
 void CTabelSpor<CFaktPost>::Get(const CTabelRecordset& rs, CFaktPost& p)
 {
