@@ -47,5 +47,23 @@ int main(int argc, char* argv[])
     const CImportResultat r = CKundeImport::Importer(s, ind, [](qint64, qint64) { return true; });
     std::printf("%d kunder importeret på %.3f s (fil %.1f MB)\n", r.antal, static_cast<double>(ur.elapsed()) / 1000.0,
                 static_cast<double>(QFile(fil).size()) / 1e6);
+    // The floor: the same rows through one prepared statement in one transaction, nothing else.
+    CDbSession bar;
+    bar.Create(mappe.filePath(QStringLiteral("bar.db")));
+    SikrAlleTabeller(bar);
+    ur.restart();
+    {
+        CDbTransaktion t(bar);
+        CDbSaetning ind = bar.Forbered(QStringLiteral(
+            "insert into Kunder (nr, navn, adresse1, postnr_by, telefon, email) values (?, ?, ?, ?, ?, ?)"));
+        for (int i = 0; i < linier; ++i) {
+            ind.BindAlle({i + 1, QStringLiteral("Kunde %1 ApS").arg(i), QStringLiteral("Østergade %1").arg(i % 200),
+                          QStringLiteral("8000 Aarhus C"), QString::number(20000000 + i), QStringLiteral("post%1@firma.dk").arg(i)});
+            ind.Udfoer();
+            ind.Nulstil();
+        }
+        t.Commit();
+    }
+    std::printf("de samme rækker med én forberedt sætning: %.3f s\n", static_cast<double>(ur.elapsed()) / 1000.0);
     return r.udfald == CImportResultat::Udfald::Ok ? 0 : 1;
 }

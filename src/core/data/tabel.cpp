@@ -199,24 +199,39 @@ int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStrin
                         const QVariantList& noegler, qint64* nyNoegle)
 {
     Close();
-    QStringList navne;
-    QVariantList parametre;
-    for (const auto& [navn, vaerdi] : vaerdier) {
-        navne << CTabelDef::Citeret(QString::fromLatin1(navn));
-        parametre << vaerdi;
-    }
-    QString sql;
-    if (insert) {
-        QStringList spm;
-        spm.fill(QStringLiteral("?"), navne.size());
-        sql = Sql(u"insert into %s (") + navne.join(u',') + QStringLiteral(") values (") + spm.join(u',') + u')';
-    } else {
-        sql = Sql(u"update %s set ") + navne.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? where ") + hvor;
-        parametre += noegler;
-    }
+    // The statement is kept prepared for the next row written through this object: a long run
+    // of writes (an import) binds values and nothing else.
+    CSkrivning& skrivning = m_skrivning[insert ? 1 : 0];
+    const auto forbered = [&] {
+        if (skrivning.saetning.Gyldig() && skrivning.felter == vaerdier.size() && skrivning.hvor == hvor)
+            return;
+        QStringList navne;
+        for (const auto& felt : vaerdier)
+            navne << CTabelDef::Citeret(QString::fromLatin1(felt.first));
+        QString sql;
+        if (insert) {
+            QStringList spm;
+            spm.fill(QStringLiteral("?"), navne.size());
+            sql = Sql(u"insert into %s (") + navne.join(u',') + QStringLiteral(") values (") + spm.join(u',') + u')';
+        } else {
+            sql = Sql(u"update %s set ") + navne.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? where ") + hvor;
+        }
+        skrivning.saetning = m_session.Forbered(sql);
+        skrivning.felter = vaerdier.size();
+        skrivning.hvor = hvor;
+    };
     for (int forsoeg = 0; forsoeg < 2; ++forsoeg) {
         try {
-            m_session.Udfoer(sql, parametre);
+            forbered();
+            CDbSaetning& s = skrivning.saetning;
+            int pos = 1;
+            for (const auto& felt : vaerdier)
+                s.Bind(pos++, felt.second);
+            if (!insert)
+                for (const QVariant& n : noegler)
+                    s.Bind(pos++, n);
+            s.Udfoer();
+            s.Nulstil();
             if (insert) {
                 if (nyNoegle)
                     *nyNoegle = m_session.SidsteRaekkeId();
@@ -228,6 +243,7 @@ int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStrin
             MeddelAendring();
             return 1;
         } catch (const CDbFejl& fejl) {
+            skrivning = CSkrivning();   // prepared anew next time
             // A missing table is created and the write tried once more: an update then finds no row.
             if (forsoeg == 0 && fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1)
                 continue;

@@ -90,7 +90,14 @@ private:
     void VisLaast() const;
     void MeddelAendring();
 
+    struct CSkrivning {
+        QString hvor;
+        size_t felter = 0;
+        CDbSaetning saetning;
+    };
+
     CDbSession& m_session;
+    CSkrivning m_skrivning[2];   // the update and the insert statement, kept prepared
     std::unique_ptr<CTabelDef> m_egenDef;
     CTabelDef* m_def;
     bool m_overdraget = false;

@@ -108,13 +108,17 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
         qint32 naeste = CKunder::NaesteNummer(session);
         bool foerste = true;
         int linieNr = 0, filLinie = 0;
+        QByteArray buffer(MaksLinie + 1, Qt::Uninitialized);
         while (!fil.atEnd()) {
             ++filLinie;
             // A line far longer than any customer record means this is no customer file; it
             // is refused before it can fill the memory.
-            QByteArray bytes = fil.readLine(MaksLinie + 1);
-            if (bytes.isEmpty() && fil.error() != QFile::NoError)
+            // One buffer for every line: a buffer of that size made anew per line costs more
+            // than the rest of the import.
+            const qint64 laest = fil.readLine(buffer.data(), buffer.size());
+            if (laest < 0)
                 return {U::Laesefejl};
+            QByteArray bytes = QByteArray::fromRawData(buffer.constData(), laest);
             if (!bytes.endsWith('\n') && !fil.atEnd()) {   // cut short: the line goes on
                 r = {U::ForLangLinie};
                 r.linie = filLinie;
