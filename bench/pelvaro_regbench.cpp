@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -107,5 +108,18 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
     }
     Skriv("åbn oversigten (første linjer vist)", oversigt);
+
+    // Every registration loaded into the overview, as a user who scrolls to the very end.
+    ur.start();
+    auto* ov = qobject_cast<COversigtView*>(app.OpenView(CVinduesart::Oversigt));
+    QAbstractItemModel* model = ov->Tabel()->model();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    ov->Tabel()->scrollToBottom();
+    QApplication::processEvents();
+    rusage brug{};
+    getrusage(RUSAGE_SELF, &brug);
+    std::printf("oversigt: alle %d linjer indlæst på %.2f s; største hukommelse %.0f MiB\n", model->rowCount(),
+                static_cast<double>(ur.elapsed()) / 1000.0, static_cast<double>(brug.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractItemModelTester>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -438,6 +439,8 @@ void TstSagView::oversigten()
     QCOMPARE(model->rowCount(), COversigtModel::Side);
     QCOMPARE(model->index(0, 0).data().toString(), QDate(2020, 1, 1).addDays(1199).toString(QStringLiteral("d/M-yyyy")));
     QCOMPARE(model->index(0, 7).data().toString(), QStringLiteral("8"));
+    // The model keeps the rules of a model while it reads on (the tester fetches too)
+    QAbstractItemModelTester kontrol(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     oversigt->Tabel()->scrollToBottom();
     while (model->canFetchMore({}))
         model->fetchMore({});

@@ -1,10 +1,27 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class CDbSession;
+
+// One registration of the overview as kept: keys and numbers only, so that a million of
+// them fit in a few tens of megabytes. The texts come from COversigtLaeser::Linie.
+struct COversigtRaekke {
+    qint32 id = 0;
+    QDate tid;
+    qint32 ansatnr = 0;
+    qint32 sagsnr = 0;
+    qint32 kundenr = 0;
+    qint32 hovedID = -1;
+    qint32 underID = -1;
+    qint32 periodeID = -1;
+    double antal = 0;
+    bool harSag = false;   // the case row exists
+};
 
 // One line of the overview of all registrations, as the columns show it.
 struct COversigtLinie {
@@ -25,17 +42,28 @@ struct COversigtLinie {
 // first; those without a date last), a page at a time: each page is one indexed query, so
 // the first lines show at once however many registrations there are, and no statement
 // stays open between pages. The pages hold the registrations that existed when the first
-// page was read, each exactly once.
+// page was read, each exactly once. The names a page needs are read with it, once each.
 class COversigtLaeser
 {
 public:
+    struct CNavne {
+        QHash<qint32, QString> navne;
+        QSet<qint32> spurgt;   // keys read already, with or without a row
+    };
+
     explicit COversigtLaeser(CDbSession& session) : m_session(session) {}
-    QList<COversigtLinie> NaesteSide(int antal);
+    QList<COversigtRaekke> NaesteRaekker(int antal);
+    QList<COversigtLinie> NaesteSide(int antal);   // the same, as texts
     bool Slut() const { return m_slut; }
 
+    // The texts of a row that this reader has read.
+    COversigtLinie Linie(const COversigtRaekke& r) const;
+    QString Tekst(const COversigtRaekke& r, int kolonne) const;   // the columns of Linie, 0 to 7
+
 private:
-    // Appends up to `antal` lines of the current part (dated or not); false on a failure.
-    bool LaesDel(QList<COversigtLinie>& linier, int antal);
+    // Appends up to `antal` rows of the current part (dated or not); false on a failure.
+    bool LaesDel(QList<COversigtRaekke>& raekker, int antal);
+    void LaesNavne(const QList<COversigtRaekke>& raekker, qsizetype fra);
 
     CDbSession& m_session;
     bool m_start = true;
@@ -46,4 +74,7 @@ private:
     QString m_tid;
     qint32 m_ansatnr = 0;
     qint32 m_id = 0;
+
+    // Names by key, filled as pages are read.
+    CNavne m_medarbejdere, m_kunder, m_sager, m_hoveder, m_undere, m_perioder;
 };

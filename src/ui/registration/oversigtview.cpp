@@ -20,41 +20,31 @@ const char16_t* const overskrifter[] = {u"Dato",        u"Medarbejder", u"Kunde"
 COversigtModel::COversigtModel(CDbSession& session, QObject* parent) : QAbstractTableModel(parent), m_session(session)
 {
     m_laeser.emplace(m_session);
-    m_linier = m_laeser->NaesteSide(Side);
+    m_raekker = m_laeser->NaesteRaekker(Side);
 }
 
 void COversigtModel::Genindlaes()
 {
     beginResetModel();
     m_laeser.emplace(m_session);
-    m_linier = m_laeser->NaesteSide(Side);
+    m_raekker = m_laeser->NaesteRaekker(Side);
     endResetModel();
 }
 
-int COversigtModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
+int COversigtModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_raekker.size()); }
 
 int COversigtModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 8; }
 
 QVariant COversigtModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_linier.size())
+    if (!index.isValid() || index.row() >= m_raekker.size())
         return {};
     if (role == Qt::TextAlignmentRole)
         return index.column() == 7 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    const COversigtLinie& l = m_linier[index.row()];
-    switch (index.column()) {
-    case 0: return l.dato;
-    case 1: return l.medarbejder;
-    case 2: return l.kunde;
-    case 3: return l.sag;
-    case 4: return l.hovedgruppe;
-    case 5: return l.undergruppe;
-    case 6: return l.periode;
-    case 7: return l.timer;
-    default: return {};
-    }
+    // The rows keep keys; the texts are made for the rows on screen.
+    return m_laeser->Tekst(m_raekker[index.row()], index.column());
 }
 
 QVariant COversigtModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -74,11 +64,11 @@ void COversigtModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid())
         return;
-    const QList<COversigtLinie> flere = m_laeser->NaesteSide(Side);
+    const QList<COversigtRaekke> flere = m_laeser->NaesteRaekker(Side);
     if (flere.isEmpty())
         return;
-    beginInsertRows({}, static_cast<int>(m_linier.size()), static_cast<int>(m_linier.size() + flere.size() - 1));
-    m_linier += flere;
+    beginInsertRows({}, static_cast<int>(m_raekker.size()), static_cast<int>(m_raekker.size() + flere.size() - 1));
+    m_raekker += flere;
     endInsertRows();
 }
 

@@ -33,7 +33,7 @@ public:
 private:
     CDbSession& m_session;
     std::optional<COversigtLaeser> m_laeser;
-    QList<COversigtLinie> m_linier;
+    QList<COversigtRaekke> m_raekker;
 };
 
 class COversigtView : public CFormView
