@@ -110,11 +110,13 @@ const QString egenSagHvor = QStringLiteral("kundenr = ? and egetSagsnr = ? and e
 
 QVariantList EgenSagNoegler(const CSagPost& sag) { return {sag.kundenr, sag.egetSagsnr, sag.egenTxt}; }
 
+// The independent case's own row; false, and the user told, when there is none.
 bool FindEgenSag(CSagTabel& sager, qint32 sagsnr, CSagPost& sag)
 {
-    if (!sager.Find(sagsnr, sag))
-        return false;
-    return CSagTabel::ErUafhaengig(sag) && sag.hovedID == -1 && sag.underID == -1;
+    if (sager.Find(sagsnr, sag) && CSagTabel::ErUafhaengig(sag) && sag.hovedID == -1 && sag.underID == -1)
+        return true;
+    VisBesked(QStringLiteral("Sagen findes ikke længere."), CBeskedIkon::Advarsel);
+    return false;
 }
 
 } // namespace
@@ -126,9 +128,8 @@ std::optional<QString> KontrollerSagstekster(CDbSession& session, qint32 kundenr
         return QStringLiteral("Sagen skal have et sagsnr eller et navn.");
     CSagTabel sager(session);
     CSagPost sag;
-    const QString nuvaerende = sager.Find(sagsnr, sag) ? sag.egetSagsnr + u'\x1f' + sag.egenTxt : QString();
-    if (nuvaerende == egetSagsnr + u'\x1f' + egenTxt)
-        return std::nullopt;
+    if (sager.Find(sagsnr, sag) && sag.egetSagsnr == egetSagsnr && sag.egenTxt == egenTxt)
+        return std::nullopt;   // its own texts
     if (sager.OpenSql(sager.Sql(u"select sagsnr from %s where ") + egenSagHvor + QStringLiteral(" limit 1"),
                       {kundenr, egetSagsnr, egenTxt})
         != 1)
@@ -145,10 +146,8 @@ bool GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const
     return IEnTransaktion(session, [&] {
         CSagTabel sager(session);
         CSagPost sag;
-        if (!FindEgenSag(sager, sagsnr, sag)) {
-            VisBesked(QStringLiteral("Sagen findes ikke længere."), CBeskedIkon::Advarsel);
+        if (!FindEgenSag(sager, sagsnr, sag))
             return false;
-        }
         if (const auto fejl = KontrollerSagstekster(session, sag.kundenr, sagsnr, egetSagsnr, egenTxt)) {
             VisBesked(*fejl, CBeskedIkon::Advarsel);
             return false;
@@ -165,10 +164,8 @@ bool SletSag(CDbSession& session, qint32 sagsnr)
     return IEnTransaktion(session, [&] {
         CSagTabel sager(session);
         CSagPost sag;
-        if (!FindEgenSag(sager, sagsnr, sag)) {
-            VisBesked(QStringLiteral("Sagen findes ikke længere."), CBeskedIkon::Advarsel);
+        if (!FindEgenSag(sager, sagsnr, sag))
             return false;
-        }
         const QVariantList p = EgenSagNoegler(sag);
         return SletRegistreringerPaaSager(session, egenSagHvor, p) && sager.Execute(sager.Sql(u"delete from %s where ") + egenSagHvor, p) == 1;
     });
