@@ -1,8 +1,12 @@
 #include "ui/app/kontroller.h"
 
+#include "core/registration/lister.h"
+
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 
 QPushButton* NyKnap(const QString& tekst, int nr, QWidget* parent, bool standard)
@@ -24,6 +28,23 @@ QLabel* DataLabel(QLabel* label)
 {
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+void FyldCombo(QComboBox* combo, const QList<CListeIndgang>& indgange, QList<qint32>& numre, const QString& foerste)
+{
+    QStringList tekster;
+    tekster.reserve(indgange.size() + 1);
+    numre.clear();
+    numre.reserve(indgange.size());
+    if (!foerste.isNull())
+        tekster << foerste;
+    for (const CListeIndgang& i : indgange) {
+        tekster << i.tekst;
+        numre << i.nr;
+    }
+    const QSignalBlocker blok(combo);
+    combo->clear();
+    combo->addItems(tekster);
 }
 
 void OpsaetListe(QTableView* tabel, std::initializer_list<int> bredder)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <initializer_list>
 
+struct CListeIndgang;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -29,6 +32,11 @@ inline QString Bogstaveligt(QString data) { return data.replace(u'&', QStringLit
 
 // A label that shows data: never read as rich text.
 QLabel* DataLabel(QLabel* label);
+
+// Fills the combo in one pass with the entries' texts, after `foerste` when it is given, and
+// `numre` with their numbers in the same order (the combo's entry k is number k, or k - 1
+// after a first entry). A list of thousands fills as fast as one of ten.
+void FyldCombo(QComboBox* combo, const QList<CListeIndgang>& indgange, QList<qint32>& numre, const QString& foerste = {});
 
 // A read-only list of rows: whole rows selected, fixed headers, columns of the given widths
 // (in the units of a 96 dpi screen, widened for readability).

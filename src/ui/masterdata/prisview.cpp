@@ -184,12 +184,8 @@ void CPrisView::FyldLister()
     }
     m_hoved->setCurrentIndex(0);
     m_under->addItem(QStringLiteral("Udefineret (alle undergrupper)"));
-    m_ansat->addItem(QStringLiteral("Udefineret (alle medarbejdere)"));
-    const QList<CListeIndgang> ansatte = CRegistrering::Medarbejderliste(m_app.Session());
-    for (const CListeIndgang& a : ansatte) {
-        m_ansat->addItem(a.tekst);
-        m_ansatNumre << a.nr;
-    }
+    FyldCombo(m_ansat, CRegistrering::Medarbejderliste(m_app.Session()), m_ansatNumre,
+              QStringLiteral("Udefineret (alle medarbejdere)"));
     m_model->Saet(CPriser::Liste(m_app.Session()));
 }
 

@@ -65,11 +65,7 @@ CSagEgenDlg::CSagEgenDlg(CPelvaroApp& app, QWidget* parent)
     connect(m_slet, &QPushButton::clicked, this, &CSagEgenDlg::Slet);
     connect(luk, &QPushButton::clicked, this, &CSagEgenDlg::LukVindue);
 
-    const QList<CListeIndgang> kunder = CRegistrering::Kundeliste(app.Session());
-    for (const CListeIndgang& k : kunder) {
-        m_kunde->addItem(k.tekst);
-        m_kundenumre << k.nr;
-    }
+    FyldCombo(m_kunde, CRegistrering::Kundeliste(app.Session()), m_kundenumre);
     m_kunde->setCurrentIndex(0);
     FyldSager();
 }

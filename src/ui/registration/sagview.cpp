@@ -1,5 +1,6 @@
 #include "ui/registration/sagview.h"
 
+#include "ui/app/kontroller.h"
 #include "ui/app/pelvaroapp.h"
 
 #include "core/base/poster.h"
@@ -22,7 +23,7 @@ namespace {
 
 const QString gemAendringer = QStringLiteral("&Gem ændringer >>");
 
-void FyldCombo(QComboBox* c, const QList<CValgPar>& liste, int valg)
+void FyldValg(QComboBox* c, const QList<CValgPar>& liste, int valg)
 {
     const QSignalBlocker blok(c);
     c->clear();
@@ -126,34 +127,20 @@ double CSagView::Pris() const { return CTalFormat::LaesTal(m_pris->text()); }
 
 void CSagView::FyldMedarbejdere()
 {
-    const QSignalBlocker blok(m_ansat);
-    m_ansat->clear();
-    m_ansatnumre.clear();
-    const QList<CListeIndgang> liste = CRegistrering::Medarbejderliste(m_app.Session());
-    for (const CListeIndgang& a : liste) {
-        m_ansat->addItem(a.tekst);
-        m_ansatnumre << a.nr;
-    }
+    FyldCombo(m_ansat, CRegistrering::Medarbejderliste(m_app.Session()), m_ansatnumre);
 }
 
 void CSagView::FyldKunder()
 {
-    const QSignalBlocker blok(m_kunde);
-    m_kunde->clear();
-    m_kundenumre.clear();
-    const QList<CListeIndgang> liste = CRegistrering::Kundeliste(m_app.Session());
-    for (const CListeIndgang& k : liste) {
-        m_kunde->addItem(k.tekst);
-        m_kundenumre << k.nr;
-    }
+    FyldCombo(m_kunde, CRegistrering::Kundeliste(m_app.Session()), m_kundenumre);
 }
 
 void CSagView::VisSagsvalg()
 {
-    FyldCombo(m_egen, m_valg.egne, m_valg.egen);
-    FyldCombo(m_hoved, m_valg.hoveder, m_valg.hoved);
-    FyldCombo(m_under, m_valg.undere, m_valg.under);
-    FyldCombo(m_periode, m_valg.perioder, m_valg.periode);
+    FyldValg(m_egen, m_valg.egne, m_valg.egen);
+    FyldValg(m_hoved, m_valg.hoveder, m_valg.hoved);
+    FyldValg(m_under, m_valg.undere, m_valg.under);
+    FyldValg(m_periode, m_valg.perioder, m_valg.periode);
 }
 
 void CSagView::VisDagensTimetal()
