@@ -4,11 +4,13 @@
 //
 //   pelvaro_regbench --data-dir DIR [--rounds N]
 
+#include "ui/app/formview.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/registration/oversigtview.h"
 #include "ui/registration/sagview.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
@@ -108,6 +110,28 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
     }
     Skriv("åbn oversigten (første linjer vist)", oversigt);
+
+    // The customers window: opening it (the whole list), choosing another customer, leaving it.
+    std::vector<double> kunder, vaelgKunde, forlad;
+    for (int i = 0; i < 3; ++i) {
+        ur.start();
+        CFormView* kv = app.OpenView(CVinduesart::Kunder);
+        QApplication::processEvents();
+        kunder.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        auto* liste = kv->findChild<QAbstractItemView*>(QStringLiteral("id1018"));
+        ur.start();
+        liste->setCurrentIndex(liste->model()->index(liste->model()->rowCount() / 2, 0));
+        vaelgKunde.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        ur.start();
+        app.OpenView(CVinduesart::Tidsforbrug);
+        QApplication::processEvents();
+        forlad.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        app.CloseView(CVinduesart::Kunder);
+        QApplication::processEvents();
+    }
+    Skriv("åbn kundevinduet", kunder);
+    Skriv("vælg en kunde midt i listen", vaelgKunde);
+    Skriv("forlad kundevinduet", forlad);
 
     // Every registration loaded into the overview, as a user who scrolls to the very end.
     ur.start();

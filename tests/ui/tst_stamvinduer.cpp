@@ -11,10 +11,12 @@
 
 #include "core/data/sagtabel.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +32,23 @@ QStringList Linier(QListWidget* l)
     QStringList t;
     for (int i = 0; i < l->count(); ++i)
         t << l->item(i)->text();
+    return t;
+}
+
+// The customer list, a view on a model, as the tests use it.
+struct CKundeListe {
+    QListView* v;
+    void setCurrentRow(int r) { v->setCurrentIndex(v->model()->index(r, 0)); }
+    int currentRow() const { return v->currentIndex().isValid() ? v->currentIndex().row() : -1; }
+    int count() const { return v->model()->rowCount(); }
+    QString currentText() const { return v->currentIndex().data().toString(); }
+};
+
+QStringList Linier(const CKundeListe* l)
+{
+    QStringList t;
+    for (int i = 0; i < l->count(); ++i)
+        t << l->v->model()->index(i, 0).data().toString();
     return t;
 }
 
@@ -162,7 +181,10 @@ void TstStamvinduer::kunder()
     m_app->OpenView(CVinduesart::Fakturering);
     CFormView* v = m_app->OpenView(CVinduesart::Kunder);
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Fakturering));   // opening the customers closes the invoicing list
-    auto* liste = Felt<QListWidget>(v, 1018);
+    CKundeListe kundeliste{Felt<QListView>(v, 1018)};
+    auto* liste = &kundeliste;
+    // The list's model keeps the rules of a model through every choice, insertion and move below
+    QAbstractItemModelTester kontrol(liste->v->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(Linier(liste), (QStringList{QStringLiteral("Egen forretning"), QStringLiteral("5 Fem"), QStringLiteral("9 Ni"),
                                          QStringLiteral("9 Også ni")}));
     QCOMPARE(liste->currentRow(), 3);
@@ -188,13 +210,13 @@ void TstStamvinduer::kunder()
 
     // A new customer gets the next number, the line "10 " and the focus in the name
     QTest::mouseClick(Felt<QPushButton>(v, 1019), Qt::LeftButton);
-    QCOMPARE(liste->currentItem()->text(), QStringLiteral("10 "));
+    QCOMPARE(liste->currentText(), QStringLiteral("10 "));
     QCOMPARE(Felt<QLineEdit>(v, 1028)->text(), QStringLiteral("10"));
     QVERIFY(Felt<QLineEdit>(v, 1015)->hasFocus());
 
     // Renaming and switching to the registration window shows the new name there
     QTest::keyClicks(Felt<QLineEdit>(v, 1015), QStringLiteral("Ti ApS"));
-    QCOMPARE(liste->currentItem()->text(), QStringLiteral("10 Ti ApS"));
+    QCOMPARE(liste->currentText(), QStringLiteral("10 Ti ApS"));
     m_app->OpenView(CVinduesart::Tidsforbrug);
     QCOMPARE(Felt<QComboBox>(m_app->FindView(CVinduesart::Tidsforbrug), 1003)->currentText(), QStringLiteral("10 Ti ApS"));
 }
@@ -202,14 +224,15 @@ void TstStamvinduer::kunder()
 void TstStamvinduer::kundensNummer()
 {
     CFormView* v = m_app->OpenView(CVinduesart::Kunder);
-    auto* liste = Felt<QListWidget>(v, 1018);
+    CKundeListe kundeliste{Felt<QListView>(v, 1018)};
+    auto* liste = &kundeliste;
     auto* nr = Felt<QLineEdit>(v, 1028);
     liste->setCurrentRow(1);   // customer 5
     Skriv(nr, QStringLiteral("12"));
-    QCOMPARE(liste->currentItem()->text(), QStringLiteral("12 Fem"));
+    QCOMPARE(liste->currentText(), QStringLiteral("12 Fem"));
     Felt<QLineEdit>(v, 1015)->setFocus();   // leaving the number field stores it and moves the line
     QCOMPARE(Linier(liste).last(), QStringLiteral("12 Fem"));
-    QCOMPARE(liste->currentItem()->text(), QStringLiteral("12 Fem"));
+    QCOMPARE(liste->currentText(), QStringLiteral("12 Fem"));
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo where kundenr = 12")), 1);
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Faktura where kundenr = 12")), 1);
     Skriv(nr, QStringLiteral("7"));
@@ -243,7 +266,8 @@ void TstStamvinduer::kundensNummer()
 void TstStamvinduer::sletKundeOgSoeg()
 {
     CFormView* v = m_app->OpenView(CVinduesart::Kunder);
-    auto* liste = Felt<QListWidget>(v, 1018);
+    CKundeListe kundeliste{Felt<QListView>(v, 1018)};
+    auto* liste = &kundeliste;
     liste->setCurrentRow(2);   // "9 Ni": another customer has number 9 too
     CBeskedSvarer svar;
     svar.svar = {CBeskedSvar::Ok};
@@ -271,7 +295,7 @@ void TstStamvinduer::sletKundeOgSoeg()
         dlg->accept();
     });
     QTest::mouseClick(Felt<QPushButton>(v, 1030), Qt::LeftButton);
-    QCOMPARE(liste->currentItem()->text(), QStringLiteral("9 Også ni"));
+    QCOMPARE(liste->currentText(), QStringLiteral("9 Også ni"));
     QVERIFY(Felt<QPushButton>(v, 1031)->isEnabled());
     QTest::mouseClick(Felt<QPushButton>(v, 1031), Qt::LeftButton);
     QCOMPARE(svar.tekster, QStringList{QStringLiteral("Teksten \"så\" kunne ikke findes!")});
@@ -302,7 +326,8 @@ void TstStamvinduer::import()
     QTest::mouseClick(Felt<QPushButton>(&dlg, 1085), Qt::LeftButton);
     QCOMPARE(svar.tekster.last(), QStringLiteral("2 kunder blev importeret!"));
     QCOMPARE(svar.titler.last(), QStringLiteral("Information"));
-    const QStringList linier = Linier(Felt<QListWidget>(v, 1018));
+    const CKundeListe alle{Felt<QListView>(v, 1018)};
+    const QStringList linier = Linier(&alle);
     QCOMPARE(linier.mid(linier.size() - 2), (QStringList{QStringLiteral("10 Alfa"), QStringLiteral("11 Beta; Gamma")}));
 
     // Unchecking a field empties its column

@@ -17,16 +17,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int IdRolle = Qt::UserRole;
-constexpr int NrRolle = Qt::UserRole + 1;
 
 struct CFelt {
     int nr;
@@ -44,12 +41,77 @@ QString* Tekst(CKundePost& k, int i)
 
 } // namespace
 
+int CKundeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
+
+QVariant CKundeModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_linier.size())
+        return {};
+    return m_linier[index.row()].tekst;
+}
+
+void CKundeModel::Saet(QList<CKunder::CLinie> linier)
+{
+    beginResetModel();
+    m_linier = std::move(linier);
+    m_raekker.clear();
+    m_raekker.reserve(m_linier.size());
+    OpdaterRaekker(0);
+    endResetModel();
+}
+
+void CKundeModel::OpdaterRaekker(int fra)
+{
+    for (int i = fra; i < m_linier.size(); ++i)
+        m_raekker.insert(m_linier[i].id, i);
+}
+
+int CKundeModel::Raekke(qint32 id) const { return m_raekker.value(id, -1); }
+
+qint32 CKundeModel::Id(int raekke) const { return raekke >= 0 && raekke < m_linier.size() ? m_linier[raekke].id : -1; }
+
+QString CKundeModel::Tekst(int raekke) const { return raekke >= 0 && raekke < m_linier.size() ? m_linier[raekke].tekst : QString(); }
+
+void CKundeModel::SaetTekst(int raekke, const QString& tekst)
+{
+    if (raekke < 0 || raekke >= m_linier.size())
+        return;
+    m_linier[raekke].tekst = tekst;
+    emit dataChanged(index(raekke), index(raekke), {Qt::DisplayRole});
+}
+
+int CKundeModel::IndsaetIOrden(qint32 id, qint32 nr, const QString& tekst)
+{
+    const auto it = std::upper_bound(m_linier.cbegin(), m_linier.cend(), nr,
+                                     [](qint32 n, const CKunder::CLinie& l) { return n < l.nr; });
+    const int raekke = static_cast<int>(it - m_linier.cbegin());
+    beginInsertRows({}, raekke, raekke);
+    m_linier.insert(raekke, {id, nr, tekst});
+    OpdaterRaekker(raekke);
+    endInsertRows();
+    return raekke;
+}
+
+void CKundeModel::Fjern(int raekke)
+{
+    if (raekke < 0 || raekke >= m_linier.size())
+        return;
+    beginRemoveRows({}, raekke, raekke);
+    m_raekker.remove(m_linier[raekke].id);
+    m_linier.removeAt(raekke);
+    OpdaterRaekker(raekke);
+    endRemoveRows();
+}
+
 CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
-    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_liste(new QListWidget(this)),
+    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(new CKundeModel(this)), m_liste(new QListView(this)),
       m_soegIgen(NyKnap(QStringLiteral("Sø&g igen"), 1031, this)), m_slet(NyKnap(QStringLiteral("&Slet"), 1021, this)),
       m_nr(Nummereret(new QLineEdit(this), 1028))
 {
     Nummereret(m_liste, 1018);
+    m_liste->setModel(m_model);
+    m_liste->setUniformItemSizes(true);
+    m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_nr->setMaxLength(10);
     QPushButton* soeg = NyKnap(QStringLiteral("S&øg efter kunde..."), 1030, this);
     QPushButton* importer = NyKnap(QStringLiteral("<< &Importer kunder fra fil"), 1032, this);
@@ -80,8 +142,8 @@ CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
     layout->addLayout(felter, 1, 2);
     layout->addWidget(luk, 2, 2, Qt::AlignRight | Qt::AlignBottom);
 
-    connect(m_liste, &QListWidget::currentItemChanged, this, &CKundeView::LinieValgt);
-    connect(m_liste, &QListWidget::itemDoubleClicked, this, &CKundeView::DobbeltKlik);
+    connect(m_liste->selectionModel(), &QItemSelectionModel::currentChanged, this, &CKundeView::LinieValgt);
+    connect(m_liste, &QListView::doubleClicked, this, &CKundeView::DobbeltKlik);
     connect(m_nr, &QLineEdit::textChanged, this, &CKundeView::TekstAendret);
     connect(m_tekster[0], &QLineEdit::textChanged, this, &CKundeView::TekstAendret);
     connect(ny, &QPushButton::clicked, this, &CKundeView::NyKunde);
@@ -100,26 +162,15 @@ CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
 
 void CKundeView::FyldKundeliste()
 {
-    const QList<CKunder::CLinie> liste = CKunder::Liste(m_app.Session());
-    {
-        const QSignalBlocker blok(m_liste);
-        m_liste->clear();
-        for (const CKunder::CLinie& l : liste) {
-            auto* item = new QListWidgetItem(l.tekst, m_liste);
-            item->setData(IdRolle, l.id);
-            item->setData(NrRolle, l.nr);
-        }
-    }
+    m_model->Saet(CKunder::Liste(m_app.Session()));
     m_aktuelId = -1;
-    const auto sidste = m_liste->count() > 0 ? LaesPost<CKundePost>(m_app.Session(), liste.last().id) : std::nullopt;
+    const int antal = m_model->rowCount();
+    const auto sidste = antal > 0 ? LaesPost<CKundePost>(m_app.Session(), m_model->Id(antal - 1)) : std::nullopt;
     if (sidste) {
-        {
-            const QSignalBlocker blok(m_liste);
-            m_liste->setCurrentRow(m_liste->count() - 1);
-        }
+        VaelgRaekke(antal - 1);
         Felter(true);
         Vis(*sidste);
-        m_slet->setEnabled(m_liste->count() > 1 && sidste->nr != 0);
+        m_slet->setEnabled(antal > 1 && sidste->nr != 0);
     } else {
         Felter(false);
         m_slet->setEnabled(false);
@@ -173,28 +224,18 @@ qint32 CKundeView::AktueltKundenr() const
     return m_nr->text().trimmed().toInt();
 }
 
-QListWidgetItem* CKundeView::Linie(qint32 id) const
-{
-    for (int i = 0; i < m_liste->count(); ++i)
-        if (m_liste->item(i)->data(IdRolle).toInt() == id)
-            return m_liste->item(i);
-    return nullptr;
-}
+int CKundeView::ValgtRaekke() const { return m_liste->currentIndex().isValid() ? m_liste->currentIndex().row() : -1; }
 
-QListWidgetItem* CKundeView::IndsaetIOrden(qint32 id, qint32 nr, const QString& tekst)
+void CKundeView::VaelgRaekke(int raekke)
 {
-    int plads = m_liste->count();
-    for (int i = 0; i < m_liste->count(); ++i) {
-        if (m_liste->item(i)->data(NrRolle).toInt() > nr) {
-            plads = i;
-            break;
-        }
+    const QSignalBlocker blok(m_liste->selectionModel());
+    if (raekke < 0) {
+        m_liste->selectionModel()->clear();
+        return;
     }
-    auto* item = new QListWidgetItem(tekst);
-    item->setData(IdRolle, id);
-    item->setData(NrRolle, nr);
-    m_liste->insertItem(plads, item);
-    return item;
+    const QModelIndex i = m_model->index(raekke);
+    m_liste->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    m_liste->scrollTo(i);
 }
 
 void CKundeView::GemAendringer()
@@ -223,29 +264,25 @@ void CKundeView::GemAendringer()
     if (!CKunder::Gem(m_app.Session(), k, m_aktuel.nr))
         return;
     if (k.navn != m_aktuel.navn || k.nr != m_aktuel.nr || tilbage) {
-        const QSignalBlocker blok(m_liste);
-        QListWidgetItem* gammel = Linie(m_aktuelId);
-        const bool valgt = gammel && gammel == m_liste->currentItem();
-        delete gammel;
-        QListWidgetItem* ny = IndsaetIOrden(m_aktuelId, k.nr, CKunder::ListeLinie(k.nr, k.navn));
+        const int gammel = m_model->Raekke(m_aktuelId);
+        const bool valgt = gammel >= 0 && gammel == ValgtRaekke();
+        const QSignalBlocker blok(m_liste->selectionModel());
+        m_model->Fjern(gammel);
+        const int ny = m_model->IndsaetIOrden(m_aktuelId, k.nr, CKunder::ListeLinie(k.nr, k.navn));
         if (valgt)
-            m_liste->setCurrentItem(ny);
+            VaelgRaekke(ny);
     }
     m_aktuel = k;
 }
 
 void CKundeView::LinieValgt()
 {
-    QListWidgetItem* item = m_liste->currentItem();
-    const qint32 id = item ? item->data(IdRolle).toInt() : -1;
+    const qint32 id = m_model->Id(ValgtRaekke());
     GemAendringer();
     if (id < 0)
         return;
-    {
-        // Storing may have moved lines: the chosen customer is found again by its id.
-        const QSignalBlocker blok(m_liste);
-        m_liste->setCurrentItem(Linie(id));
-    }
+    // Storing may have moved lines: the chosen customer is found again by its id.
+    VaelgRaekke(m_model->Raekke(id));
     if (const auto kunde = LaesPost<CKundePost>(m_app.Session(), id)) {
         const CKundePost& k = *kunde;
         Felter(true);
@@ -260,12 +297,12 @@ void CKundeView::LinieValgt()
 
 void CKundeView::TekstAendret()
 {
-    if (!m_reager || !m_liste->currentItem() || m_aktuelId < 0)
+    if (!m_reager || ValgtRaekke() < 0 || m_aktuelId < 0)
         return;
     if (m_aktuel.nr == 0)
-        m_liste->currentItem()->setText(CKunder::ListeLinie(0, m_tekster[0]->text()));
+        m_model->SaetTekst(ValgtRaekke(), CKunder::ListeLinie(0, m_tekster[0]->text()));
     else
-        m_liste->currentItem()->setText(QStringLiteral("%1 %2").arg(m_nr->text().trimmed().toInt()).arg(m_tekster[0]->text()));
+        m_model->SaetTekst(ValgtRaekke(), QStringLiteral("%1 %2").arg(m_nr->text().trimmed().toInt()).arg(m_tekster[0]->text()));
 }
 
 bool CKundeView::eventFilter(QObject* o, QEvent* e)
@@ -282,10 +319,7 @@ void CKundeView::NyKunde()
     const auto ny = CKunder::NyKunde(m_app.Session());
     if (!ny)
         return;
-    {
-        const QSignalBlocker blok(m_liste);
-        m_liste->setCurrentItem(IndsaetIOrden(ny->id, ny->nr, CKunder::ListeLinie(ny->nr, ny->navn)));
-    }
+    VaelgRaekke(m_model->IndsaetIOrden(ny->id, ny->nr, CKunder::ListeLinie(ny->nr, ny->navn)));
     Felter(true);
     Vis(*ny);
     m_slet->setEnabled(true);
@@ -295,7 +329,7 @@ void CKundeView::NyKunde()
 void CKundeView::SletKunde()
 {
     const QScopedValueRollback egne(m_egneAendringer, true);
-    if (m_aktuelId < 0 || m_aktuel.nr == 0 || !m_liste->currentItem())
+    if (m_aktuelId < 0 || m_aktuel.nr == 0 || ValgtRaekke() < 0)
         return;
     if (VisBesked(QStringLiteral("Slet %1 %2 ?").arg(m_nr->text(), m_tekster[0]->text()), CBeskedIkon::Advarsel,
                   CBeskedKnapper::OkAnnuller, QStringLiteral("Slet kunde"))
@@ -304,10 +338,10 @@ void CKundeView::SletKunde()
     if (!CKunder::Slet(m_app.Session(), m_aktuelId, m_aktuel.nr))
         return;
     {
-        const QSignalBlocker blok(m_liste);
-        delete Linie(m_aktuelId);
-        m_liste->setCurrentItem(nullptr);
+        const QSignalBlocker blok(m_liste->selectionModel());
+        m_model->Fjern(m_model->Raekke(m_aktuelId));
     }
+    VaelgRaekke(-1);
     Felter(false);
     m_slet->setEnabled(false);
     m_aktuelId = -1;
@@ -329,14 +363,14 @@ void CKundeView::Soeg()
 
 void CKundeView::SoegIgen()
 {
-    const int n = m_liste->count();
+    const int n = m_model->rowCount();
     const int start = m_fundet < 0 ? 0 : m_fundet + 1;
     const int antal = m_fundet < 0 ? n : n - 1;
     for (int k = 0; k < antal; ++k) {
         const int i = (start + k) % n;
-        if (m_liste->item(i)->text().contains(m_soegetekst, Qt::CaseSensitive)) {
+        if (m_model->Tekst(i).contains(m_soegetekst, Qt::CaseSensitive)) {
             m_fundet = i;
-            m_liste->setCurrentRow(i);
+            m_liste->setCurrentIndex(m_model->index(i));
             return;
         }
     }

@@ -3,12 +3,41 @@
 #include "ui/app/formview.h"
 
 #include "core/base/poster.h"
+#include "core/masterdata/kunder.h"
+
+#include <QAbstractListModel>
+#include <QHash>
 
 class CPelvaroApp;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 class QPushButton;
+
+// The customers in number order, a line each; a customer's row is found by its id through a
+// hash, so that choosing and storing cost the same with a hundred thousand customers.
+class CKundeModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void Saet(QList<CKunder::CLinie> linier);
+    int Raekke(qint32 id) const;   // -1 when the customer is not listed
+    qint32 Id(int raekke) const;
+    QString Tekst(int raekke) const;
+    void SaetTekst(int raekke, const QString& tekst);
+    // Before the first line with a higher number; returns the new line's row.
+    int IndsaetIOrden(qint32 id, qint32 nr, const QString& tekst);
+    void Fjern(int raekke);
+
+private:
+    void OpdaterRaekker(int fra);
+
+    QList<CKunder::CLinie> m_linier;
+    QHash<qint32, int> m_raekker;
+};
 
 // The customer register: the list in number order and the fields of the chosen customer,
 // stored when the user leaves the customer.
@@ -31,8 +60,8 @@ private:
     void Vis(const CKundePost& k);
     void Felter(bool aktive);
     CKundePost LaesFelter() const;
-    QListWidgetItem* IndsaetIOrden(qint32 id, qint32 nr, const QString& tekst);
-    QListWidgetItem* Linie(qint32 id) const;
+    int ValgtRaekke() const;
+    void VaelgRaekke(int raekke);   // without the reaction to a new choice
     void LinieValgt();
     void TekstAendret();
     void NyKunde();
@@ -50,7 +79,8 @@ private:
     int m_fundet = -1;
     bool m_reager = true;
 
-    QListWidget* m_liste;
+    CKundeModel* m_model;
+    QListView* m_liste;
     QPushButton* m_soegIgen;
     QPushButton* m_slet;
     QLineEdit* m_nr;
