@@ -66,6 +66,7 @@ int main(int argc, char* argv[])
     p.addOption({QStringLiteral("data-dir"), QStringLiteral("Datamappen."), QStringLiteral("mappe")});
     p.addOption({QStringLiteral("registrations"), QStringLiteral("Antal registreringer."), QStringLiteral("n"), QStringLiteral("100000")});
     p.addOption({QStringLiteral("years"), QStringLiteral("Antal år bagud."), QStringLiteral("år"), QStringLiteral("8")});
+    p.addOption({QStringLiteral("customers"), QStringLiteral("Antal kunder (ellers efter antal registreringer)."), QStringLiteral("n")});
     p.addOption({QStringLiteral("seed"), QStringLiteral("Startværdi for tilfældige tal."), QStringLiteral("s"), QStringLiteral("1")});
     p.process(app);
     if (!p.isSet(QStringLiteral("data-dir"))) {
@@ -94,7 +95,9 @@ int main(int argc, char* argv[])
         const QDate start = slut.addYears(-aar);
         const int arbejdsdage = aar * 230;
         const int antalAnsatte = static_cast<int>(std::clamp<qint64>(antalReg / (arbejdsdage * 4LL), 5, 400));
-        const int antalKunder = static_cast<int>(std::clamp<qint64>(antalReg / 400, 20, 5000));
+        const int antalKunder = p.isSet(QStringLiteral("customers"))
+            ? std::max(1, p.value(QStringLiteral("customers")).toInt())
+            : static_cast<int>(std::clamp<qint64>(antalReg / 400, 20, 5000));
 
         CDbSaetning ansat = s.Forbered(QStringLiteral("insert into Medarbejdere (navn) values (?)"));
         for (int i = 0; i < antalAnsatte; ++i) {

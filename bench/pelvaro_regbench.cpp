@@ -129,6 +129,27 @@ int main(int argc, char* argv[])
         app.CloseView(CVinduesart::Kunder);
         QApplication::processEvents();
     }
+    // Choosing a customer on the registration form (its independent cases are read), and
+    // opening the case definitions window (every customer in its choice).
+    std::vector<double> kundeValg, sagdef;
+    auto* kundeCombo = view->findChild<QComboBox*>(QStringLiteral("id1003"));
+    for (int i = 0; i < 5; ++i) {
+        const int r = (i + 1) * kundeCombo->count() / 6;
+        ur.start();
+        kundeCombo->setCurrentIndex(r);
+        emit kundeCombo->activated(r);
+        kundeValg.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+    }
+    for (int i = 0; i < 3; ++i) {
+        ur.start();
+        app.OpenView(CVinduesart::Sagdef);
+        QApplication::processEvents();
+        sagdef.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        app.CloseView(CVinduesart::Sagdef);
+        QApplication::processEvents();
+    }
+    Skriv("vælg kunde i registreringen", kundeValg);
+    Skriv("åbn sagsdefinitionerne", sagdef);
     Skriv("åbn kundevinduet", kunder);
     Skriv("vælg en kunde midt i listen", vaelgKunde);
     Skriv("forlad kundevinduet", forlad);

@@ -103,7 +103,7 @@ void COversigtLaeser::LaesNavne(const QList<COversigtRaekke>& raekker, qsizetype
         // The first customer row of a number, as everywhere else.
         Hent(m_session, m_kunder, kunder,
              QStringLiteral("select nr, navn from \"Kunder\" where nr in (%1) order by nr, id"));
-        Hent(m_session, m_sager, sager, QStringLiteral("select sagsnr, egetSagsnr from \"Sagsinfo\" where sagsnr in (%1)"));
+        Hent(m_session, m_sager, sager, QStringLiteral("select sagsnr, egetSagsnr from \"Sagsinfo\" where sagsnr in (%1) and egetSagsnr <> ''"));
         Hent(m_session, m_hoveder, hoveder, QStringLiteral("select id, txt from \"hoved\" where id in (%1)"));
         Hent(m_session, m_undere, undere, QStringLiteral("select id, txt from \"under\" where id in (%1)"));
         Hent(m_session, m_perioder, perioder, QStringLiteral("select id, txt from \"Periode\" where id in (%1)"));
