@@ -9,7 +9,7 @@ QString ListeLinie(qint32 nr, const QString& navn)
 {
     if (nr == 0)
         return navn.isEmpty() ? QStringLiteral("Egen forretning") : navn;
-    return QStringLiteral("%1 %2").arg(nr).arg(navn);
+    return QString::number(nr) + u' ' + navn;
 }
 
 QList<CLinie> Liste(CDbSession& session)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTableView>
 
 QPushButton* NyKnap(const QString& tekst, int nr, QWidget* parent, bool standard)
@@ -42,9 +43,15 @@ void FyldCombo(QComboBox* combo, const QList<CListeIndgang>& indgange, QList<qin
         tekster << i.tekst;
         numre << i.nr;
     }
+    // A plain list of strings behind the combo: a hundred thousand entries cost a list, not
+    // a hundred thousand items.
     const QSignalBlocker blok(combo);
-    combo->clear();
-    combo->addItems(tekster);
+    auto* model = qobject_cast<QStringListModel*>(combo->model());
+    if (!model) {
+        model = new QStringListModel(combo);
+        combo->setModel(model);
+    }
+    model->setStringList(tekster);
 }
 
 void OpsaetListe(QTableView* tabel, std::initializer_list<int> bredder)
