@@ -107,7 +107,7 @@ CDbSaetning::CDbSaetning() = default;
 
 CDbSaetning::CDbSaetning(CDbSaetning&& andet) noexcept
     : m_db(std::move(andet.m_db)), m_stmt(std::move(andet.m_stmt)), m_session(andet.m_session),
-      m_kolonneNr(std::move(andet.m_kolonneNr))
+      m_kolonneNavne(std::move(andet.m_kolonneNavne)), m_opslag(std::move(andet.m_opslag))
 {
     andet.m_session = nullptr;
 }
@@ -119,7 +119,8 @@ CDbSaetning& CDbSaetning::operator=(CDbSaetning&& andet) noexcept
         m_db = std::move(andet.m_db);
         m_stmt = std::move(andet.m_stmt);
         m_session = andet.m_session;
-        m_kolonneNr = std::move(andet.m_kolonneNr);
+        m_kolonneNavne = std::move(andet.m_kolonneNavne);
+        m_opslag = std::move(andet.m_opslag);
         andet.m_session = nullptr;
     }
     return *this;
@@ -134,7 +135,8 @@ void CDbSaetning::Frigiv()
     m_stmt.reset();   // the statement goes before the connection it belongs to
     m_db.reset();
     m_session = nullptr;
-    m_kolonneNr.clear();
+    m_kolonneNavne.clear();
+    m_opslag.clear();
 }
 
 void CDbSaetning::Bind(int pos, const QVariant& vaerdi)
@@ -208,13 +210,21 @@ int CDbSaetning::Kolonner() const { return m_stmt->getColumnCount(); }
 
 int CDbSaetning::KolonneNr(const char* navn) const
 {
-    if (m_kolonneNr.empty()) {
+    if (m_kolonneNavne.empty()) {
         const int antal = m_stmt->getColumnCount();
         for (int i = 0; i < antal; ++i)
-            m_kolonneNr.emplace(m_stmt->getColumnName(i), i);
+            m_kolonneNavne.emplace_back(m_stmt->getColumnName(i));
     }
-    const auto it = m_kolonneNr.find(navn);
-    return it == m_kolonneNr.end() ? -1 : it->second;
+    for (const auto& [adresse, k] : m_opslag)
+        if (adresse == navn && m_kolonneNavne[static_cast<size_t>(k)] == navn)
+            return k;
+    for (size_t i = 0; i < m_kolonneNavne.size(); ++i) {
+        if (m_kolonneNavne[i] == navn) {
+            m_opslag.emplace_back(navn, static_cast<int>(i));
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 bool CDbSaetning::ErNull(int kolonne) const { return m_stmt->getColumn(kolonne).isNull(); }

@@ -88,7 +88,10 @@ private:
     std::shared_ptr<SQLite::Database> m_db;
     std::unique_ptr<SQLite::Statement> m_stmt;
     CDbSession* m_session = nullptr;
-    mutable std::unordered_map<std::string, int> m_kolonneNr;
+    // The result's column names, and the names asked for by their address: a reader asks for
+    // the same literal names row after row.
+    mutable std::vector<std::string> m_kolonneNavne;
+    mutable std::vector<std::pair<const char*, int>> m_opslag;
 };
 
 // The one open database of the program.
