@@ -173,7 +173,7 @@ std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qi
     return r;
 }
 
-bool GemRettelse(CDbSession& session, const CRegPost& reg)
+bool GemRettelse(CDbSession& session, CRegPost& reg)
 {
     CRegTabel sager(session);
     CRegPost gemt;
@@ -181,9 +181,8 @@ bool GemRettelse(CDbSession& session, const CRegPost& reg)
         VisBesked(QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."), CBeskedIkon::Advarsel);
         return false;
     }
-    CRegPost ny = reg;
-    ny.ialt = ny.pris * ny.antal;
-    return sager.Write(ny, false) == 1;
+    reg.ialt = reg.pris * reg.antal;
+    return sager.Write(reg, false) == 1;
 }
 
 bool SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)

@@ -55,9 +55,10 @@ struct CIndlaestRegistrering {
 };
 std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qint32 id);
 
-// Stores the corrected hours, price, amount and comment of a stored registration. A
-// registration that is gone, or a write that fails, is reported.
-bool GemRettelse(CDbSession& session, const CRegPost& reg);
+// Stores the corrected hours, price and comment of a stored registration, with the amount
+// (price × hours, put into the record). A registration that is gone, or a write that fails,
+// is reported.
+bool GemRettelse(CDbSession& session, CRegPost& reg);
 
 // Deletes the registration and its links to invoices; invoice lines made from it stay.
 bool Slet(CDbSession& session, qint32 id);
