@@ -393,7 +393,7 @@ void CSagView::GemAendringer()
 void CSagView::GenindlaesAlt()
 {
     OpdaterKundeliste(0);
-    OpdaterMedarbejderliste(-2);   // none is chosen for being new
+    OpdaterMedarbejderliste(-1);
     OpdaterSagslister();
     VisGemteRegistreringer();
 }
