@@ -293,6 +293,7 @@ void TstSagdefVinduer::tommeTeksterOgOgTegnIKundenavn()
 {
     CDbSession& s = m_app->Session();
     s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (1, 'Hansen & Søn <b>ApS</b>')"));
+    s.Meddel(CDataArt::Kunder);
     s.Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (1, -1, 1, -1, '', '', '')"));
     s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (2, 1, 1, 1, 1, '2026-01-01', '', 0)"));
     QWidget* side = Side(2);

@@ -14,12 +14,14 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +69,7 @@ private slots:
     void kundensNummer();
     void sletKundeOgSoeg();
     void import();
+    void mangeKunder();
 
 private:
 
@@ -339,3 +342,54 @@ void TstStamvinduer::import()
 
 QTEST_MAIN(TstStamvinduer)
 #include "tst_stamvinduer.moc"
+
+void TstStamvinduer::mangeKunder()
+{
+    CDbSession& s = m_app->Session();
+    s.Udfoer(QStringLiteral("with recursive n(i) as (select 100 union all select i + 1 from n where i < 2599) "
+                            "insert into Kunder (nr, navn) select i, 'Kunde ' || i from n"));
+    s.Meddel(CDataArt::Kunder);
+
+    // The customers window reads its names block by block, as lines are shown
+    CFormView* v = m_app->OpenView(CVinduesart::Kunder);
+    CKundeListe liste{Felt<QListView>(v, 1018)};
+    QAbstractItemModelTester kontrol(liste.v->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(liste.count(), 2504);
+    QCOMPARE(liste.currentText(), QStringLiteral("2599 Kunde 2599"));
+    for (const auto& [raekke, tekst] : {std::pair{1, "5 Fem"}, {4, "100 Kunde 100"}, {300, "396 Kunde 396"}, {1500, "1596 Kunde 1596"}})
+        QCOMPARE(liste.v->model()->index(raekke, 0).data().toString(), QString::fromUtf8(tekst));
+    liste.setCurrentRow(300);
+    Skriv(Felt<QLineEdit>(v, 1015), QStringLiteral("Omdøbt"));
+    QCOMPARE(liste.currentText(), QStringLiteral("396 Omdøbt"));
+    liste.setCurrentRow(1);
+    QCOMPARE(liste.v->model()->index(300, 0).data().toString(), QStringLiteral("396 Omdøbt"));
+
+    // The registration form's choice of customer takes typing: the entries containing it are
+    // offered, and choosing one chooses the customer
+    CFormView* reg = m_app->OpenView(CVinduesart::Tidsforbrug);
+    auto* kunde = Felt<QComboBox>(reg, 1003);
+    QCOMPARE(kunde->count(), 2504);
+    QVERIFY(kunde->isEditable());
+    kunde->setFocus();
+    kunde->lineEdit()->selectAll();
+    QTest::keyClicks(kunde->lineEdit(), QStringLiteral("kunde 177"));
+    QCompleter* c = kunde->completer();
+    QCOMPARE(c->completionCount(), 11);   // 177 and 1770 to 1779
+    QCOMPARE(c->completionModel()->index(0, 0).data().toString(), QStringLiteral("177 Kunde 177"));
+    QTRY_VERIFY(c->popup()->isVisible());
+    QSignalSpy valgt(kunde, &QComboBox::activated);
+    QTest::keyClick(c->popup(), Qt::Key_Down);
+    QTest::keyClick(c->popup(), Qt::Key_Return);
+    QCOMPARE(valgt.count(), 1);
+    QCOMPARE(kunde->itemText(kunde->currentIndex()), QStringLiteral("177 Kunde 177"));
+    // A text that is no entry chooses nothing: leaving the field shows the chosen entry again
+    kunde->lineEdit()->setText(QStringLiteral("ingen sådan"));
+    emit kunde->lineEdit()->editingFinished();
+    QCOMPARE(kunde->lineEdit()->text(), QStringLiteral("177 Kunde 177"));
+    QCOMPARE(valgt.count(), 1);
+    // The exact text of an entry and Return choose it
+    kunde->lineEdit()->setText(QStringLiteral("2001 kunde 2001"));
+    QTest::keyClick(kunde->lineEdit(), Qt::Key_Return);
+    QCOMPARE(valgt.count(), 2);
+    QCOMPARE(kunde->itemText(kunde->currentIndex()), QStringLiteral("2001 Kunde 2001"));
+}

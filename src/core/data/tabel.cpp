@@ -125,6 +125,13 @@ bool CTabel::HasRecords() const
 
 CTabelRecordset* CTabel::GetRecordset() { return m_def->Recordset(); }
 
+int CTabel::Antal()
+{
+    if (OpenSql(Sql(u"select count(*) from %s")) != 1 || !HasRecords())
+        return 0;
+    return GetRecordset()->GetFieldValue(0).toInt();
+}
+
 const CTabelRecordset& CTabel::Raekke() const
 {
     const CTabelRecordset* rs = m_def->Recordset();

@@ -44,6 +44,8 @@ public:
     int Execute(const QString& sql, const QVariantList& parametre = {});
     bool Exists();
     bool HasRecords() const;
+    // The number of rows in the table (0 when it cannot be read); closes an open statement.
+    int Antal();
     CTabelRecordset* GetRecordset();
     int CreateTable();
 

@@ -16,12 +16,21 @@ QList<CLinie> Liste(CDbSession& session)
 {
     QList<CLinie> liste;
     CKundeTabel kunder(session);
-    if (kunder.OpenSql(kunder.Sql(u"select id, nr, navn from %s order by nr, id")) != 1)
+    liste.reserve(kunder.Antal());
+    // The number index holds both columns: the rows themselves are not read.
+    if (kunder.OpenSql(kunder.Sql(u"select id, nr from %s order by nr, id")) != 1)
         return liste;
-    kunder.GennemloebRaekker([&](const CTabelRecordset& rs) {
-        liste.append({rs.Heltal("id"), rs.Heltal("nr"), ListeLinie(rs.Heltal("nr"), rs.Tekst("navn"))});
-    });
+    kunder.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.append({rs.Heltal("id"), rs.Heltal("nr"), {}}); });
     return liste;
+}
+
+QHash<qint32, QString> Navne(CDbSession& session, qint32 fra, qint32 til)
+{
+    QHash<qint32, QString> navne;
+    CKundeTabel kunder(session);
+    if (kunder.OpenSql(kunder.Sql(u"select id, navn from %s where nr between ? and ?"), {fra, til}) == 1)
+        kunder.GennemloebRaekker([&](const CTabelRecordset& rs) { navne.insert(rs.Heltal("id"), rs.Tekst("navn")); });
+    return navne;
 }
 
 int MaksLaengde(int felt)

@@ -2,6 +2,7 @@
 
 #include "core/base/poster.h"
 
+#include <QHash>
 #include <QList>
 
 #include <optional>
@@ -11,17 +12,22 @@ class CDbSession;
 // The database work of the customers window.
 namespace CKunder {
 
+// A line of the list; its text is ListeLinie(nr, navn), made when it is shown. Liste leaves
+// the names unread (they are read for the lines shown, with Navne).
 struct CLinie {
     qint32 id;
     qint32 nr;
-    QString tekst;
+    QString navn;
+    bool navnLaest = false;
 };
 
 // "12 Hansen ApS"; the own business shows its name, or "Egen forretning".
 QString ListeLinie(qint32 nr, const QString& navn);
 
-// Every customer in number order.
+// Every customer in number order, without names.
 QList<CLinie> Liste(CDbSession& session);
+// The names of the customers with numbers from fra to til, by id.
+QHash<qint32, QString> Navne(CDbSession& session, qint32 fra, qint32 til);
 
 // The field lengths of a customer, and a record cut to them (the SE number without blanks).
 int MaksLaengde(int felt);   // 0 navn ... 8 senr, in the order of the record's text members

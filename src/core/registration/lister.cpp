@@ -24,6 +24,7 @@ QList<CListeIndgang> Kundeliste(CDbSession& session)
         egen = true;
     };
     CKundeTabel kunder(session);
+    liste.reserve(kunder.Antal() + 1);
     if (kunder.OpenSql(kunder.Sql(u"select nr, navn from %s order by nr, id")) == 1) {
         kunder.GennemloebRaekker([&](const CTabelRecordset& rs) {
             const qint32 nr = rs.Heltal("nr");

@@ -3,8 +3,11 @@
 #include "core/registration/lister.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStringListModel>
@@ -52,6 +55,31 @@ void FyldCombo(QComboBox* combo, const QList<CListeIndgang>& indgange, QList<qin
         combo->setModel(model);
     }
     model->setStringList(tekster);
+    if (auto* liste = qobject_cast<QListView*>(combo->view()))
+        liste->setUniformItemSizes(true);
+    if (tekster.size() > FiltreringFra && !combo->isEditable())
+        TilbydFiltrering(combo);
+}
+
+void TilbydFiltrering(QComboBox* combo)
+{
+    // Nobody scrolls through thousands of entries: the combo takes typing, and the entries
+    // that contain what is typed are offered below it. Only an entry can be chosen; the
+    // field shows the chosen entry again when it is left with another text.
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    QCompleter* c = combo->completer();
+    c->setFilterMode(Qt::MatchContains);
+    c->setCaseSensitivity(Qt::CaseInsensitive);
+    c->setCompletionMode(QCompleter::PopupCompletion);
+    if (auto* liste = qobject_cast<QListView*>(c->popup()))
+        liste->setUniformItemSizes(true);
+    QLineEdit* felt = combo->lineEdit();
+    QObject::connect(felt, &QLineEdit::editingFinished, combo, [combo, felt] {
+        const QString valgt = combo->itemText(combo->currentIndex());
+        if (felt->text() != valgt)
+            felt->setText(valgt);
+    });
 }
 
 void OpsaetListe(QTableView* tabel, std::initializer_list<int> bredder)

@@ -36,7 +36,10 @@ QLabel* DataLabel(QLabel* label);
 // Fills the combo in one pass with the entries' texts, after `foerste` when it is given, and
 // `numre` with their numbers in the same order (the combo's entry k is number k, or k - 1
 // after a first entry). A list of thousands fills as fast as one of ten.
+// Past FiltreringFra entries the combo offers typing to filter (TilbydFiltrering).
 void FyldCombo(QComboBox* combo, const QList<CListeIndgang>& indgange, QList<qint32>& numre, const QString& foerste = {});
+inline constexpr int FiltreringFra = 2000;
+void TilbydFiltrering(QComboBox* combo);
 
 // A read-only list of rows: whole rows selected, fixed headers, columns of the given widths
 // (in the units of a 96 dpi screen, widened for readability).

@@ -65,6 +65,19 @@ CPelvaroApp::CPelvaroApp(QObject* parent) : QObject(parent)
     InstallerHjaelpTast();
     if (!instans)
         instans = this;
+    connect(&m_session.Aendringer(), &CAendringer::Aendret, this, [this](CDataArt art) {
+        if (art == CDataArt::Kunder || art == CDataArt::Alt)
+            KundevalgAendret();
+    });
+}
+
+const QList<CListeIndgang>& CPelvaroApp::Kundevalg()
+{
+    if (!m_kundevalgGyldig) {
+        m_kundevalg = CRegistrering::Kundeliste(m_session);
+        m_kundevalgGyldig = true;
+    }
+    return m_kundevalg;
 }
 
 CPelvaroApp::~CPelvaroApp()

@@ -8,6 +8,7 @@
 #include "core/base/integritet.h"
 #include "core/base/programinfo.h"
 #include "core/base/settings.h"
+#include "core/registration/lister.h"
 
 #include "ui/app/mainframe.h"
 
@@ -74,6 +75,11 @@ public:
     static QString StandardDataMappe();
     static QString ServerNavn(const QString& dataMappe);
 
+    // The customers as choices (the business itself first), read again only after customers
+    // were changed: the customer choices of the windows are filled from it.
+    const QList<CListeIndgang>& Kundevalg();
+    void KundevalgAendret() { m_kundevalgGyldig = false; }
+
     // A window chose a customer or an employee for the registration form (a double click).
     void VaelgKundeTilRegistrering(qint32 kundenr) { emit KundeTilRegistrering(kundenr); }
     void VaelgMedarbejderTilRegistrering(qint32 ansatnr) { emit MedarbejderTilRegistrering(ansatnr); }
@@ -104,4 +110,6 @@ private:
     QPointer<CMainFrame> m_mainFrame;
     QSocketNotifier* m_signalNotifier = nullptr;
     int m_antalAktiveringer = 0;
+    QList<CListeIndgang> m_kundevalg;
+    bool m_kundevalgGyldig = false;
 };

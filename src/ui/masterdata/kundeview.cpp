@@ -41,19 +41,22 @@ QString* Tekst(CKundePost& k, int i)
 
 } // namespace
 
+CKundeModel::CKundeModel(CDbSession& session, QObject* parent) : QAbstractListModel(parent), m_session(session) {}
+
 int CKundeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
 
 QVariant CKundeModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_linier.size())
         return {};
-    return m_linier[index.row()].tekst;
+    return Tekst(index.row());
 }
 
 void CKundeModel::Saet(QList<CKunder::CLinie> linier)
 {
     beginResetModel();
     m_linier = std::move(linier);
+    m_redigeretId = -1;
     m_raekker.clear();
     m_raekker.reserve(m_linier.size());
     OpdaterRaekker(0);
@@ -70,23 +73,49 @@ int CKundeModel::Raekke(qint32 id) const { return m_raekker.value(id, -1); }
 
 qint32 CKundeModel::Id(int raekke) const { return raekke >= 0 && raekke < m_linier.size() ? m_linier[raekke].id : -1; }
 
-QString CKundeModel::Tekst(int raekke) const { return raekke >= 0 && raekke < m_linier.size() ? m_linier[raekke].tekst : QString(); }
+QString CKundeModel::Tekst(int raekke) const
+{
+    if (raekke < 0 || raekke >= m_linier.size())
+        return {};
+    if (!m_linier[raekke].navnLaest)
+        LaesNavne(raekke);
+    const CKunder::CLinie& l = m_linier[raekke];
+    return l.id == m_redigeretId ? m_redigeretTekst : CKunder::ListeLinie(l.nr, l.navn);
+}
+
+void CKundeModel::LaesNavne(int raekke) const
+{
+    // The names of a block of lines around the one asked for, in one statement by the
+    // range of their numbers.
+    constexpr int blok = 256;
+    const int fra = raekke / blok * blok;
+    const int til = std::min<int>(fra + blok, m_linier.size()) - 1;
+    const QHash<qint32, QString> navne = CKunder::Navne(m_session, m_linier[fra].nr, m_linier[til].nr);
+    for (int i = fra; i <= til; ++i) {
+        CKunder::CLinie& l = m_linier[i];
+        l.navn = navne.value(l.id);
+        l.navnLaest = true;
+    }
+}
 
 void CKundeModel::SaetTekst(int raekke, const QString& tekst)
 {
     if (raekke < 0 || raekke >= m_linier.size())
         return;
-    m_linier[raekke].tekst = tekst;
+    m_redigeretId = m_linier[raekke].id;
+    m_redigeretTekst = tekst;
     emit dataChanged(index(raekke), index(raekke), {Qt::DisplayRole});
 }
 
-int CKundeModel::IndsaetIOrden(qint32 id, qint32 nr, const QString& tekst)
+int CKundeModel::IndsaetIOrden(qint32 id, qint32 nr, const QString& navn)
 {
+    if (id == m_redigeretId)
+        m_redigeretId = -1;
     const auto it = std::upper_bound(m_linier.cbegin(), m_linier.cend(), nr,
                                      [](qint32 n, const CKunder::CLinie& l) { return n < l.nr; });
     const int raekke = static_cast<int>(it - m_linier.cbegin());
     beginInsertRows({}, raekke, raekke);
-    m_linier.insert(raekke, {id, nr, tekst});
+    m_linier.insert(raekke, {id, nr, navn, true});
     OpdaterRaekker(raekke);
     endInsertRows();
     return raekke;
@@ -104,7 +133,7 @@ void CKundeModel::Fjern(int raekke)
 }
 
 CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
-    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(new CKundeModel(this)), m_liste(new QListView(this)),
+    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(new CKundeModel(app.Session(), this)), m_liste(new QListView(this)),
       m_soegIgen(NyKnap(QStringLiteral("Sø&g igen"), 1031, this)), m_slet(NyKnap(QStringLiteral("&Slet"), 1021, this)),
       m_nr(Nummereret(new QLineEdit(this), 1028))
 {
@@ -268,7 +297,7 @@ void CKundeView::GemAendringer()
         const bool valgt = gammel >= 0 && gammel == ValgtRaekke();
         const QSignalBlocker blok(m_liste->selectionModel());
         m_model->Fjern(gammel);
-        const int ny = m_model->IndsaetIOrden(m_aktuelId, k.nr, CKunder::ListeLinie(k.nr, k.navn));
+        const int ny = m_model->IndsaetIOrden(m_aktuelId, k.nr, k.navn);
         if (valgt)
             VaelgRaekke(ny);
     }
@@ -319,7 +348,7 @@ void CKundeView::NyKunde()
     const auto ny = CKunder::NyKunde(m_app.Session());
     if (!ny)
         return;
-    VaelgRaekke(m_model->IndsaetIOrden(ny->id, ny->nr, CKunder::ListeLinie(ny->nr, ny->navn)));
+    VaelgRaekke(m_model->IndsaetIOrden(ny->id, ny->nr, ny->navn));
     Felter(true);
     Vis(*ny);
     m_slet->setEnabled(true);

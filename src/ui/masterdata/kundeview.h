@@ -19,7 +19,7 @@ class CKundeModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    CKundeModel(CDbSession& session, QObject* parent);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -27,16 +27,21 @@ public:
     int Raekke(qint32 id) const;   // -1 when the customer is not listed
     qint32 Id(int raekke) const;
     QString Tekst(int raekke) const;
+    // The text of a line while its customer is edited, until the line is stored again.
     void SaetTekst(int raekke, const QString& tekst);
     // Before the first line with a higher number; returns the new line's row.
-    int IndsaetIOrden(qint32 id, qint32 nr, const QString& tekst);
+    int IndsaetIOrden(qint32 id, qint32 nr, const QString& navn);
     void Fjern(int raekke);
 
 private:
     void OpdaterRaekker(int fra);
+    void LaesNavne(int raekke) const;
 
-    QList<CKunder::CLinie> m_linier;
+    CDbSession& m_session;
+    mutable QList<CKunder::CLinie> m_linier;   // names are read as lines are shown
     QHash<qint32, int> m_raekker;
+    qint32 m_redigeretId = -1;
+    QString m_redigeretTekst;
 };
 
 // The customer register: the list in number order and the fields of the chosen customer,

@@ -65,7 +65,7 @@ CSagEgenDlg::CSagEgenDlg(CPelvaroApp& app, QWidget* parent)
     connect(m_slet, &QPushButton::clicked, this, &CSagEgenDlg::Slet);
     connect(luk, &QPushButton::clicked, this, &CSagEgenDlg::LukVindue);
 
-    FyldCombo(m_kunde, CRegistrering::Kundeliste(app.Session()), m_kundenumre);
+    FyldCombo(m_kunde, app.Kundevalg(), m_kundenumre);
     m_kunde->setCurrentIndex(0);
     FyldSager();
 }
@@ -84,7 +84,7 @@ void CSagEgenDlg::KundeValgt()
 
 void CSagEgenDlg::FyldSager()
 {
-    m_titel->setText(QStringLiteral("Sager for ") + Bogstaveligt(m_kunde->currentText()));
+    m_titel->setText(QStringLiteral("Sager for ") + Bogstaveligt(m_kunde->itemText(m_kunde->currentIndex())));
     m_linie = -1;
     CSagsvalg valg(m_app.Session());
     valg.FyldEgneSager(Kundenr());

@@ -132,7 +132,7 @@ void CSagView::FyldMedarbejdere()
 
 void CSagView::FyldKunder()
 {
-    FyldCombo(m_kunde, CRegistrering::Kundeliste(m_app.Session()), m_kundenumre);
+    FyldCombo(m_kunde, m_app.Kundevalg(), m_kundenumre);
 }
 
 void CSagView::VisSagsvalg()

@@ -275,8 +275,9 @@ qint32 EnesteNye(const QList<qint32>& foer, const QList<qint32>& nu)
 
 void CSagView::OpdaterKundeliste(qint32 kundenr)
 {
-    const QString noteret = m_kunde->currentIndex() >= 0 ? m_kunde->currentText() : QStringLiteral("-1 -1 -1 findes ej nej");
+    const QString noteret = m_kunde->currentIndex() >= 0 ? m_kunde->itemText(m_kunde->currentIndex()) : QStringLiteral("-1 -1 -1 findes ej nej");
     const QList<qint32> foer = m_kundenumre;
+    m_app.KundevalgAendret();   // asked for because customers changed
     FyldKunder();
     if (kundenr == -1)
         kundenr = EnesteNye(foer, m_kundenumre);
