@@ -2,7 +2,7 @@
 // periods, independent cases, prices, registrations over several years, and invoices with
 // their lines and links for everything older than the last two months.
 //
-//   pelvaro_gen --data-dir DIR [--registrations N] [--years Y] [--seed S]
+//   pelvaro_gen --data-dir DIR [--registrations N] [--customers N] [--cases N] [--years Y] [--seed S]
 
 #include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
@@ -67,6 +67,7 @@ int main(int argc, char* argv[])
     p.addOption({QStringLiteral("registrations"), QStringLiteral("Antal registreringer."), QStringLiteral("n"), QStringLiteral("100000")});
     p.addOption({QStringLiteral("years"), QStringLiteral("Antal år bagud."), QStringLiteral("år"), QStringLiteral("8")});
     p.addOption({QStringLiteral("customers"), QStringLiteral("Antal kunder (ellers efter antal registreringer)."), QStringLiteral("n")});
+    p.addOption({QStringLiteral("cases"), QStringLiteral("Antal sager i alt, fordelt jævnt på kunderne (ellers 2-7 pr. kunde)."), QStringLiteral("n")});
     p.addOption({QStringLiteral("seed"), QStringLiteral("Startværdi for tilfældige tal."), QStringLiteral("s"), QStringLiteral("1")});
     p.process(app);
     if (!p.isSet(QStringLiteral("data-dir"))) {
@@ -154,13 +155,26 @@ int main(int argc, char* argv[])
             if (g.bounded(4) == 0)
                 nyPris(0, 0, a, 400 + 50 * static_cast<int>(g.bounded(0, 10)));
 
-        // Cases: a few group cases and now and then an independent case per customer.
+        // Cases: a few group cases and now and then an independent case per customer; or the
+        // given number of cases spread evenly, one in ten of them independent.
+        const qint64 antalSager = p.isSet(QStringLiteral("cases")) ? std::max<qint64>(1, p.value(QStringLiteral("cases")).toLongLong()) : 0;
         std::vector<CSag> sager;
         CDbSaetning sag = s.Forbered(QStringLiteral(
             "insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (?, ?, ?, ?, ?, ?, ?)"));
+        const auto nySag = [&](int k, const QString& navn) {
+            sag.BindAlle({k, -1, -1, -1, navn, QStringLiteral("B-%1").arg(k), navn});
+            sag.Udfoer();
+            sag.Nulstil();
+            sager.push_back({static_cast<int>(s.SidsteRaekkeId()), k, -1, -1});
+        };
         for (int k = 1; k <= antalKunder; ++k) {
-            const int antal = static_cast<int>(g.bounded(2, 8));
+            const int antal = antalSager > 0 ? static_cast<int>(antalSager * k / antalKunder - antalSager * (k - 1) / antalKunder)
+                                             : static_cast<int>(g.bounded(2, 8));
             for (int i = 0; i < antal; ++i) {
+                if (antalSager > 0 && g.bounded(10) == 0) {
+                    nySag(k, QStringLiteral("Byggesag %1-%2, \"%3\"").arg(k).arg(i + 1).arg(Vaelg(byer, g)));
+                    continue;
+                }
                 const int h = static_cast<int>(g.bounded(static_cast<quint32>(std::size(hovedgrupper))));
                 const int u = underAf[h].empty() || g.bounded(2) == 0 ? -1 : underAf[h][g.bounded(static_cast<quint32>(underAf[h].size()))];
                 // About a third of the cases belong to a financial year.
@@ -170,13 +184,8 @@ int main(int argc, char* argv[])
                 sag.Nulstil();
                 sager.push_back({static_cast<int>(s.SidsteRaekkeId()), k, h + 1, u});
             }
-            if (g.bounded(10) == 0) {
-                const QString navn = QStringLiteral("Byggesag %1, \"%2\"").arg(k).arg(Vaelg(byer, g));
-                sag.BindAlle({k, -1, -1, -1, navn, QStringLiteral("B-%1").arg(k), navn});
-                sag.Udfoer();
-                sag.Nulstil();
-                sager.push_back({static_cast<int>(s.SidsteRaekkeId()), k, -1, -1});
-            }
+            if (antalSager == 0 && g.bounded(10) == 0)
+                nySag(k, QStringLiteral("Byggesag %1, \"%2\"").arg(k).arg(Vaelg(byer, g)));
         }
 
         // Registrations, day by day; everything before the cut-off gets invoiced per customer and month.

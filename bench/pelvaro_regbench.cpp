@@ -1,8 +1,11 @@
-// Times the registration form on a copy of a generated data directory: choosing an
-// employee (saved list, price, daily hours), saving a registration, and opening the
-// overview of all registrations until its first lines are shown.
+// Times the program on copies of generated data directories and prints a table: the
+// registration form (choosing an employee, saving), the overview, the customers window
+// (opening, choosing, renumbering, leaving), choosing a customer on the registration form and
+// the case definitions window; and, in a process of its own, every registration loaded into
+// the overview with the process's peak memory. With two data directories (small and large)
+// the table gives both and their ratio.
 //
-//   pelvaro_regbench --data-dir DIR [--rounds N]
+//   pelvaro_regbench --data-dir SMALL [--data-dir LARGE] [--rounds N]
 
 #include "ui/app/formview.h"
 #include "ui/app/mainframe.h"
@@ -18,12 +21,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sys/resource.h>
 
 namespace {
@@ -34,28 +39,25 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void Skriv(const char* hvad, const std::vector<double>& ms)
+double Ms(const QElapsedTimer& ur) { return static_cast<double>(ur.nsecsElapsed()) / 1e6; }
+
+// One measurement as a line the parent process reads: key, median.
+void Skriv(const char* noegle, const std::vector<double>& ms) { std::printf("%s\t%.2f\n", noegle, Median(ms)); }
+
+struct CKopi {
+    QTemporaryDir mappe;
+    bool ok = false;
+    explicit CKopi(const QString& fra)
+    {
+        ok = QFile::copy(QDir(fra).filePath(QStringLiteral("pelvaro.db")), mappe.filePath(QStringLiteral("pelvaro.db")));
+    }
+};
+
+int Maal(const QString& dataMappe, int runder)
 {
-    std::printf("%-40s median %7.2f ms  min %7.2f  max %7.2f  (%zu runder)\n", hvad, Median(ms),
-                *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), ms.size());
-}
-
-} // namespace
-
-int main(int argc, char* argv[])
-{
-    QApplication a(argc, argv);
-    QCommandLineParser p;
-    p.addOption({QStringLiteral("data-dir"), QStringLiteral("Datamappen (kopieres først)."), QStringLiteral("mappe")});
-    p.addOption({QStringLiteral("rounds"), QStringLiteral("Antal runder."), QStringLiteral("n"), QStringLiteral("20")});
-    p.process(a);
-    const int runder = p.value(QStringLiteral("rounds")).toInt();
-    QTemporaryDir kopi;
-    if (!QFile::copy(QDir(p.value(QStringLiteral("data-dir"))).filePath(QStringLiteral("pelvaro.db")), kopi.filePath(QStringLiteral("pelvaro.db"))))
-        return 2;
-
+    CKopi kopi(dataMappe);
     CPelvaroApp app;
-    if (!app.InitInstance(kopi.path()))
+    if (!kopi.ok || !app.InitInstance(kopi.mappe.path()))
         return 1;
     auto* view = qobject_cast<CSagView*>(app.FindView(CVinduesart::Tidsforbrug));
     auto* ansat = view->findChild<QComboBox*>(QStringLiteral("id1002"));
@@ -67,9 +69,9 @@ int main(int argc, char* argv[])
         ur.start();
         ansat->setCurrentIndex(indgang);
         emit ansat->activated(indgang);
-        vaelg.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        vaelg.push_back(Ms(ur));
     }
-    Skriv("vælg medarbejder (liste, pris, timetal)", vaelg);
+    Skriv("ansat", vaelg);
 
     std::vector<double> gem;
     auto* soeg = view->findChild<QLineEdit*>(QStringLiteral("id1009"));
@@ -87,9 +89,9 @@ int main(int argc, char* argv[])
         }
         ur.start();
         knap->click();
-        gem.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        gem.push_back(Ms(ur));
     }
-    Skriv("gem registrering", gem);
+    Skriv("gem", gem);
 
     std::vector<double> oversigt;
     for (int i = 0; i < std::max(3, runder / 4); ++i) {
@@ -97,35 +99,42 @@ int main(int argc, char* argv[])
         auto* ov = qobject_cast<COversigtView*>(app.OpenView(CVinduesart::Oversigt));
         QApplication::processEvents();
         const bool vist = ov->Tabel()->model()->rowCount() > 0;
-        oversigt.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        oversigt.push_back(Ms(ur));
         if (!vist)
             return 1;
-        QElapsedTimer rul;
-        rul.start();
-        ov->Tabel()->scrollToBottom();
-        QApplication::processEvents();
-        if (i == 0)
-            std::printf("oversigt: rul til bunden af de indlæste linjer %.2f ms\n", static_cast<double>(rul.nsecsElapsed()) / 1e6);
         app.CloseView(CVinduesart::Oversigt);
         QApplication::processEvents();
     }
-    Skriv("åbn oversigten (første linjer vist)", oversigt);
+    Skriv("oversigt", oversigt);
 
-    // The customers window: opening it (the whole list), choosing another customer, leaving it.
-    std::vector<double> kunder, vaelgKunde, forlad;
-    for (int i = 0; i < 3; ++i) {
+    // The customers window: opening it (the whole list), choosing another customer, giving it
+    // a free number (stored when the next customer is chosen), leaving it.
+    std::vector<double> kunder, vaelgKunde, omnummerer, forlad, forladAendret;
+    for (int i = 0; i < runder; ++i) {
         ur.start();
         CFormView* kv = app.OpenView(CVinduesart::Kunder);
         QApplication::processEvents();
-        kunder.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        kunder.push_back(Ms(ur));
         auto* liste = kv->findChild<QAbstractItemView*>(QStringLiteral("id1018"));
+        auto* nr = kv->findChild<QLineEdit*>(QStringLiteral("id1028"));
+        const int midt = liste->model()->rowCount() / 2 + i;
         ur.start();
-        liste->setCurrentIndex(liste->model()->index(liste->model()->rowCount() / 2, 0));
-        vaelgKunde.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        liste->setCurrentIndex(liste->model()->index(midt, 0));
+        vaelgKunde.push_back(Ms(ur));
         ur.start();
         app.OpenView(CVinduesart::Tidsforbrug);
         QApplication::processEvents();
-        forlad.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        forlad.push_back(Ms(ur));
+        app.OpenView(CVinduesart::Kunder);
+        QApplication::processEvents();
+        ur.start();
+        nr->setText(QString::number(900000000 + i));
+        liste->setCurrentIndex(liste->model()->index(midt + 1, 0));
+        omnummerer.push_back(Ms(ur));
+        ur.start();
+        app.OpenView(CVinduesart::Tidsforbrug);
+        QApplication::processEvents();
+        forladAendret.push_back(Ms(ur));
         app.CloseView(CVinduesart::Kunder);
         QApplication::processEvents();
     }
@@ -133,28 +142,41 @@ int main(int argc, char* argv[])
     // opening the case definitions window (every customer in its choice).
     std::vector<double> kundeValg, sagdef;
     auto* kundeCombo = view->findChild<QComboBox*>(QStringLiteral("id1003"));
-    for (int i = 0; i < 5; ++i) {
-        const int r = (i + 1) * kundeCombo->count() / 6;
+    for (int i = 0; i < runder; ++i) {
+        const int r = (i + 1) * kundeCombo->count() / (runder + 1);
         ur.start();
         kundeCombo->setCurrentIndex(r);
         emit kundeCombo->activated(r);
-        kundeValg.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        kundeValg.push_back(Ms(ur));
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < runder; ++i) {
         ur.start();
         app.OpenView(CVinduesart::Sagdef);
         QApplication::processEvents();
-        sagdef.push_back(static_cast<double>(ur.nsecsElapsed()) / 1e6);
+        sagdef.push_back(Ms(ur));
         app.CloseView(CVinduesart::Sagdef);
         QApplication::processEvents();
     }
-    Skriv("vælg kunde i registreringen", kundeValg);
-    Skriv("åbn sagsdefinitionerne", sagdef);
-    Skriv("åbn kundevinduet", kunder);
-    Skriv("vælg en kunde midt i listen", vaelgKunde);
-    Skriv("forlad kundevinduet", forlad);
+    Skriv("kundevalg", kundeValg);
+    Skriv("sagdef", sagdef);
+    Skriv("kunder", kunder);
+    Skriv("vaelgkunde", vaelgKunde);
+    Skriv("omnummerer", omnummerer);
+    Skriv("forlad", forlad);
+    Skriv("forladaendret", forladAendret);
+    return 0;
+}
 
-    // Every registration loaded into the overview, as a user who scrolls to the very end.
+// Every registration loaded into the overview, as a user who scrolls to the very end.
+int Oversigt(const QString& dataMappe)
+{
+    CKopi kopi(dataMappe);
+    CPelvaroApp app;
+    if (!kopi.ok || !app.InitInstance(kopi.mappe.path()))
+        return 1;
+    rusage foer{};
+    getrusage(RUSAGE_SELF, &foer);
+    QElapsedTimer ur;
     ur.start();
     auto* ov = qobject_cast<COversigtView*>(app.OpenView(CVinduesart::Oversigt));
     QAbstractItemModel* model = ov->Tabel()->model();
@@ -162,9 +184,93 @@ int main(int argc, char* argv[])
         model->fetchMore({});
     ov->Tabel()->scrollToBottom();
     QApplication::processEvents();
+    const double sek = static_cast<double>(ur.elapsed()) / 1000.0;
     rusage brug{};
     getrusage(RUSAGE_SELF, &brug);
-    std::printf("oversigt: alle %d linjer indlæst på %.2f s; største hukommelse %.0f MiB\n", model->rowCount(),
-                static_cast<double>(ur.elapsed()) / 1000.0, static_cast<double>(brug.ru_maxrss) / 1024.0);
+    std::printf("linier\t%d\nalle\t%.0f\nstart_mib\t%.0f\nmib\t%.0f\n", model->rowCount(), sek * 1000.0,
+                static_cast<double>(foer.ru_maxrss) / 1024.0, static_cast<double>(brug.ru_maxrss) / 1024.0);
+    return 0;
+}
+
+std::map<QString, double> Koer(const QStringList& argumenter)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), argumenter);
+    p.waitForFinished(-1);
+    std::map<QString, double> tal;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return tal;
+    for (const QByteArray& linie : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> dele = linie.split('\t');
+        if (dele.size() == 2)
+            tal[QString::fromUtf8(dele[0])] = dele[1].toDouble();
+    }
+    return tal;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication a(argc, argv);
+    QCommandLineParser p;
+    p.addOption({QStringLiteral("data-dir"), QStringLiteral("En datamappe (kopieres først); lille og stor."), QStringLiteral("mappe")});
+    p.addOption({QStringLiteral("rounds"), QStringLiteral("Antal runder."), QStringLiteral("n"), QStringLiteral("10")});
+    p.addOption({QStringLiteral("maal"), QStringLiteral("(intern) Mål på én mappe."), QStringLiteral("mappe")});
+    p.addOption({QStringLiteral("oversigt"), QStringLiteral("(intern) Hele oversigten på én mappe."), QStringLiteral("mappe")});
+    p.process(a);
+    const int runder = std::max(1, p.value(QStringLiteral("rounds")).toInt());
+    if (p.isSet(QStringLiteral("maal")))
+        return Maal(p.value(QStringLiteral("maal")), runder);
+    if (p.isSet(QStringLiteral("oversigt")))
+        return Oversigt(p.value(QStringLiteral("oversigt")));
+
+    const QStringList mapper = p.values(QStringLiteral("data-dir"));
+    if (mapper.isEmpty() || mapper.size() > 2) {
+        std::fprintf(stderr, "Angiv en eller to datamapper med --data-dir.\n");
+        return 2;
+    }
+    std::vector<std::map<QString, double>> tal;
+    for (const QString& m : mapper) {
+        auto t = Koer({QStringLiteral("--maal"), m, QStringLiteral("--rounds"), QString::number(runder)});
+        auto o = Koer({QStringLiteral("--oversigt"), m});
+        if (t.empty() || o.empty()) {
+            std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(m));
+            return 1;
+        }
+        t.merge(o);
+        tal.push_back(std::move(t));
+    }
+    const struct {
+        const char* noegle;
+        const char* tekst;
+        const char* enhed;
+    } raekker[] = {
+        {"ansat", "vælg medarbejder (liste, pris, timetal)", "ms"},
+        {"gem", "gem registrering", "ms"},
+        {"oversigt", "åbn oversigten (første linjer vist)", "ms"},
+        {"kunder", "åbn kundevinduet", "ms"},
+        {"vaelgkunde", "vælg en kunde midt i listen", "ms"},
+        {"omnummerer", "giv en kunde nyt nummer", "ms"},
+        {"forlad", "forlad kundevinduet (intet ændret)", "ms"},
+        {"forladaendret", "forlad kundevinduet efter nyt nummer", "ms"},
+        {"kundevalg", "vælg kunde i registreringen", "ms"},
+        {"sagdef", "åbn sagsdefinitionerne", "ms"},
+        {"alle", "oversigten: alle linjer indlæst", "ms"},
+        {"mib", "oversigten: største hukommelse", "MiB"},
+    };
+    std::printf("| måling (median af %d) | %s |%s\n", runder, qPrintable(QDir(mapper[0]).dirName()),
+                mapper.size() == 2 ? qPrintable(QStringLiteral(" %1 | forhold |").arg(QDir(mapper[1]).dirName())) : "");
+    std::printf("|---|---|%s\n", mapper.size() == 2 ? "---|---|" : "");
+    for (const auto& r : raekker) {
+        const QString n = QString::fromLatin1(r.noegle);
+        std::printf("| %s | %.1f %s |", r.tekst, tal[0][n], r.enhed);
+        if (tal.size() == 2)
+            std::printf(" %.1f %s | %.1f |", tal[1][n], r.enhed, tal[0][n] > 0 ? tal[1][n] / tal[0][n] : 0.0);
+        std::printf("\n");
+    }
+    std::printf("(oversigten: %.0f linjer; hukommelsen før den åbnes %.0f MiB)\n", tal.back()[QStringLiteral("linier")],
+                tal.back()[QStringLiteral("start_mib")]);
     return 0;
 }
