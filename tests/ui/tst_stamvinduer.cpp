@@ -243,6 +243,8 @@ void TstStamvinduer::kundensNummer()
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo where kundenr = 7")), 1);
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Faktura where kundenr = 7")), 1);
     QCOMPARE(Linier(liste)[1], QStringLiteral("7 Fem"));
+    QCoreApplication::processEvents();   // its own change does not reload the list
+    QCOMPARE(liste->currentText(), QStringLiteral("7 Fem"));
 
     // An emptied number comes back
     Skriv(nr, QString());
