@@ -71,7 +71,8 @@ void TstTalformat::laesning_data()
     QTest::newRow("tal abc") << "tal" << "abc" << 0.0;
     QTest::newRow("første tal") << "foerste" << "7,5 timer á 450,00" << 7.5;
     QTest::newRow("andet tal") << "andet" << "7,5 timer á 450,00" << 450.0;
-    QTest::newRow("første tal springer 0 over") << "foerste" << "0,5 timer" << 5.0;
+    QTest::newRow("første tal under 1") << "foerste" << "0,5 timer á 450" << 0.5;
+    QTest::newRow("andet tal efter tal under 1") << "andet" << "0,5 timer á 450" << 450.0;
     QTest::newRow("første tal kun nuller") << "foerste" << "0,00" << 0.0;
     QTest::newRow("andet tal mangler") << "andet" << "7,5 timer" << 0.0;
 }

@@ -50,11 +50,11 @@ double LaesDecimal(const QString& tekst)
     return ok ? v : 0;
 }
 
-// The run of number characters that starts at the first digit 1-9 at or after `fra`.
+// The run of number characters that starts at the first digit at or after `fra`.
 QString TalLoeb(const QString& tekst, qsizetype fra, qsizetype* slut)
 {
     qsizetype start = fra;
-    while (start < tekst.size() && !(tekst[start] >= u'1' && tekst[start] <= u'9'))
+    while (start < tekst.size() && !ErCiffer(tekst[start]))
         ++start;
     if (start >= tekst.size()) {
         *slut = -1;

@@ -79,6 +79,17 @@ QByteArray TilTegnsaet(const QString& tekst, CTegnsaet saet)
     return ud;
 }
 
+qsizetype FoersteUkendte(const QString& tekst, CTegnsaet saet)
+{
+    const QHash<char16_t, char>& omvendt = Omvendt(saet);
+    for (qsizetype i = 0; i < tekst.size(); ++i) {
+        const char16_t c = tekst.at(i).unicode();
+        if (c >= 0x80 && !omvendt.contains(c))
+            return i;
+    }
+    return -1;
+}
+
 QString FraTegnsaet(const QByteArray& bytes, CTegnsaet saet)
 {
     const char16_t* tabel = Tabel(saet);

@@ -10,3 +10,6 @@ enum class CTegnsaet { Windows1252, Dos850 };
 
 QByteArray TilTegnsaet(const QString& tekst, CTegnsaet saet);
 QString FraTegnsaet(const QByteArray& bytes, CTegnsaet saet);
+
+// The position of the first character of the text that the set lacks, or -1.
+qsizetype FoersteUkendte(const QString& tekst, CTegnsaet saet);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/base/poster.h"
+#include "core/base/settings.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CDbSession;
+
+// The invoice export: lines of invoices as a delimited text file, laid out by the user's
+// export settings. The functions return text and bytes; writing the file is SkrivFil.
+namespace CEksport {
+
+// The values a field can hold, by index; -1 is a fixed text.
+inline constexpr int AntalVaerdier = 18;
+const QStringList& Vaerdier();
+// The date formats a date field offers, by index.
+const QStringList& Datoformater();
+inline constexpr int HoejesteAntalFelter = 255;
+// A field added to the layout: a fixed text not yet written, in double quotes, "1234,56".
+CEksportFeltSettings NytFelt();
+
+// "%d", "%m", "%y", "%Y", "%b" and "%B" (Danish month names) and "%%"; other characters
+// stand as they are. An invalid date gives an empty text.
+QString FormatDato(const QDate& dato, const QString& format);
+// 0 "1.234,56", 1 "1234.56", 2 "1234,56".
+QString FormatTal(double tal, int talformat);
+
+// The text a field shows in the field list and in the layout preview.
+QString FeltTekst(const CEksportFeltSettings& felt);
+QString ListeTekst(int nr, const CEksportFeltSettings& felt);   // "3 <Kunde Nr>", "4 Ingen værdi"
+QString Forhaandsvisning(const CEksportSettings& settings);
+
+// One output line for an invoice line, without its line end. An enclosed value that holds
+// its enclosing character has it doubled, so that readers of the file see one value.
+// `kunde` is null when the invoice's customer is gone (its values are empty).
+QString Linie(const CEksportSettings& settings, const CFaktPost& faktura, const CKundePost* kunde,
+              const CFaktLiniePost& linie);
+
+struct CIndhold {
+    QByteArray bytes;   // every line in the chosen character set, each ended by CR LF
+    QString fejl;       // why nothing may be written; empty when the bytes are complete
+};
+
+// The lines of the invoices, from the last id of the list to the first, each invoice's lines
+// in their order. An id without an invoice is skipped. A failure to read, or a character the
+// character set lacks, gives an error and no bytes.
+CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QList<qint32>& fakturaIder);
+
+// Writes the bytes: a new file replaces the old one only when it is completely written; an
+// appended file gets its old length back when the writing fails. False on failure.
+bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej);
+
+} // namespace CEksport

@@ -1,0 +1,262 @@
+#include "testdb.h"
+#include "testhjaelp.h"
+
+#include "ui/app/pelvaroapp.h"
+#include "ui/invoicing/eksportdlg.h"
+
+#include "core/base/settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The entries of the list, joined by "|".
+QString Linier(QListWidget* l)
+{
+    QStringList t;
+    for (int i = 0; i < l->count(); ++i)
+        t << l->item(i)->text();
+    return t.join(u'|');
+}
+
+void SaetAntal(QSpinBox* antal, int n)
+{
+    antal->setFocus();
+    antal->selectAll();
+    QTest::keyClicks(antal, QString::number(n));
+    QTest::keyClick(antal, Qt::Key_Return);
+}
+
+void SkrivVaerdi(QComboBox* vaerdi, const QString& tekst)
+{
+    vaerdi->lineEdit()->setFocus();
+    vaerdi->lineEdit()->selectAll();
+    QTest::keyClicks(vaerdi->lineEdit(), tekst);
+}
+
+QByteArray LaesFil(const QString& sti)
+{
+    QFile f(sti);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<mangler>");
+}
+
+// Clicks a radio button on its indicator, where a click always lands.
+void Klik(QRadioButton* r) { QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2)); }
+
+// Presses the button with the number on the modal dialog that opens next, or closes it by
+// Escape when the number is 0.
+void SvarDialog(int knap)
+{
+    QTimer::singleShot(0, [knap] {
+        QWidget* d = QApplication::activeModalWidget();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("Filen findes i forvejen"));
+        if (knap)
+            QTest::mouseClick(Felt<QPushButton>(d, knap), Qt::LeftButton);
+        else
+            QTest::keyClick(d, Qt::Key_Escape);
+    });
+}
+
+} // namespace
+
+class TstEksportDlg : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void layoutRedigeres();
+    void eksportTilFil();
+
+private:
+    QTemporaryDir* m_mappe = nullptr;
+    CPelvaroApp* m_app = nullptr;
+};
+
+void TstEksportDlg::initTestCase()
+{
+    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
+}
+
+void TstEksportDlg::init()
+{
+    m_mappe = new QTemporaryDir;
+    {
+        CDbSession s;
+        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(s);
+        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (5, 'Fem')"));
+        s.Udfoer(QStringLiteral("insert into Faktura (id, nr, kundenr, dato, srcialt, ialt) values (1, '17', 5, '2026-02-03', 0, 0)"));
+        s.Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values "
+                                "(1, 1, 'Rådgivning', '2 timer á 450', 900, 1), (1, 2, 'Licens €', '', 100, 1)"));
+    }
+    m_app = new CPelvaroApp;
+    QVERIFY(StartProgram(*m_app, m_mappe->path()));
+}
+
+void TstEksportDlg::cleanup()
+{
+    delete m_app;
+    delete m_mappe;
+}
+
+// The user lays out fields; the working copy reaches settings.dat when the dialog is left by Escape.
+void TstEksportDlg::layoutRedigeres()
+{
+    CEksportDlg dlg(*m_app, {1});
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* antal = Felt<QSpinBox>(&dlg, 1083);
+    auto* felter = Felt<QListWidget>(&dlg, 1111);
+    auto* vaerdi = Felt<QComboBox>(&dlg, 1113);
+    auto* dato = Felt<QComboBox>(&dlg, 1120);
+    auto* forhaand = Felt<QPlainTextEdit>(&dlg, 1115);
+    QCOMPARE(antal->value(), 0);
+    QVERIFY(!vaerdi->isEnabled());
+    QCOMPARE(dato->count(), 12);
+    QCOMPARE(dato->itemText(0), QDate::currentDate().toString(QStringLiteral("ddMMyy")));
+
+    SaetAntal(antal, 5);
+    QCOMPARE(Linier(felter), QStringLiteral("1 Ingen værdi|2 Ingen værdi|3 Ingen værdi|4 Ingen værdi|5 Ingen værdi"));
+    QCOMPARE(forhaand->toPlainText(), QStringLiteral("\"\",\"\",\"\",\"\",\"\""));
+
+    // A typed entry text, in any case, chooses the entry; a date gets its first format
+    felter->setCurrentRow(1);
+    QCOMPARE(Felt<QLineEdit>(&dlg, 1112)->text(), QStringLiteral("2"));
+    QVERIFY(dato->isHidden());
+    SkrivVaerdi(vaerdi, QStringLiteral("<faktura DATO>"));
+    QCOMPARE(felter->item(1)->text(), QStringLiteral("2 <Faktura dato>"));
+    QCOMPARE(vaerdi->currentIndex(), 2);
+    QVERIFY(dato->isVisible());
+    QCOMPARE(dato->currentIndex(), 0);
+    QVERIFY(Felt<QRadioButton>(&dlg, 1108)->isHidden());
+
+    // Another text is a fixed text; Enter takes it and exports nothing
+    CBeskedSvarer svarer;
+    felter->setCurrentRow(2);
+    SkrivVaerdi(vaerdi, QStringLiteral("DKK"));
+    QTest::keyClick(vaerdi->lineEdit(), Qt::Key_Return);
+    QVERIFY(svarer.tekster.isEmpty());
+    QCOMPARE(felter->item(2)->text(), QStringLiteral("3 DKK"));
+    Felt<QComboBox>(&dlg, 1114)->setCurrentIndex(2);
+    emit Felt<QComboBox>(&dlg, 1114)->activated(2);
+
+    // An amount shows the number formats
+    felter->setCurrentRow(3);
+    vaerdi->setFocus();
+    vaerdi->setCurrentIndex(6);
+    QTest::keyClick(vaerdi, Qt::Key_Down);
+    QCOMPARE(felter->item(3)->text(), QStringLiteral("4 <Fakturalinie: Beløb ialt for linien>"));
+    QVERIFY(Felt<QRadioButton>(&dlg, 1109)->isVisible());
+    Klik(Felt<QRadioButton>(&dlg, 1109));
+    QCOMPARE(dlg.Arbejdskopi().m_felter[3]->m_nTalformat, 1);
+    QCOMPARE(forhaand->toPlainText(), QStringLiteral("\"\",\"<Faktura dato>\",'DKK',\"<Fakturalinie: Beløb ialt for linien>\",\"\""));
+
+    // 5 -> 3 drops the last two; back to 5 adds two new ones
+    SaetAntal(antal, 3);
+    QCOMPARE(Linier(felter), QStringLiteral("1 Ingen værdi|2 <Faktura dato>|3 DKK"));
+    QCOMPARE(felter->currentRow(), -1);
+    QVERIFY(!vaerdi->isEnabled());
+    SaetAntal(antal, 5);
+    QCOMPARE(Linier(felter), QStringLiteral("1 Ingen værdi|2 <Faktura dato>|3 DKK|4 Ingen værdi|5 Ingen værdi"));
+    Klik(Felt<QRadioButton>(&dlg, 1107));
+    QCOMPARE(forhaand->toPlainText(), QStringLiteral("\"\";\"<Faktura dato>\";'DKK';\"\";\"\""));
+
+    const CEksportSettings kopi = dlg.Arbejdskopi();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(m_app->Settings().m_eksport == kopi);
+    CSettings gemt;
+    LoadSettings(gemt, m_mappe->path());
+    QVERIFY(gemt.m_eksport == kopi);
+    QCOMPARE(gemt.m_eksport.m_felter.size(), size_t(5));
+    QCOMPARE(gemt.m_eksport.m_felter[1]->m_strDatoformat, QStringLiteral("%d%m%y"));
+    QVERIFY(!gemt.m_eksport.m_bKomma);
+}
+
+// Exporting: the messages, the question about an existing file and what each answer writes.
+void TstEksportDlg::eksportTilFil()
+{
+    CEksportSettings& s = m_app->Settings().m_eksport;
+    s.m_bAnsi = true;
+    s.m_bKomma = false;
+    for (int v : {0, 3})
+        s.m_felter.push_back(std::make_unique<CEksportFeltSettings>(CEksportFeltSettings{v, {}, 0, 1, {}}));
+    const QString sti = m_mappe->filePath(QStringLiteral("ud.txt"));
+
+    CEksportDlg dlg(*m_app, {1});
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* eksporter = Felt<QPushButton>(&dlg, 1102);
+    auto* filnavn = Felt<QLineEdit>(&dlg, 1104);
+    CBeskedSvarer svarer;
+
+    QTest::mouseClick(eksporter, Qt::LeftButton);
+    QCOMPARE(svarer.tekster.value(0), QStringLiteral("Der er ikke angivet noget filnavn!\nAngiv hvilken fil, der skal eksporteres til."));
+    QCOMPARE(svarer.titler.value(0), QStringLiteral("Fejl"));
+
+    Skriv(filnavn, sti);
+    QTest::mouseClick(eksporter, Qt::LeftButton);
+    QCOMPARE(svarer.tekster.value(1), QStringLiteral("Filen er dannet!"));
+    QCOMPARE(svarer.titler.value(1), QStringLiteral("Information"));
+    const QByteArray linier = "\"17\";\"R\xE5" "dgivning\"\r\n\"17\";\"Licens \x80\"\r\n";
+    QCOMPARE(LaesFil(sti), linier);
+
+    SvarDialog(1016);
+    QTest::mouseClick(eksporter, Qt::LeftButton);
+    QCOMPARE(LaesFil(sti), linier + linier);
+    SvarDialog(0);   // closed without an answer: nothing is written
+    QTest::mouseClick(eksporter, Qt::LeftButton);
+    QCOMPARE(LaesFil(sti), linier + linier);
+    QCOMPARE(svarer.tekster.size(), 3);
+    SvarDialog(1015);
+    QTest::mouseClick(eksporter, Qt::LeftButton);
+    QCOMPARE(LaesFil(sti), linier);
+
+    // "€" is not in the DOS character set: an error, and the file stays as it was
+    Klik(Felt<QRadioButton>(&dlg, 1118));
+    SvarDialog(1015);
+    QTest::mouseClick(eksporter, Qt::LeftButton);
+    QVERIFY2(svarer.tekster.last().startsWith(u"Der opstod en fejl ved dannelse af filen!") && svarer.tekster.last().contains(u"€"),
+             qPrintable(svarer.tekster.last()));
+    QCOMPARE(svarer.titler.last(), QStringLiteral("Fejl"));
+    QCOMPARE(LaesFil(sti), linier);
+
+    // A directory as the file name
+    Skriv(filnavn, m_mappe->path());
+    QTest::mouseClick(eksporter, Qt::LeftButton);
+    QVERIFY(svarer.tekster.last().startsWith(u"Der opstod en fejl ved dannelse af filen!"));
+
+    // No fields
+    SaetAntal(Felt<QSpinBox>(&dlg, 1083), 0);
+    Skriv(filnavn, sti);
+    QTest::mouseClick(eksporter, Qt::LeftButton);
+    QCOMPARE(svarer.tekster.last(), QStringLiteral("Filen kan ikke dannes, da der ikke er angivet nogen felter, der skal eksporteres.\n"
+                                                   "Definer hvilke felter der skal eksporteres."));
+    QCOMPARE(LaesFil(sti), linier);
+
+    QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
+    CSettings gemt;
+    LoadSettings(gemt, m_mappe->path());
+    QCOMPARE(gemt.m_eksport.m_strFilnavn, sti);
+    QVERIFY(gemt.m_eksport.m_felter.empty());
+    QVERIFY(!gemt.m_eksport.m_bAnsi);
+}
+
+QTEST_MAIN(TstEksportDlg)
+#include "tst_eksportdlg.moc"
