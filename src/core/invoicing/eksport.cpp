@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace CEksport {
@@ -186,6 +188,14 @@ QString Linie(const CEksportSettings& settings, const CFaktPost& faktura, const 
 CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QList<qint32>& fakturaIder)
 {
     const CTegnsaet saet = settings.m_bAnsi ? CTegnsaet::Windows1252 : CTegnsaet::Dos850;
+    // One read transaction: the invoices as they stand at one moment, and no file lock taken
+    // and released for every statement.
+    std::optional<CDbTransaktion> laesning;
+    try {
+        laesning.emplace(session);
+    } catch (const CDbFejl&) {
+        return {{}, QStringLiteral("Fakturaerne kunne ikke læses.")};
+    }
     CIndhold ud;
     CFaktTabel fakturaer(session);
     CKundeTabel kunder(session);
