@@ -173,18 +173,19 @@ void TstVinduer::hoejstEtVinduePerArt()
     QCOMPARE(Titler(f->MdiArea()), (QStringList{QStringLiteral("Tidsforbrug"), QStringLiteral("Medarbejdere"), QStringLiteral("Kunder")}));
     QCOMPARE(f->MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("Medarbejdere"));
 
+    // The invoicing windows close the customers window.
     for (int art = 1; art <= AntalVinduesarter; ++art)
         m_app->OpenView(static_cast<CVinduesart>(art));
     QCOMPARE(Titler(f->MdiArea()),
-             (QStringList{QStringLiteral("Tidsforbrug"), QStringLiteral("Medarbejdere"), QStringLiteral("Kunder"),
+             (QStringList{QStringLiteral("Tidsforbrug"), QStringLiteral("Medarbejdere"),
                           QStringLiteral("Gruppering og tidsinddeling af sager"), QStringLiteral("Priser"),
-                          QStringLiteral("Fakturering"), QStringLiteral("Faktura"), QStringLiteral("Udskrifter"),
+                          QStringLiteral("Fakturering"), QStringLiteral("Faktura for Egen forretning"), QStringLiteral("Udskrifter"),
                           QStringLiteral("Oversigt")}));
     QCOMPARE(m_app->FindView(CVinduesart::Priser)->Art(), CVinduesart::Priser);
     QCOMPARE(m_app->OpenView(CVinduesart::Priser), m_app->FindView(CVinduesart::Priser));
     m_app->CloseView(CVinduesart::Priser);
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Priser));
-    QCOMPARE(f->MdiArea()->subWindowList().size(), 8);
+    QCOMPARE(f->MdiArea()->subWindowList().size(), 7);
 }
 
 void TstVinduer::registreringsvinduetLukkerAldrig()

@@ -70,12 +70,19 @@ void Trin3(CDbSession& session)
     }
 }
 
+// Version 4: the billing state of a case read from the index alone (the invoicing list).
+void Trin4(CDbSession& session)
+{
+    if (session.TabelFindes(QStringLiteral("Sager")))
+        session.Udfoer(QStringLiteral("create index if not exists \"Sager_sagsnr_faktur\" on \"Sager\" (\"sagsnr\", \"faktur\")"));
+}
+
 struct COpgradering {
     int version;
     void (*trin)(CDbSession&);
 };
 
-constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}, {3, Trin3}};
+constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}, {3, Trin3}, {4, Trin4}};
 static_assert(std::size(opgraderinger) == CDbSession::SkemaVersion, "one step for each schema version");
 
 } // namespace

@@ -29,7 +29,7 @@ constexpr CFeltBeskrivelse regFelter[] = {
 // The two composite indexes serve an employee's newest registrations and daily hours, and
 // the overview of all registrations, without reading the whole table.
 constexpr CIndeksBeskrivelse regIndekser[] = {
-    {"id", true}, {"sagsnr", false}, {"ansatnr,tid", false}, {"tid,ansatnr", false}};
+    {"id", true}, {"sagsnr", false}, {"ansatnr,tid", false}, {"tid,ansatnr", false}, {"sagsnr,faktur", false}};
 
 constexpr CFeltBeskrivelse hovedFelter[] = {{"id", T::Long, 4, FeltAuto},
                                             {"txt", T::Text, 255, FeltVariabel},

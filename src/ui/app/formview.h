@@ -34,6 +34,7 @@ public:
 
 signals:
     void TitelAendret();
+    void KanUdskriveAendret();
 
 protected:
     // Follows the stored changes of these kinds: VisAendringer gets them, gathered, once the

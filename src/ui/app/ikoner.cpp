@@ -82,3 +82,20 @@ QIcon KommandoIkon(int kommando)
         }
     }));
 }
+
+QIcon PrikIkon(const QColor& farve)
+{
+    return QIcon(Tegn(16, 15, [&farve](QPainter& p) {
+        p.setPen(QPen(farve.darker(150), 1));
+        p.setBrush(farve);
+        p.drawEllipse(QRectF(3.5, 3, 9, 9));
+    }));
+}
+
+QIcon FluebenIkon()
+{
+    return QIcon(Tegn(16, 15, [](QPainter& p) {
+        p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{QPointF(3, 8), QPointF(6.5, 11.5), QPointF(13, 3.5)});
+    }));
+}

@@ -4,3 +4,6 @@
 
 QIcon ProgramIkon();
 QIcon KommandoIkon(int kommando);   // the tool bar's pictures
+// The billing states of the invoicing lists: a dot of a colour, and a check mark.
+QIcon PrikIkon(const QColor& farve);
+QIcon FluebenIkon();

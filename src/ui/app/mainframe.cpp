@@ -7,6 +7,7 @@
 #include "ui/app/hjaelp.h"
 #include "ui/app/ikoner.h"
 #include "ui/app/pelvaroapp.h"
+#include "ui/invoicing/faktlistview.h"
 
 #include "core/base/programinfo.h"
 
@@ -250,6 +251,10 @@ void CMainFrame::UnderVindueAktiveret(QMdiSubWindow* vindue)
     // follow the changes that this announces.
     if (GemmerVedDeaktivering(forrige->View()->Art()))
         forrige->View()->GemAendringer();
+    // The invoicing list shows what the invoice editor did.
+    if (forrige->View()->Art() == CVinduesart::Faktura)
+        if (auto* liste = qobject_cast<CFaktlistView*>(m_app.FindView(CVinduesart::Fakturering)))
+            liste->OpdaterFraCombo();
     // What the stored edits changed shows in the window that is now active, before it is used.
     if (auto* aktiv = qobject_cast<CChildFrame*>(vindue))
         aktiv->View()->VisVentendeAendringer();

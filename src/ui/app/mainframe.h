@@ -18,6 +18,8 @@ class CMainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The print commands follow whether the active form has something to print.
+    void OpdaterUdskriftKommandoer();
     explicit CMainFrame(CPelvaroApp& app, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -43,7 +45,6 @@ private:
     void Placer();
     void GemVinduestilstand();
     void UnderVindueAktiveret(QMdiSubWindow* vindue);
-    void OpdaterUdskriftKommandoer();
     CFormView* AktivView() const;
 
     // command handlers

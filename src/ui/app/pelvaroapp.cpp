@@ -6,6 +6,8 @@
 #include "ui/app/opstartfejldlg.h"
 #include "ui/app/pladsholder.h"
 
+#include "ui/invoicing/faktlistview.h"
+#include "ui/invoicing/faktview.h"
 #include "ui/masterdata/ansatview.h"
 #include "ui/masterdata/kundeview.h"
 #include "ui/masterdata/prisview.h"
@@ -285,6 +287,8 @@ CFormView* CPelvaroApp::NyView(CVinduesart art)
     case CVinduesart::Kunder: return new CKundeView(*this);
     case CVinduesart::Priser: return new CPrisView(*this);
     case CVinduesart::Sagdef: return new CSagdefView(*this);
+    case CVinduesart::Fakturering: return new CFaktlistView(*this);
+    case CVinduesart::Faktura: return new CFaktView(*this);
     default: return new CPladsholderView(art);
     }
 }
@@ -311,6 +315,7 @@ CFormView* CPelvaroApp::OpenView(CVinduesart art)
     const auto it = Fabrikker().find(art);
     CFormView* view = it != Fabrikker().end() ? it->second(art) : NyView(art);
     view->setProperty("dialogNr", DialogNr(art));
+    connect(view, &CFormView::KanUdskriveAendret, m_mainFrame, &CMainFrame::OpdaterUdskriftKommandoer);
     auto* frame = new CChildFrame(view);
     m_mainFrame->MdiArea()->addSubWindow(frame);
     frame->adjustSize();
@@ -322,8 +327,12 @@ CFormView* CPelvaroApp::OpenView(CVinduesart art)
 
 void CPelvaroApp::CloseView(CVinduesart art)
 {
-    if (CFormView* view = FindView(art))
-        view->parentWidget()->close();
+    // Gone at once, so that a window of the same kind can open right after.
+    if (CFormView* view = FindView(art)) {
+        QWidget* frame = view->parentWidget();
+        if (frame->close())
+            delete frame;
+    }
 }
 
 void CPelvaroApp::GemAlleAendringer()

@@ -1,0 +1,628 @@
+#include "core/invoicing/fakturering.h"
+
+#include "core/base/besked.h"
+#include "core/base/dbsession.h"
+#include "core/base/talformat.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace CFakturering {
+
+namespace {
+
+QDate Dato(const CDbSaetning& q, int k) { return q.ErNull(k) ? QDate() : QDate::fromString(q.Tekst(k).left(10), Qt::ISODate); }
+
+// The rows of a statement, each handed to the function; false when the statement failed.
+template <class F>
+bool ForHverRaekke(CDbSession& session, const QString& sql, const QVariantList& parametre, F&& f)
+{
+    try {
+        CDbSaetning q = session.Forbered(sql);
+        q.BindAlle(parametre);
+        while (q.Step())
+            f(q);
+        return true;
+    } catch (const CDbFejl&) {
+        return false;
+    }
+}
+
+std::optional<qint64> Tal(CDbSession& session, const QString& sql, const QVariantList& parametre)
+{
+    CDbSaetning q = session.Forbered(sql);
+    q.BindAlle(parametre);
+    if (!q.Step() || q.ErNull(0))
+        return std::nullopt;
+    return q.Heltal(0);
+}
+
+qint32 NaesteLbnr(CDbSession& session, qint32 faktid)
+{
+    const auto hoejeste = Tal(session, QStringLiteral("select max(lbnr) from dest where faktid = ?"), {faktid});
+    return hoejeste ? static_cast<qint32>(*hoejeste) + 1 : 1;
+}
+
+void IndsaetLinie(CDbSession& session, CFaktLiniePost& l)
+{
+    session.Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (?, ?, ?, ?, ?, ?)"),
+                   {l.faktid, l.lbnr, l.txt, l.regn, l.ialt, l.moms ? 1 : 0});
+}
+
+// Byte-wise comparison of texts as the invoice orders them.
+bool Foer(const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); }
+
+// Whether item a sorts before item b in level 0.
+bool SortererFoer(const CPunkt& a, const CPunkt& b)
+{
+    if (a.periodeID != b.periodeID)
+        return a.periodeID < b.periodeID;
+    if (a.fakttekst != b.fakttekst)
+        return Foer(a.fakttekst, b.fakttekst);
+    if (a.egetSagsnr != b.egetSagsnr)
+        return Foer(a.egetSagsnr, b.egetSagsnr);
+    if (a.egenTxt != b.egenTxt)
+        return Foer(a.egenTxt, b.egenTxt);
+    if (a.hovedID != b.hovedID)
+        return a.hovedID < b.hovedID;
+    return a.underID < b.underID;
+}
+
+// Merges b into a, as level 1 and 2 do.
+void Flet(CPunkt& a, const CPunkt& b)
+{
+    if (a.periodeID != b.periodeID)
+        a.periodeID = -1;
+    if (a.hovedID != b.hovedID)
+        a.hovedID = -1;
+    if (a.underID != b.underID)
+        a.underID = -1;
+    if (a.ansatnr != b.ansatnr)
+        a.ansatnr = -1;
+    if (a.egetSagsnr != b.egetSagsnr)
+        a.egetSagsnr.clear();
+    if (a.egenTxt != b.egenTxt)
+        a.egenTxt.clear();
+    a.timer += b.timer;
+    a.beloeb += b.beloeb;
+    if (a.pris != b.pris)
+        a.pris = 0;
+    a.faktureret = a.faktureret && b.faktureret;
+}
+
+template <class Ens>
+std::vector<CPunkt> Sammenlaeg(const std::vector<CPunkt>& fra, Ens ens)
+{
+    std::vector<CPunkt> til;
+    for (const CPunkt& p : fra) {
+        auto it = std::find_if(til.rbegin(), til.rend(), [&](const CPunkt& t) { return ens(t, p); });
+        if (it != til.rend())
+            Flet(*it, p);
+        else
+            til.push_back(p);
+    }
+    return til;
+}
+
+bool EnsTekstPris(const CPunkt& a, const CPunkt& b) { return a.fakttekst == b.fakttekst && a.pris == b.pris; }
+
+// Walks registrations ordered by case and employee into groups of one case, employee and price.
+std::vector<CPunkt> Grupper(CDbSession& session, const QString& sql, const QVariantList& parametre,
+                            const QSet<qint32>* kun)
+{
+    std::vector<CPunkt> grupper;
+    CPunkt g;
+    bool har = false;
+    ForHverRaekke(session, sql, parametre, [&](const CDbSaetning& q) {
+        const auto sagsnr = static_cast<qint32>(q.Heltal(0));
+        if (kun && !kun->contains(sagsnr))
+            return;
+        const auto ansatnr = static_cast<qint32>(q.Heltal(1));
+        const double antal = q.Kommatal(2);
+        const double pris = q.Kommatal(3);
+        if (har && g.sagsnr == sagsnr && g.ansatnr == ansatnr && g.pris == pris) {
+            g.timer += antal;
+            g.beloeb = g.pris * g.timer;
+            return;
+        }
+        if (har)
+            grupper.push_back(g);
+        g = CPunkt{};
+        g.sagsnr = sagsnr;
+        g.ansatnr = ansatnr;
+        g.timer = antal;
+        g.pris = pris;
+        g.beloeb = q.Kommatal(4);
+        g.faktureret = q.Heltal(5) != 0;
+        har = true;
+    });
+    if (har)
+        grupper.push_back(g);
+    return grupper;
+}
+
+} // namespace
+
+// ---- The invoicing list ----
+
+QList<CSagLinie> Sager(CDbSession& session, qint32 kundenr)
+{
+    // The state from the (sagsnr, faktur) index: the smallest and largest flag of the case.
+    const QString sql = QStringLiteral(
+        "select s.sagsnr, s.kundenr, s.periodeID, s.hovedID, s.underID, s.egenTxt, s.egetSagsnr,"
+        " (select min(faktur) from Sager r where r.sagsnr = s.sagsnr),"
+        " (select max(faktur) from Sager r where r.sagsnr = s.sagsnr),"
+        " h.txt, u.txt, p.txt"
+        " from Sagsinfo s left join hoved h on h.id = s.hovedID left join under u on u.id = s.underID"
+        " left join Periode p on p.id = s.periodeID %1 order by s.sagsnr")
+                            .arg(kundenr >= 0 ? QStringLiteral("where s.kundenr = ?") : QString());
+    QList<CSagLinie> ud;
+    ForHverRaekke(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{}, [&](const CDbSaetning& q) {
+        if (q.ErNull(8))
+            return;   // no registrations
+        CSagLinie l;
+        l.sagsnr = static_cast<qint32>(q.Heltal(0));
+        l.kundenr = static_cast<qint32>(q.Heltal(1));
+        const bool mindst = q.Heltal(7) != 0;
+        const bool hoejst = q.Heltal(8) != 0;
+        l.status = mindst ? CStatus::Faktureret : hoejst ? CStatus::Delvis : CStatus::Ufaktureret;
+        const QString egenTxt = q.Tekst(5);
+        const bool uafhaengig = !egenTxt.isEmpty() || !q.Tekst(6).isEmpty();
+        l.sag = uafhaengig ? egenTxt : q.Tekst(9);
+        l.undergruppe = q.Heltal(4) == -1 ? QString() : q.Tekst(10);
+        l.periode = q.Heltal(2) == -1 ? QString() : q.Tekst(11);
+        ud << l;
+    });
+    return ud;
+}
+
+std::vector<CFakturaLinie> Fakturaer(CDbSession& session, qint32 kundenr)
+{
+    std::vector<CFakturaLinie> ud;
+    const QString sql = QStringLiteral("select id, nr, dato, ialt from Faktura %1 order by id desc")
+                            .arg(kundenr >= 0 ? QStringLiteral("where kundenr = ?") : QString());
+    ForHverRaekke(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{}, [&](const CDbSaetning& q) {
+        ud.push_back({static_cast<qint32>(q.Heltal(0)), q.Tekst(1), Dato(q, 2), q.Kommatal(3)});
+    });
+    return ud;
+}
+
+bool SletFaktura(CDbSession& session, qint32 faktid)
+{
+    return IEnTransaktion(session, [&] {
+        session.Udfoer(QStringLiteral("update Sager set faktur = 0 where id in (select sagid from src where faktid = ?)"), {faktid});
+        session.Meddel(CDataArt::Registreringer);
+        session.Udfoer(QStringLiteral("delete from src where faktid = ?"), {faktid});
+        session.Udfoer(QStringLiteral("delete from dest where faktid = ?"), {faktid});
+        session.Udfoer(QStringLiteral("delete from Faktura where id = ?"), {faktid});
+        if (session.AendredeRaekker() == 0) {
+            VisBesked(QStringLiteral("Fakturaen findes ikke længere."), CBeskedIkon::Advarsel);
+            return false;
+        }
+        session.Meddel(CDataArt::Links);
+        session.Meddel(CDataArt::Fakturalinier);
+        session.Meddel(CDataArt::Fakturaer);
+        return true;
+    });
+}
+
+// ---- The invoice editor ----
+
+qint32 LaesNummer(const QString& nr)
+{
+    qsizetype i = 0;
+    while (i < nr.size() && nr[i].isSpace())
+        ++i;
+    bool negativ = false;
+    if (i < nr.size() && (nr[i] == u'-' || nr[i] == u'+'))
+        negativ = nr[i++] == u'-';
+    qint64 v = 0;
+    while (i < nr.size() && nr[i] >= u'0' && nr[i] <= u'9' && v < 100000000000LL)
+        v = v * 10 + (nr[i++].unicode() - u'0');
+    v = std::min<qint64>(v, std::numeric_limits<qint32>::max());
+    return static_cast<qint32>(negativ ? -v : v);
+}
+
+qint32 ForeslaaNummer(CDbSession& session)
+{
+    try {
+        CDbSaetning q = session.Forbered(QStringLiteral("select nr from Faktura order by id desc limit 1"));
+        if (!q.Step())
+            return 1;
+        const qint32 nr = LaesNummer(q.Tekst(0));
+        return nr == std::numeric_limits<qint32>::max() ? nr : nr + 1;
+    } catch (const CDbFejl&) {
+        return 1;
+    }
+}
+
+std::optional<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato)
+{
+    std::optional<qint32> id;
+    IEnTransaktion(session, [&] {
+        session.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values (?, ?, ?, 0, 0)"),
+                       {nr, kundenr, dato});
+        id = static_cast<qint32>(session.SidsteRaekkeId());
+        session.Meddel(CDataArt::Fakturaer);
+        return true;
+    });
+    return id;
+}
+
+std::optional<CFaktPost> LaesFaktura(CDbSession& session, qint32 faktid)
+{
+    std::optional<CFaktPost> ud;
+    ForHverRaekke(session, QStringLiteral("select id, nr, kundenr, dato, srcialt, ialt from Faktura where id = ?"), {faktid},
+                  [&](const CDbSaetning& q) {
+                      ud = CFaktPost{static_cast<qint32>(q.Heltal(0)), q.Tekst(1), static_cast<qint32>(q.Heltal(2)),
+                                     Dato(q, 3), q.Kommatal(4), q.Kommatal(5)};
+                  });
+    return ud;
+}
+
+QList<CFaktLiniePost> Linier(CDbSession& session, qint32 faktid)
+{
+    QList<CFaktLiniePost> ud;
+    ForHverRaekke(session, QStringLiteral("select faktid, lbnr, txt, regn, ialt, moms from dest where faktid = ? order by lbnr"),
+                  {faktid}, [&](const CDbSaetning& q) {
+                      ud << CFaktLiniePost{static_cast<qint32>(q.Heltal(0)), static_cast<qint32>(q.Heltal(1)), q.Tekst(2),
+                                           q.Tekst(3), q.Kommatal(4), q.ErNull(5) || q.Heltal(5) != 0};
+                  });
+    return ud;
+}
+
+bool TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost& linie)
+{
+    return IEnTransaktion(session, [&] {
+        linie.faktid = faktid;
+        linie.lbnr = NaesteLbnr(session, faktid);
+        IndsaetLinie(session, linie);
+        session.Meddel(CDataArt::Fakturalinier);
+        return true;
+    });
+}
+
+bool GemLinie(CDbSession& session, const CFaktLiniePost& l)
+{
+    return IEnTransaktion(session, [&] {
+        session.Udfoer(QStringLiteral("update dest set txt = ?, regn = ?, ialt = ?, moms = ? where faktid = ? and lbnr = ?"),
+                       {l.txt, l.regn, l.ialt, l.moms ? 1 : 0, l.faktid, l.lbnr});
+        session.Meddel(CDataArt::Fakturalinier);
+        return true;
+    });
+}
+
+bool SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr)
+{
+    return IEnTransaktion(session, [&] {
+        session.Udfoer(QStringLiteral("delete from dest where lbnr = ? and faktid = ?"), {lbnr, faktid});
+        if (session.AendredeRaekker() == 0)
+            return false;
+        session.Meddel(CDataArt::Fakturalinier);
+        return true;
+    });
+}
+
+bool BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB)
+{
+    return IEnTransaktion(session, [&] {
+        // Through a number no line has, so that the pair never shares one.
+        const qint32 fri = NaesteLbnr(session, faktid);
+        const QString flyt = QStringLiteral("update dest set lbnr = ? where faktid = ? and lbnr = ?");
+        session.Udfoer(flyt, {fri, faktid, lbnrA});
+        session.Udfoer(flyt, {lbnrA, faktid, lbnrB});
+        session.Udfoer(flyt, {lbnrB, faktid, fri});
+        session.Meddel(CDataArt::Fakturalinier);
+        return true;
+    });
+}
+
+bool GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, double ialt)
+{
+    return IEnTransaktion(session, [&] {
+        session.Udfoer(QStringLiteral("update Faktura set nr = ?, dato = ?, ialt = ?, srcialt = coalesce((select sum(r.ialt) "
+                                      "from Sager r, src l where l.sagid = r.id and l.faktid = ?), 0) where id = ?"),
+                       {nr, dato, ialt, faktid, faktid});
+        session.Meddel(CDataArt::Fakturaer);
+        return true;
+    });
+}
+
+bool SletHvisTom(CDbSession& session, qint32 faktid)
+{
+    bool slettet = false;
+    IEnTransaktion(session, [&] {
+        if (Tal(session, QStringLiteral("select count(*) from dest where faktid = ?"), {faktid}).value_or(1) != 0)
+            return true;
+        session.Udfoer(QStringLiteral("delete from Faktura where id = ?"), {faktid});
+        slettet = session.AendredeRaekker() > 0;
+        session.Meddel(CDataArt::Fakturaer);
+        return true;
+    });
+    return slettet;
+}
+
+qint32 KundeAfSag(CDbSession& session, qint32 sagsnr)
+{
+    qint32 kunde = -1;
+    ForHverRaekke(session, QStringLiteral("select kundenr from Sagsinfo where sagsnr = ?"), {sagsnr},
+                  [&](const CDbSaetning& q) { kunde = static_cast<qint32>(q.Heltal(0)); });
+    return kunde;
+}
+
+QString KundeNavn(CDbSession& session, qint32 kundenr)
+{
+    QString navn;
+    ForHverRaekke(session, QStringLiteral("select navn from Kunder where nr = ? order by id limit 1"), {kundenr},
+                  [&](const CDbSaetning& q) { navn = q.Tekst(0); });
+    return navn;
+}
+
+bool NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId)
+{
+    bool brugt = false;
+    ForHverRaekke(session, QStringLiteral("select 1 from Faktura where nr = ? and id <> ? limit 1"), {nr, undtagenId},
+                  [&](const CDbSaetning&) { brugt = true; });
+    return brugt;
+}
+
+double Udregning(const QString& tekst) { return CTekstFunktioner::FoersteTal(tekst) * CTekstFunktioner::AndetTal(tekst); }
+
+// ---- Items ----
+
+std::vector<CPunkt> GrupperAfSager(CDbSession& session, const QList<qint32>& sagsnumre)
+{
+    if (sagsnumre.isEmpty())
+        return {};
+    const QSet<qint32> kun(sagsnumre.cbegin(), sagsnumre.cend());
+    const auto [mindst, stoerst] = std::minmax_element(sagsnumre.cbegin(), sagsnumre.cend());
+    return Grupper(session,
+                   QStringLiteral("select sagsnr, ansatnr, antal, pris, ialt, faktur from Sager where faktur = 0 and sagsnr >= ? "
+                                  "and sagsnr <= ? order by sagsnr, ansatnr"),
+                   {*mindst, *stoerst}, &kun);
+}
+
+std::vector<CPunkt> GrupperAfFaktura(CDbSession& session, qint32 faktid)
+{
+    return Grupper(session,
+                   QStringLiteral("select r.sagsnr, r.ansatnr, r.antal, r.pris, r.ialt, r.faktur from Sager r, src l "
+                                  "where r.id = l.sagid and l.faktid = ? order by r.sagsnr, r.ansatnr"),
+                   {faktid}, nullptr);
+}
+
+CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagData>& sager)
+{
+    CNiveauer n;
+    std::vector<CPunkt>& n0 = n.niveau[0];
+    qint32 forrige = 0;
+    bool foerste = true;
+    CSagData sag;
+    bool sagFaktureret = false;
+    for (CPunkt& g : grupper) {
+        if (foerste || g.sagsnr != forrige) {
+            sag = sager.value(g.sagsnr);
+            sagFaktureret = g.faktureret;
+            forrige = g.sagsnr;
+            foerste = false;
+        }
+        g.fakttekst = sag.fakttekst;
+        auto it = std::find_if(n0.rbegin(), n0.rend(), [&](const CPunkt& p) { return p.sagsnr == g.sagsnr && p.ansatnr == g.ansatnr; });
+        if (it != n0.rend()) {
+            if (it->pris != g.pris)
+                it->pris = 0;
+            it->timer += g.timer;
+            it->beloeb += g.beloeb;
+            continue;
+        }
+        CPunkt ny = g;
+        ny.egetSagsnr = sag.egetSagsnr;
+        ny.egenTxt = sag.egenTxt;
+        ny.hovedID = sag.hovedID;
+        ny.underID = sag.underID;
+        ny.periodeID = sag.periodeID;
+        ny.faktureret = sagFaktureret;
+        ny.valgt = false;
+        // Before the first item it sorts before, scanning from the last.
+        size_t plads = n0.size();
+        for (size_t i = n0.size(); i-- > 0;)
+            if (SortererFoer(ny, n0[i]))
+                plads = i;
+        n0.insert(n0.begin() + static_cast<std::ptrdiff_t>(plads), ny);
+    }
+    n.niveau[1] = Sammenlaeg(n0, [](const CPunkt& a, const CPunkt& b) { return EnsTekstPris(a, b) && a.periodeID == b.periodeID; });
+    n.niveau[2] = Sammenlaeg(n.niveau[1], [](const CPunkt& a, const CPunkt& b) {
+        return a.fakttekst == b.fakttekst && a.periodeID == b.periodeID;
+    });
+    return n;
+}
+
+CNiveauer ByggNiveauer(CDbSession& session, std::vector<CPunkt>& grupper)
+{
+    QHash<qint32, CSagData> sager;
+    if (!grupper.empty()) {
+        QSet<qint32> numre;
+        for (const CPunkt& g : grupper)
+            numre.insert(g.sagsnr);
+        for (qint32 nr : numre)
+            ForHverRaekke(session,
+                          QStringLiteral("select s.egenFaktxt, s.egetSagsnr, s.egenTxt, s.hovedID, s.underID, s.periodeID,"
+                                         " u.fakttxt, u.brughoved, h.fakttxt, u.id from Sagsinfo s"
+                                         " left join under u on u.id = s.underID left join hoved h on h.id = s.hovedID"
+                                         " where s.sagsnr = ?"),
+                          {nr}, [&](const CDbSaetning& q) {
+                              CSagData d;
+                              d.egetSagsnr = q.Tekst(1);
+                              d.egenTxt = q.Tekst(2);
+                              d.hovedID = static_cast<qint32>(q.Heltal(3));
+                              d.underID = static_cast<qint32>(q.Heltal(4));
+                              d.periodeID = static_cast<qint32>(q.Heltal(5));
+                              if (!d.egetSagsnr.isEmpty() || !d.egenTxt.isEmpty())
+                                  d.fakttekst = q.Tekst(0);
+                              else if (!q.ErNull(9) && q.Heltal(7) == 0)
+                                  d.fakttekst = q.Tekst(6);
+                              else
+                                  d.fakttekst = q.Tekst(8);
+                              sager.insert(nr, d);
+                          });
+    }
+    return ByggNiveauer(grupper, sager);
+}
+
+int NaesteNiveau(const CNiveauer& n, int niveau)
+{
+    if (n.EnsAntal())
+        return niveau;
+    niveau = (niveau + 1) % 3;
+    if (niveau == 1 && n.niveau[0].size() == n.niveau[1].size())
+        niveau = 2;
+    if (niveau == 2 && n.niveau[1].size() == n.niveau[2].size())
+        niveau = 0;
+    return niveau;
+}
+
+CNavne CNavne::Laes(CDbSession& session)
+{
+    CNavne n;
+    ForHverRaekke(session, QStringLiteral("select id, txt from Periode"), {},
+                  [&](const CDbSaetning& q) { n.perioder.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+    ForHverRaekke(session, QStringLiteral("select id, txt from hoved"), {},
+                  [&](const CDbSaetning& q) { n.hovedgrupper.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+    ForHverRaekke(session, QStringLiteral("select nr, navn from Medarbejdere"), {},
+                  [&](const CDbSaetning& q) { n.medarbejdere.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+    ForHverRaekke(session, QStringLiteral("select id, hovedid, txt from under"), {}, [&](const CDbSaetning& q) {
+        CUnderPost u;
+        u.id = static_cast<qint32>(q.Heltal(0));
+        u.hovedid = static_cast<qint32>(q.Heltal(1));
+        u.txt = q.Tekst(2);
+        n.undergrupper.insert(u.id, u);
+    });
+    n.perioder.remove(-1);
+    n.medarbejdere.remove(-1);
+    return n;
+}
+
+QString CNavne::Sag(const CPunkt& p) const
+{
+    if (!p.egetSagsnr.isEmpty())
+        return p.egetSagsnr + u' ' + p.egenTxt;
+    if (!p.egenTxt.isEmpty())
+        return p.egenTxt;
+    const QString hoved = hovedgrupper.value(p.hovedID);
+    const auto under = undergrupper.constFind(p.underID);
+    if (p.underID != -1 && under != undergrupper.cend())
+        return hoved + QStringLiteral(" - ") + under->txt;
+    return hoved;
+}
+
+QString PrisTekst(const CPunkt& p)
+{
+    if (p.pris != 0)
+        return CTalFormat::FormatKort(p.timer) + QStringLiteral(" á ") + CTalFormat::FormatKort(p.pris);
+    return CTalFormat::FormatKort(p.beloeb);
+}
+
+QString Udregningstekst(const CPunkt& p)
+{
+    if (p.pris != 0)
+        return CTalFormat::FormatKort(p.timer) + QStringLiteral(" timer á ") + CTalFormat::FormatKort(p.pris);
+    return CTalFormat::FormatKort(p.timer) + QStringLiteral(" timer");
+}
+
+std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::vector<CPunkt>& grupper,
+                                             CNiveauer& niveauer, int niveau, const QList<int>& raekker)
+{
+    std::vector<CPunkt>& punkter = niveauer.niveau[niveau];
+    QList<int> valgte;
+    for (int r : raekker)
+        if (r >= 0 && r < static_cast<int>(punkter.size()))
+            valgte << r;
+    std::sort(valgte.begin(), valgte.end());
+    if (valgte.isEmpty())
+        return QList<CFaktLiniePost>{};
+
+    // The groups behind the chosen items.
+    std::vector<bool> valgt(grupper.size(), false);
+    for (int r : valgte) {
+        const CPunkt& p = punkter[static_cast<size_t>(r)];
+        for (size_t i = 0; i < grupper.size(); ++i) {
+            const CPunkt& g = grupper[i];
+            if (niveau == 2 ? g.fakttekst == p.fakttekst : niveau == 1 ? EnsTekstPris(g, p) : g.sagsnr == p.sagsnr)
+                valgt[i] = true;
+        }
+    }
+    QList<qint32> sager;
+    for (size_t i = 0; i < grupper.size(); ++i)
+        if (valgt[i] && !sager.contains(grupper[i].sagsnr))
+            sager << grupper[i].sagsnr;
+
+    QList<CFaktLiniePost> linier;
+    const bool ok = IEnTransaktion(session, [&] {
+        qint32 lbnr = NaesteLbnr(session, faktid);
+        auto tilfoej = [&](const QString& txt, const QString& regn, double ialt) {
+            CFaktLiniePost l{faktid, lbnr++, txt, regn, ialt, true};
+            IndsaetLinie(session, l);
+            linier << l;
+        };
+        qint32 periode = punkter[static_cast<size_t>(valgte.first())].periodeID;
+        for (int r : valgte) {
+            const CPunkt& p = punkter[static_cast<size_t>(r)];
+            if (p.periodeID != periode) {
+                QString txt;
+                CDbSaetning q = session.Forbered(QStringLiteral("select txt from Periode where id = ?"));
+                q.BindAlle({p.periodeID});
+                if (q.Step())
+                    txt = q.Tekst(0);
+                tilfoej({}, {}, 0);
+                tilfoej(txt + u':', {}, 0);
+                periode = p.periodeID;
+            }
+            tilfoej(p.fakttekst, Udregningstekst(p), p.beloeb);
+        }
+        // Billing is per case: every registration of a chosen case without a link is linked to
+        // this invoice, and every unbilled one billed.
+        for (qint32 sagsnr : sager) {
+            session.Udfoer(QStringLiteral("insert into src (sagid, faktid) select r.id, ? from Sager r where r.sagsnr = ? "
+                                          "and not exists (select 1 from src l where l.sagid = r.id)"),
+                           {faktid, sagsnr});
+            session.Udfoer(QStringLiteral("update Sager set faktur = 1 where faktur = 0 and sagsnr = ?"), {sagsnr});
+        }
+        session.Meddel(CDataArt::Fakturalinier);
+        session.Meddel(CDataArt::Links);
+        session.Meddel(CDataArt::Registreringer);
+        return true;
+    });
+    if (!ok)
+        return std::nullopt;
+
+    // The billing state the lists show.
+    for (size_t i = 0; i < grupper.size(); ++i) {
+        grupper[i].valgt = valgt[i];
+        if (valgt[i])
+            grupper[i].faktureret = true;
+    }
+    for (int r : valgte)
+        punkter[static_cast<size_t>(r)].faktureret = true;
+    for (CPunkt& p : niveauer.niveau[0]) {
+        const auto sidste = std::find_if(grupper.rbegin(), grupper.rend(), [&](const CPunkt& g) { return g.sagsnr == p.sagsnr; });
+        p.valgt = sidste != grupper.rend() && sidste->valgt;
+        if (p.valgt)
+            p.faktureret = true;
+    }
+    for (int n = 1; n <= 2; ++n)
+        for (CPunkt& p : niveauer.niveau[n]) {
+            bool nogen = false;
+            bool alle = true;
+            for (const CPunkt& g : grupper)
+                if (n == 2 ? g.fakttekst == p.fakttekst : EnsTekstPris(g, p)) {
+                    nogen = true;
+                    alle = alle && g.faktureret;
+                }
+            if (nogen)
+                p.faktureret = alle;
+        }
+    return linier;
+}
+
+} // namespace CFakturering

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/base/poster.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class CDbSession;
+
+// The work of the invoicing list and the invoice editor: which cases have hours to bill, the
+// invoices, their lines, and the items made from registrations that become lines.
+namespace CFakturering {
+
+// ---- The invoicing list ----
+
+// The billing state of a case with registrations.
+enum class CStatus { Faktureret = 0, Delvis = 1, Ufaktureret = 2 };
+
+struct CSagLinie {
+    qint32 sagsnr = 0;
+    qint32 kundenr = 0;
+    CStatus status = CStatus::Ufaktureret;
+    QString sag;          // the case's list text
+    QString undergruppe;
+    QString periode;
+};
+
+// The cases that have registrations, of one customer (kundenr >= 0) or of all (-1), in case
+// number order.
+QList<CSagLinie> Sager(CDbSession& session, qint32 kundenr);
+
+struct CFakturaLinie {
+    qint32 id = 0;
+    QString nr;
+    QDate dato;
+    double ialt = 0;
+};
+
+// The invoices of one customer or of all (-1), newest first.
+std::vector<CFakturaLinie> Fakturaer(CDbSession& session, qint32 kundenr);
+
+// Deletes the invoice with its lines and links, and makes its registrations unbilled again:
+// all of it or, when something fails (the user is told), none of it.
+bool SletFaktura(CDbSession& session, qint32 faktid);
+
+// ---- The invoice editor ----
+
+// The number after the newest invoice's: its number read as a whole number (leading blanks
+// and a sign allowed, reading stops at the first other character, no digits counting as 0)
+// plus one; 1 when there is no invoice.
+qint32 ForeslaaNummer(CDbSession& session);
+qint32 LaesNummer(const QString& nr);
+
+// Inserts a new invoice row and gives its id.
+std::optional<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato);
+
+// The lines of an invoice in their order.
+QList<CFaktLiniePost> Linier(CDbSession& session, qint32 faktid);
+// Appends a line to the invoice: its faktid and lbnr (the next number) are set.
+bool TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost& linie);
+// Writes text, calculation, amount and VAT flag of the line found by faktid and lbnr.
+bool GemLinie(CDbSession& session, const CFaktLiniePost& linie);
+bool SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
+// Exchanges the contents of two lines, the numbers staying in place; both or neither.
+bool BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB);
+// Stores number, date and total; srcialt becomes the sum of the linked registrations.
+bool GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, double ialt);
+// Deletes the invoice when it has no lines; true when it was deleted.
+bool SletHvisTom(CDbSession& session, qint32 faktid);
+// The customer of an existing invoice; nullopt when it is gone.
+std::optional<CFaktPost> LaesFaktura(CDbSession& session, qint32 faktid);
+
+// The customer of a case (-1 when the case is gone), and a customer's name (empty when gone).
+qint32 KundeAfSag(CDbSession& session, qint32 sagsnr);
+QString KundeNavn(CDbSession& session, qint32 kundenr);
+// Whether another invoice than the one given has the number.
+bool NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId);
+
+// "7,5 timer á 450" gives 7,5 × 450; a text with fewer than two numbers gives 0.
+double Udregning(const QString& tekst);
+
+// ---- Items made from registrations ----
+
+struct CPunkt {
+    QString fakttekst;
+    QString egetSagsnr;
+    QString egenTxt;
+    qint32 sagsnr = 0;
+    qint32 hovedID = -1;
+    qint32 underID = -1;
+    qint32 periodeID = -1;
+    qint32 ansatnr = -1;
+    double timer = 0;
+    double pris = 0;
+    double beloeb = 0;
+    bool faktureret = false;
+    bool valgt = false;
+};
+
+// The registration groups: runs of registrations of one case, employee and price, from the
+// unbilled registrations of the cases (a new invoice) or from those linked to an invoice.
+std::vector<CPunkt> GrupperAfSager(CDbSession& session, const QList<qint32>& sagsnumre);
+std::vector<CPunkt> GrupperAfFaktura(CDbSession& session, qint32 faktid);
+
+// The case data an item takes from its case.
+struct CSagData {
+    QString fakttekst;
+    QString egetSagsnr;
+    QString egenTxt;
+    qint32 hovedID = -1;
+    qint32 underID = -1;
+    qint32 periodeID = -1;
+};
+
+struct CNiveauer {
+    std::vector<CPunkt> niveau[3];
+    bool EnsAntal() const { return niveau[0].size() == niveau[1].size() && niveau[1].size() == niveau[2].size(); }
+};
+
+// The three detail levels: one item per case and employee in invoice order; merged by
+// invoice text, price and period; merged by invoice text and period. The groups get their
+// invoice texts.
+CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagData>& sager);
+CNiveauer ByggNiveauer(CDbSession& session, std::vector<CPunkt>& grupper);
+
+// The level that "Skift detaljeringsgrad" moves to: past the levels that would look the same.
+int NaesteNiveau(const CNiveauer& n, int niveau);
+
+// The texts of the items list's columns.
+struct CNavne {
+    QHash<qint32, QString> perioder, hovedgrupper, medarbejdere;
+    QHash<qint32, CUnderPost> undergrupper;
+    static CNavne Laes(CDbSession& session);
+    QString Periode(qint32 id) const { return perioder.value(id); }
+    QString Sag(const CPunkt& p) const;
+    QString Medarbejder(qint32 nr) const { return medarbejdere.value(nr); }
+};
+QString PrisTekst(const CPunkt& p);   // "7,50 á 450", or the amount when the price is 0
+QString Udregningstekst(const CPunkt& p);   // "7,50 timer á 450", or "7,50 timer"
+
+// Adds the chosen items (rows of the level) to the invoice: their lines, with an empty line
+// and a period heading before each new period; the registrations of their cases linked to the
+// invoice and billed. All of it in one transaction; nullopt (the user told) when it failed.
+// On success the groups and items show their new billing state and the new lines are given.
+std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::vector<CPunkt>& grupper,
+                                             CNiveauer& niveauer, int niveau, const QList<int>& raekker);
+
+} // namespace CFakturering

@@ -1,0 +1,363 @@
+#include "ui/invoicing/faktlistview.h"
+
+#include "ui/app/ikoner.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/invoicing/eksportdlg.h"
+
+#include "core/base/besked.h"
+#include "core/base/talformat.h"
+#include "core/registration/lister.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace CFakturering;
+
+// ---- The cases ----
+
+void CSagStatusModel::Saet(QList<CSagLinie> linier, QHash<qint32, QString> kunder)
+{
+    beginResetModel();
+    m_linier = std::move(linier);
+    m_kunder = std::move(kunder);
+    endResetModel();
+}
+
+int CSagStatusModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
+int CSagStatusModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+
+QString CSagStatusModel::Kunde(int raekke) const { return m_kunder.value(m_linier[raekke].kundenr); }
+
+QVariant CSagStatusModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_linier.size())
+        return {};
+    const CSagLinie& l = m_linier[index.row()];
+    if (role == Qt::DecorationRole && index.column() == 0) {
+        static const QIcon ikoner[] = {PrikIkon(QColor(0xd0, 0x20, 0x20)), PrikIkon(QColor(0xf0, 0xc8, 0x00)),
+                                       PrikIkon(QColor(0x20, 0xa0, 0x40))};
+        return ikoner[static_cast<int>(l.status)];
+    }
+    if (role == Qt::UserRole)
+        return static_cast<int>(l.status);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 0: return Kunde(index.row());
+    case 1: return l.sag;
+    case 2: return l.undergruppe;
+    case 3: return l.periode;
+    }
+    return {};
+}
+
+QVariant CSagStatusModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char16_t* const navne[] = {u"Kunde", u"Sag", u"Undergruppe", u"Periode"};
+    return section >= 0 && section < 4 ? QString::fromUtf16(navne[section]) : QVariant();
+}
+
+// ---- The invoices ----
+
+void CFakturaListeModel::Saet(std::vector<CFakturaLinie> linier)
+{
+    beginResetModel();
+    m_linier = std::move(linier);
+    endResetModel();
+}
+
+int CFakturaListeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
+int CFakturaListeModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+
+QVariant CFakturaListeModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || static_cast<size_t>(index.row()) >= m_linier.size())
+        return {};
+    const CFakturaLinie& l = m_linier[static_cast<size_t>(index.row())];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(index.column() == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 0: return l.nr;
+    case 1: return l.dato.isValid() ? l.dato.toString(QStringLiteral("dd/MM-yy")) : QString();
+    case 2: return CTalFormat::FormatBeloeb(l.ialt);
+    }
+    return {};
+}
+
+QVariant CFakturaListeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(section == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    static const char16_t* const navne[] = {u"Fakt.nr", u"Dato", u"Beløb"};
+    return section >= 0 && section < 3 ? QString::fromUtf16(navne[section]) : QVariant();
+}
+
+void CFakturaListeModel::Fjern(int raekke)
+{
+    beginRemoveRows({}, raekke, raekke);
+    m_linier.erase(m_linier.begin() + raekke);
+    endRemoveRows();
+}
+
+// ---- The view ----
+
+CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Fakturering, parent), m_app(app)
+{
+    m_app.CloseView(CVinduesart::Kunder);
+
+    m_kunder = Nummereret(new QComboBox(this), 1086);
+    m_sager = Nummereret(new QTableView(this), 1087);
+    m_fakturaer = Nummereret(new QTableView(this), 1089);
+    m_sagModel = new CSagStatusModel(this);
+    m_fakturaModel = new CFakturaListeModel(this);
+    m_sager->setModel(m_sagModel);
+    m_fakturaer->setModel(m_fakturaModel);
+    OpsaetListe(m_sager, {150, 150, 200, 200});
+    OpsaetListe(m_fakturaer, {70, 100, 100});
+    for (QTableView* t : {m_sager, m_fakturaer})
+        t->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    m_fakturer = NyKnap(QStringLiteral("&Fakturer"), 1088, this);
+    m_vis = NyKnap(QStringLiteral("&Vis faktura"), 1090, this);
+    m_slet = NyKnap(QStringLiteral("&Slet faktura"), 1091, this);
+    m_eksporter = NyKnap(QStringLiteral("&Eksporter fakturaer"), 1092, this);
+    m_visListe = NyKnap(QStringLiteral("Vis fakturaliste"), 1093, this);
+    m_udskrivListe = NyKnap(QStringLiteral("Udskriv fakturaliste"), 1094, this);
+    QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1152, this);
+
+    auto* layout = new QGridLayout(this);
+    auto* kundeRaekke = new QHBoxLayout;
+    kundeRaekke->addWidget(Ledetekst(QStringLiteral("V&is kunde"), m_kunder, this));
+    kundeRaekke->addWidget(m_kunder, 1);
+    layout->addLayout(kundeRaekke, 0, 0);
+    layout->addWidget(Ledetekst(QStringLiteral("S&ager"), m_sager, this), 1, 0);
+    layout->addWidget(m_sager, 2, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Hold <Ctrl>-tasten nede for at vælge flere sager til samme faktura"), this), 3, 0);
+    layout->addWidget(Ledetekst(QStringLiteral("Fa&kturaer"), m_fakturaer, this), 4, 0);
+    layout->addWidget(m_fakturaer, 5, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Hold <Ctrl>-tasten nede for at vælge flere fakturaer"), this), 6, 0);
+    auto* sagKnapper = new QVBoxLayout;
+    sagKnapper->addWidget(m_fakturer);
+    sagKnapper->addStretch();
+    layout->addLayout(sagKnapper, 2, 1);
+    auto* fakturaKnapper = new QVBoxLayout;
+    for (QPushButton* k : {m_vis, m_slet, m_eksporter, m_visListe, m_udskrivListe})
+        fakturaKnapper->addWidget(k);
+    fakturaKnapper->addStretch();
+    fakturaKnapper->addWidget(luk);
+    layout->addLayout(fakturaKnapper, 5, 1);
+    layout->setRowStretch(2, 1);
+    layout->setRowStretch(5, 1);
+
+    FyldKunder();
+    Opdater(-1);
+    for (QPushButton* k : {m_fakturer, m_vis, m_slet, m_eksporter, m_udskrivListe, m_visListe})
+        k->setEnabled(false);
+
+    connect(m_kunder, &QComboBox::activated, this, [this] { OpdaterFraCombo(); });
+    connect(m_sager->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CFaktlistView::OpdaterFakturer);
+    connect(m_fakturaer->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CFaktlistView::FakturaValgAendret);
+    connect(m_fakturer, &QPushButton::clicked, this, &CFaktlistView::Fakturer);
+    connect(m_vis, &QPushButton::clicked, this, &CFaktlistView::VisFaktura);
+    connect(m_fakturaer, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid())
+            VisFaktura();
+    });
+    connect(m_slet, &QPushButton::clicked, this, &CFaktlistView::SletFaktura);
+    connect(m_eksporter, &QPushButton::clicked, this, &CFaktlistView::Eksporter);
+    connect(m_visListe, &QPushButton::clicked, this, [this] { Udskriv(nullptr); });
+    connect(m_udskrivListe, &QPushButton::clicked, this, [this] { Udskriv(nullptr); });
+    connect(luk, &QPushButton::clicked, this, [this] { parentWidget()->close(); });
+}
+
+void CFaktlistView::FyldKunder()
+{
+    // "Alle kunder", the own business, then "12 Hansen ApS" in number order.
+    const QList<CListeIndgang> liste = CRegistrering::Kundeliste(m_app.Session());
+    QStringList tekster{QStringLiteral("Alle kunder")};
+    m_kundeNumre.clear();
+    m_kundeTekst.clear();
+    for (const CListeIndgang& k : liste) {
+        tekster << k.tekst;
+        m_kundeNumre << k.nr;
+        if (!m_kundeTekst.contains(k.nr))
+            m_kundeTekst.insert(k.nr, k.tekst);
+    }
+    m_kunder->clear();
+    m_kunder->addItems(tekster);
+    m_kunder->setCurrentIndex(0);
+    if (tekster.size() > FiltreringFra)
+        TilbydFiltrering(m_kunder);
+}
+
+qint32 CFaktlistView::ComboFilter() const
+{
+    const int i = m_kunder->currentIndex();
+    if (i < 0)
+        return -3;
+    return i == 0 ? -1 : m_kundeNumre.value(i - 1, -1);
+}
+
+void CFaktlistView::OpdaterFraCombo()
+{
+    const qint32 filter = ComboFilter();
+    if (filter != -3)
+        Opdater(filter);
+    OpdaterFakturer();
+}
+
+void CFaktlistView::Opdater(qint32 filter)
+{
+    if (filter != -2)
+        m_filter = filter;
+    FyldSager();
+    FyldFakturaer();
+}
+
+void CFaktlistView::FyldSager()
+{
+    m_sagModel->Saet(CFakturering::Sager(m_app.Session(), m_filter), m_kundeTekst);
+    m_fakturer->setEnabled(false);
+    OpdaterFakturer();
+}
+
+void CFaktlistView::FyldFakturaer()
+{
+    m_fakturaModel->Saet(CFakturering::Fakturaer(m_app.Session(), m_filter));
+    FakturaValgAendret();
+}
+
+QList<int> CFaktlistView::Valgte(QTableView* tabel) const
+{
+    QList<int> raekker;
+    for (const QModelIndex& i : tabel->selectionModel()->selectedRows())
+        raekker << i.row();
+    std::sort(raekker.begin(), raekker.end());
+    return raekker;
+}
+
+void CFaktlistView::OpdaterFakturer()
+{
+    m_fakturer->setEnabled(m_sager->selectionModel()->hasSelection() || m_kunder->currentIndex() > 0);
+}
+
+void CFaktlistView::FakturaValgAendret()
+{
+    const qsizetype antal = m_fakturaer->selectionModel()->selectedRows().size();
+    m_vis->setEnabled(antal == 1);
+    m_slet->setEnabled(antal == 1);
+    for (QPushButton* k : {m_eksporter, m_udskrivListe, m_visListe})
+        k->setEnabled(antal >= 1);
+    emit KanUdskriveAendret();
+}
+
+bool CFaktlistView::KanUdskrive() const { return m_fakturaer->selectionModel()->hasSelection(); }
+
+void CFaktlistView::Udskriv(QPrinter*)
+{
+    VisBesked(QStringLiteral("Udskrift af fakturalisten er endnu ikke færdig."), CBeskedIkon::Information);
+}
+
+void CFaktlistView::AabnEditor()
+{
+    m_app.CloseView(CVinduesart::Faktura);
+    m_app.OpenView(CVinduesart::Faktura);
+}
+
+void CFaktlistView::Fakturer()
+{
+    CPelvaroDoc& doc = m_app.Doc();
+    doc.sagsnumre.clear();
+    // The cases of the first chosen customer that are not fully billed.
+    QString kunde;
+    qint32 fuldtFaktureret = -1;
+    for (int r : Valgte(m_sager)) {
+        const CSagLinie& l = m_sagModel->Linie(r);
+        if (l.status == CStatus::Faktureret) {
+            if (fuldtFaktureret == -1)
+                fuldtFaktureret = r;
+            continue;
+        }
+        const QString tekst = m_sagModel->Kunde(r);
+        if (kunde.isEmpty())
+            kunde = tekst;
+        if (tekst == kunde)
+            doc.sagsnumre << l.sagsnr;
+    }
+    if (!doc.sagsnumre.isEmpty()) {
+        doc.kundeNr = -1;
+    } else if (fuldtFaktureret != -1) {
+        doc.kundeNr = m_sagModel->Linie(fuldtFaktureret).kundenr;
+    } else {
+        const qint32 filter = ComboFilter();
+        if (filter < 0)
+            return;
+        doc.kundeNr = filter;
+    }
+    doc.fakturaId = -1;
+    AabnEditor();
+}
+
+void CFaktlistView::VisFaktura()
+{
+    const QList<int> valgte = Valgte(m_fakturaer);
+    if (valgte.isEmpty())
+        return;
+    m_visFaktura = m_fakturaModel->Linie(valgte.first()).id;
+    m_app.Doc().fakturaId = m_visFaktura;
+    m_app.Doc().sagsnumre.clear();
+    AabnEditor();
+}
+
+void CFaktlistView::SletFaktura()
+{
+    const QList<int> valgte = Valgte(m_fakturaer);
+    if (valgte.isEmpty())
+        return;
+    const int raekke = valgte.first();
+    const CFakturaLinie linie = m_fakturaModel->Linie(raekke);
+    if (VisBesked(QStringLiteral("Slet faktura nummer %1").arg(linie.nr), CBeskedIkon::Advarsel, CBeskedKnapper::JaNej,
+                  QStringLiteral("Advarsel"))
+        != CBeskedSvar::Ja)
+        return;
+    if (linie.id == m_visFaktura) {
+        m_app.CloseView(CVinduesart::Faktura);
+        m_visFaktura = -1;
+    }
+    if (!CFakturering::SletFaktura(m_app.Session(), linie.id)) {
+        // The lists show what the database holds.
+        Opdater(-2);
+        return;
+    }
+    m_fakturaModel->Fjern(raekke);
+    m_fakturaer->clearSelection();
+    FakturaValgAendret();
+    FyldSager();
+}
+
+void CFaktlistView::Eksporter()
+{
+    QList<qint32> ider;
+    for (int r : Valgte(m_fakturaer))
+        ider << m_fakturaModel->Linie(r).id;
+    CEksportDlg dlg(m_app, ider, this);
+    dlg.exec();
+}

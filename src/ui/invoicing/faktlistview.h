@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ui/app/formview.h"
+
+#include "core/invoicing/fakturering.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+class CPelvaroApp;
+class QComboBox;
+class QPushButton;
+class QTableView;
+
+// The cases with registrations and their billing state.
+class CSagStatusModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void Saet(QList<CFakturering::CSagLinie> linier, QHash<qint32, QString> kunder);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    const CFakturering::CSagLinie& Linie(int raekke) const { return m_linier[raekke]; }
+    QString Kunde(int raekke) const;
+
+private:
+    QList<CFakturering::CSagLinie> m_linier;
+    QHash<qint32, QString> m_kunder;   // the customer filter's entry text by number
+};
+
+// The invoices, newest first.
+class CFakturaListeModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void Saet(std::vector<CFakturering::CFakturaLinie> linier);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    const CFakturering::CFakturaLinie& Linie(int raekke) const { return m_linier[static_cast<size_t>(raekke)]; }
+    void Fjern(int raekke);
+
+private:
+    std::vector<CFakturering::CFakturaLinie> m_linier;
+};
+
+// The invoicing list: the cases to invoice and the invoices there are.
+class CFaktlistView : public CFormView
+{
+    Q_OBJECT
+public:
+    explicit CFaktlistView(CPelvaroApp& app, QWidget* parent = nullptr);
+
+    // Refills both lists: -1 all customers, 0 the own business, a customer number, or -2 the
+    // filter last used.
+    void Opdater(qint32 filter);
+    // Refills with the filter the combo shows, as choosing it does.
+    void OpdaterFraCombo();
+    bool KanUdskrive() const override;
+    void Udskriv(QPrinter* printer) override;
+
+    QTableView* Sagsliste() const { return m_sager; }
+    QTableView* Fakturaliste() const { return m_fakturaer; }
+
+private:
+    void FyldKunder();
+    void FyldSager();
+    void FyldFakturaer();
+    qint32 ComboFilter() const;   // -1 all, 0 own business, a number; -3 no choice
+    void OpdaterFakturer();
+    void FakturaValgAendret();
+    QList<int> Valgte(QTableView* tabel) const;
+    void Fakturer();
+    void VisFaktura();
+    void SletFaktura();
+    void Eksporter();
+    void AabnEditor();
+
+    CPelvaroApp& m_app;
+    qint32 m_filter = -1;
+    qint32 m_visFaktura = -1;
+    QList<qint32> m_kundeNumre;          // the number of each combo entry after the first
+    QHash<qint32, QString> m_kundeTekst;
+    QComboBox* m_kunder;
+    QTableView* m_sager;
+    QTableView* m_fakturaer;
+    CSagStatusModel* m_sagModel;
+    CFakturaListeModel* m_fakturaModel;
+    QPushButton* m_fakturer;
+    QPushButton* m_vis;
+    QPushButton* m_slet;
+    QPushButton* m_eksporter;
+    QPushButton* m_visListe;
+    QPushButton* m_udskrivListe;
+};

@@ -1,0 +1,481 @@
+#include "ui/invoicing/faktview.h"
+
+#include "ui/app/ikoner.h"
+#include "ui/app/kontroller.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/invoicing/eksportdlg.h"
+
+#include "core/base/besked.h"
+#include "core/base/talformat.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace CFakturering;
+
+namespace {
+
+QTreeWidget* NyListe(QWidget* parent, const QStringList& kolonner, std::initializer_list<int> bredder)
+{
+    auto* l = new QTreeWidget(parent);
+    l->setRootIsDecorated(false);
+    l->setUniformRowHeights(true);
+    l->setHeaderLabels(kolonner);
+    l->setAllColumnsShowFocus(true);
+    l->setSelectionBehavior(QAbstractItemView::SelectRows);
+    l->header()->setSectionsClickable(false);
+    int i = 0;
+    for (int b : bredder)
+        l->setColumnWidth(i++, b * l->logicalDpiX() / 96 * 3 / 2);
+    return l;
+}
+
+} // namespace
+
+CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Faktura, parent), m_app(app)
+{
+    m_app.CloseView(CVinduesart::Kunder);
+    CDbSession& s = m_app.Session();
+
+    m_linier = Nummereret(NyListe(this, {QStringLiteral("Tekst"), QStringLiteral("Timer"), QStringLiteral("Pris"), QStringLiteral("Moms")},
+                                  {85, 80, 70, 40}),
+                          1096);
+    m_linier->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    m_linier->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tekst = Nummereret(new QPlainTextEdit(this), 1097);
+    m_tekst->setTabChangesFocus(true);
+    m_tekst->setMaximumHeight(m_tekst->fontMetrics().lineSpacing() * 4);
+    m_udregning = Nummereret(new QLineEdit(this), 1098);
+    m_moms = Nummereret(new QCheckBox(QStringLiteral("Beregn moms af beløbet"), this), 1218);
+    m_beloeb = Nummereret(new QLineEdit(this), 1099);
+    m_beloeb->setAlignment(Qt::AlignRight);
+    m_ialt = Nummereret(new QLineEdit(this), 1109);
+    m_ialt->setAlignment(Qt::AlignRight);
+    m_ialt->setReadOnly(true);
+    m_nummer = Nummereret(new QLineEdit(this), 1100);
+    m_dato = Nummereret(new QDateEdit(this), 1101);
+    m_dato->setCalendarPopup(true);
+    m_dato->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    m_punkter = Nummereret(NyListe(this, {QStringLiteral("Periode"), QStringLiteral("Tekst"), QStringLiteral("Sag"),
+                                          QStringLiteral("Medarbejder"), QStringLiteral("Pris")},
+                                   {120, 120, 120, 120, 120}),
+                           1089);
+    m_punkter->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QPushButton* tilfoej = NyKnap(QStringLiteral("<< T&ilføj"), 1092, this);
+    QPushButton* alle = NyKnap(QStringLiteral("Vælg alle"), 1095, this);
+    m_skift = NyKnap(QStringLiteral("Skift detaljeringsgrad"), 1110, this);
+    QPushButton* ny = NyKnap(QStringLiteral("N&y linie"), 1102, this);
+    QPushButton* slet = NyKnap(QStringLiteral("&Slet linie"), 1103, this);
+    QPushButton* op = NyKnap(QStringLiteral("&Op"), 1104, this);
+    QPushButton* ned = NyKnap(QStringLiteral("&Ned"), 1105, this);
+    QPushButton* udskriv = NyKnap(QStringLiteral("&Udskriv faktura"), 1106, this);
+    QPushButton* vis = NyKnap(QStringLiteral("&Vis faktura"), 1107, this);
+    QPushButton* eksport = NyKnap(QStringLiteral("&Eksport faktura"), 1108, this);
+    QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1090, this);
+
+    auto* venstre = new QGridLayout;
+    venstre->addWidget(Ledetekst(QStringLiteral("Linier på faktura"), m_linier, this), 0, 0);
+    venstre->addWidget(m_linier, 1, 0);
+    auto* linieKnapper = new QVBoxLayout;
+    for (QPushButton* k : {ny, slet, op, ned})
+        linieKnapper->addWidget(k);
+    linieKnapper->addStretch();
+    venstre->addLayout(linieKnapper, 1, 1);
+    auto* felter = new QGridLayout;
+    felter->addWidget(Ledetekst(QStringLiteral("Tekst på faktura - tryk <Ctrl>+<Enter> for ny linie"), m_tekst, this), 0, 0, 1, 2);
+    felter->addWidget(m_tekst, 1, 0, 1, 2);
+    felter->addWidget(Ledetekst(QStringLiteral("U&dregning på faktura"), m_udregning, this), 2, 0);
+    felter->addWidget(m_udregning, 2, 1);
+    felter->addWidget(m_moms, 3, 1);
+    felter->addWidget(Ledetekst(QStringLiteral("P&ris på faktura"), m_beloeb, this), 4, 0);
+    felter->addWidget(m_beloeb, 4, 1);
+    felter->addWidget(Ledetekst(QStringLiteral("Samlet pris på faktura"), m_ialt, this), 5, 0);
+    felter->addWidget(m_ialt, 5, 1);
+    felter->addWidget(Ledetekst(QStringLiteral("&Faktura nummer"), m_nummer, this), 6, 0);
+    felter->addWidget(m_nummer, 6, 1);
+    felter->addWidget(Ledetekst(QStringLiteral("F&aktura dato"), m_dato, this), 7, 0);
+    felter->addWidget(m_dato, 7, 1);
+    venstre->addLayout(felter, 2, 0, 1, 2);
+
+    auto* hoejre = new QGridLayout;
+    hoejre->addWidget(Ledetekst(QStringLiteral("&Punkter"), m_punkter, this), 0, 1);
+    hoejre->addWidget(tilfoej, 1, 0, Qt::AlignTop);
+    hoejre->addWidget(m_punkter, 1, 1);
+    hoejre->addWidget(new QLabel(QStringLiteral("Hold <Ctrl>-tasten nede for at vælge flere punkter"), this), 2, 1);
+    auto* punktKnapper = new QHBoxLayout;
+    punktKnapper->addWidget(alle);
+    punktKnapper->addWidget(m_skift);
+    punktKnapper->addStretch();
+    hoejre->addLayout(punktKnapper, 3, 1);
+    auto* knapper = new QHBoxLayout;
+    knapper->addStretch();
+    for (QPushButton* k : {udskriv, vis, eksport, luk})
+        knapper->addWidget(k);
+    hoejre->addLayout(knapper, 4, 1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(venstre, 1);
+    layout->addLayout(hoejre, 1);
+
+    // The request from the invoicing list.
+    const CPelvaroDoc doc = m_app.Doc();
+    const bool nyFaktura = doc.fakturaId == -1;
+    std::optional<CFaktPost> faktura;
+    if (nyFaktura) {
+        m_kundenr = doc.kundeNr != -1 ? doc.kundeNr : doc.sagsnumre.isEmpty() ? 0 : KundeAfSag(s, doc.sagsnumre.first());
+        if (doc.kundeNr == -1)
+            m_grupper = GrupperAfSager(s, doc.sagsnumre);
+    } else if ((faktura = LaesFaktura(s, doc.fakturaId))) {
+        m_kundenr = faktura->kundenr;
+        m_grupper = GrupperAfFaktura(s, faktura->id);
+    }
+    m_navne = CNavne::Laes(s);
+    m_niveauer = ByggNiveauer(s, m_grupper);
+    m_skift->setEnabled(!m_niveauer.EnsAntal());
+    FyldPunkter();
+
+    if (nyFaktura) {
+        VaelgAlle();
+        const QString nr = QString::number(ForeslaaNummer(s));
+        m_nummer->setText(nr);
+        m_dato->setDate(QDate::currentDate());
+        m_faktid = OpretFaktura(s, nr, m_kundenr, QDate::currentDate()).value_or(-1);
+    } else if (faktura) {
+        m_faktid = faktura->id;
+        for (const CFaktLiniePost& l : Linier(s, m_faktid))
+            TilfoejRaekke(l);
+        m_nummer->setText(faktura->nr);
+        m_dato->setDate(faktura->dato);
+        BeregnIalt();
+    }
+    if (m_faktid == -1) {
+        // Nothing to edit: the invoice is gone, or could not be made.
+        for (QWidget* w : std::initializer_list<QWidget*>{tilfoej, ny, slet, op, ned, udskriv, vis, eksport, m_nummer, m_dato})
+            w->setEnabled(false);
+    }
+    m_kundenavn = KundeNavn(s, m_kundenr);
+    LaesLinie();
+
+    m_udregning->installEventFilter(this);
+    m_beloeb->installEventFilter(this);
+    connect(m_linier, &QTreeWidget::itemSelectionChanged, this, [this] {
+        GemLinie();
+        LaesLinie();
+    });
+    connect(m_tekst, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_spejl && m_aktuel >= 0)
+            m_linier->topLevelItem(m_aktuel)->setText(0, m_tekst->toPlainText());
+    });
+    connect(m_udregning, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (m_spejl && m_aktuel >= 0)
+            m_linier->topLevelItem(m_aktuel)->setText(1, t);
+    });
+    connect(m_beloeb, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (m_spejl && m_aktuel >= 0) {
+            m_linier->topLevelItem(m_aktuel)->setText(2, t);
+            BeregnIalt();
+        }
+    });
+    connect(m_moms, &QCheckBox::clicked, this, [this](bool til) {
+        if (m_spejl && m_aktuel >= 0)
+            m_linier->topLevelItem(m_aktuel)->setText(3, til ? QStringLiteral("Ja") : QStringLiteral("Nej"));
+    });
+    connect(m_nummer, &QLineEdit::editingFinished, this, [this] {
+        if (m_nummer->isModified() && m_faktid >= 0 && NummerBrugt(m_app.Session(), m_nummer->text(), m_faktid))
+            VisBesked(QStringLiteral("Fakturanummeret %1 er allerede brugt på en anden faktura.").arg(m_nummer->text()),
+                      CBeskedIkon::Advarsel);
+        m_nummer->setModified(false);
+    });
+    connect(ny, &QPushButton::clicked, this, &CFaktView::NyLinie);
+    connect(slet, &QPushButton::clicked, this, &CFaktView::SletLinie);
+    connect(op, &QPushButton::clicked, this, [this] { Flyt(-1); });
+    connect(ned, &QPushButton::clicked, this, [this] { Flyt(1); });
+    connect(tilfoej, &QPushButton::clicked, this, &CFaktView::Tilfoej);
+    connect(alle, &QPushButton::clicked, this, &CFaktView::VaelgAlle);
+    connect(m_skift, &QPushButton::clicked, this, &CFaktView::SkiftNiveau);
+    connect(udskriv, &QPushButton::clicked, this, &CFaktView::IkkeFaerdig);
+    connect(vis, &QPushButton::clicked, this, &CFaktView::IkkeFaerdig);
+    connect(eksport, &QPushButton::clicked, this, [this] {
+        GemLinie();
+        GemFaktura();
+        CEksportDlg dlg(m_app, {m_faktid}, this);
+        dlg.exec();
+    });
+    connect(luk, &QPushButton::clicked, this, [this] {
+        GemLinie();
+        GemFaktura();
+        parentWidget()->close();
+    });
+}
+
+QString CFaktView::Titel() const
+{
+    return m_kundenavn.isEmpty() ? QStringLiteral("Faktura") : QStringLiteral("Faktura for ") + m_kundenavn;
+}
+
+void CFaktView::GemAendringer()
+{
+    GemLinie();
+    GemFaktura();
+}
+
+void CFaktView::Lukker()
+{
+    if (m_faktid >= 0)
+        SletHvisTom(m_app.Session(), m_faktid);
+}
+
+bool CFaktView::eventFilter(QObject* objekt, QEvent* haendelse)
+{
+    if (haendelse->type() == QEvent::FocusOut) {
+        if (objekt == m_udregning)
+            ForladUdregning();
+        else if (objekt == m_beloeb)
+            ForladBeloeb();
+    }
+    return CFormView::eventFilter(objekt, haendelse);
+}
+
+void CFaktView::Skriv(const std::function<void()>& skrivning)
+{
+    m_spejl = false;
+    skrivning();
+    m_spejl = true;
+}
+
+void CFaktView::IkkeFaerdig()
+{
+    GemLinie();
+    GemFaktura();
+    VisBesked(QStringLiteral("Udskrift af fakturaen er endnu ikke færdig."), CBeskedIkon::Information);
+}
+
+// ---- The lines ----
+
+void CFaktView::TilfoejRaekke(const CFaktLiniePost& l)
+{
+    auto* item = new QTreeWidgetItem(
+        {l.txt, l.regn, CTalFormat::FormatBeloeb(l.ialt), l.moms ? QStringLiteral("Ja") : QStringLiteral("Nej")});
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    m_linier->addTopLevelItem(item);
+    m_lbnr << l.lbnr;
+}
+
+int CFaktView::ValgtLinie() const
+{
+    const QList<QTreeWidgetItem*> valgte = m_linier->selectedItems();
+    return valgte.isEmpty() ? -1 : m_linier->indexOfTopLevelItem(valgte.first());
+}
+
+void CFaktView::VaelgLinie(int raekke)
+{
+    if (raekke < 0 || raekke >= m_linier->topLevelItemCount()) {
+        LaesLinie();
+        return;
+    }
+    QTreeWidgetItem* item = m_linier->topLevelItem(raekke);
+    if (item->isSelected()) {
+        LaesLinie();
+    } else {
+        m_linier->setCurrentItem(item);
+        item->setSelected(true);
+    }
+    m_linier->setFocus();
+}
+
+void CFaktView::LaesLinie()
+{
+    m_aktuel = ValgtLinie();
+    const bool har = m_aktuel >= 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_tekst, m_udregning, m_beloeb, m_moms})
+        w->setEnabled(har);
+    m_buffer = CFaktLiniePost{m_faktid, 0, {}, {}, 0, true};
+    if (har) {
+        const qint32 lbnr = m_lbnr[m_aktuel];
+        const QList<CFaktLiniePost> linier = Linier(m_app.Session(), m_faktid);
+        const auto it = std::find_if(linier.cbegin(), linier.cend(), [lbnr](const CFaktLiniePost& l) { return l.lbnr == lbnr; });
+        if (it != linier.cend())
+            m_buffer = *it;
+        m_buffer.lbnr = lbnr;
+    }
+    Skriv([this] {
+        m_tekst->setPlainText(m_buffer.txt);
+        m_udregning->setText(m_buffer.regn);
+        m_beloeb->setText(m_aktuel >= 0 ? CTalFormat::FormatBeloeb(m_buffer.ialt) : QString());
+        m_moms->setChecked(m_buffer.moms);
+    });
+}
+
+void CFaktView::GemLinie()
+{
+    if (m_aktuel < 0)
+        return;
+    if (m_udregning->hasFocus())
+        ForladUdregning();
+    else if (m_beloeb->hasFocus())
+        ForladBeloeb();
+    CFaktLiniePost ny = m_buffer;
+    ny.txt = m_tekst->toPlainText();
+    ny.regn = m_udregning->text();
+    ny.ialt = CTalFormat::LaesBeloeb(m_beloeb->text());
+    ny.moms = m_moms->isChecked();
+    if (ny.txt == m_buffer.txt && ny.regn == m_buffer.regn && ny.ialt == m_buffer.ialt && ny.moms == m_buffer.moms)
+        return;
+    if (CFakturering::GemLinie(m_app.Session(), ny))
+        m_buffer = ny;
+}
+
+void CFaktView::ForladBeloeb()
+{
+    const QString tekst = CTalFormat::FormatBeloeb(CTalFormat::LaesBeloeb(m_beloeb->text()));
+    Skriv([&] { m_beloeb->setText(tekst); });
+    if (m_aktuel >= 0) {
+        m_linier->topLevelItem(m_aktuel)->setText(2, tekst);
+        BeregnIalt();
+    }
+}
+
+void CFaktView::ForladUdregning()
+{
+    if (m_aktuel >= 0)
+        m_linier->topLevelItem(m_aktuel)->setText(1, m_udregning->text());
+    const QString tekst = CTalFormat::FormatBeloeb(Udregning(m_udregning->text()));
+    if (tekst == u"0,00")
+        return;
+    Skriv([&] { m_beloeb->setText(tekst); });
+    if (m_aktuel >= 0) {
+        m_linier->topLevelItem(m_aktuel)->setText(2, tekst);
+        BeregnIalt();
+    }
+}
+
+void CFaktView::BeregnIalt()
+{
+    double ialt = 0;
+    for (int i = 0; i < m_linier->topLevelItemCount(); ++i)
+        ialt += CTalFormat::LaesBeloeb(m_linier->topLevelItem(i)->text(2));
+    m_ialt->setText(CTalFormat::FormatBeloeb(ialt));
+}
+
+void CFaktView::GemFaktura()
+{
+    if (m_faktid >= 0)
+        CFakturering::GemFaktura(m_app.Session(), m_faktid, m_nummer->text(), m_dato->date(), CTalFormat::LaesBeloeb(m_ialt->text()));
+}
+
+void CFaktView::NyLinie()
+{
+    GemLinie();
+    CFaktLiniePost l{m_faktid, 0, {}, {}, 0, true};
+    if (!TilfoejLinie(m_app.Session(), m_faktid, l))
+        return;
+    TilfoejRaekke(l);
+    BeregnIalt();
+    m_aktuel = -1;
+    VaelgLinie(m_linier->topLevelItemCount() - 1);
+    m_tekst->setFocus();
+}
+
+void CFaktView::SletLinie()
+{
+    const int r = ValgtLinie();
+    if (r < 0 || !CFakturering::SletLinie(m_app.Session(), m_faktid, m_lbnr[r]))
+        return;
+    m_aktuel = -1;
+    m_lbnr.removeAt(r);
+    {
+        const QSignalBlocker blok(m_linier);
+        delete m_linier->takeTopLevelItem(r);
+        m_linier->clearSelection();
+    }
+    VaelgLinie(std::min(r, m_linier->topLevelItemCount() - 1));
+    BeregnIalt();
+}
+
+void CFaktView::Flyt(int retning)
+{
+    GemLinie();
+    m_aktuel = -1;
+    const int r = ValgtLinie();
+    const int til = r + retning;
+    if (r < 0 || til < 0 || til >= m_linier->topLevelItemCount()) {
+        LaesLinie();
+        return;
+    }
+    if (!BytLinier(m_app.Session(), m_faktid, m_lbnr[r], m_lbnr[til])) {
+        LaesLinie();
+        return;
+    }
+    QTreeWidgetItem* a = m_linier->topLevelItem(r);
+    QTreeWidgetItem* b = m_linier->topLevelItem(til);
+    for (int k = 0; k < 4; ++k) {
+        const QString t = a->text(k);
+        a->setText(k, b->text(k));
+        b->setText(k, t);
+    }
+    VaelgLinie(til);
+}
+
+// ---- The items ----
+
+void CFaktView::FyldPunkter()
+{
+    m_punkter->clear();
+    static const QIcon ikke = PrikIkon(QColor(0x20, 0xa0, 0x40));
+    static const QIcon faktureret = FluebenIkon();
+    QList<QTreeWidgetItem*> items;
+    for (const CPunkt& p : m_niveauer.niveau[m_niveau]) {
+        auto* item = new QTreeWidgetItem({p.periodeID == -1 ? QString() : m_navne.Periode(p.periodeID), p.fakttekst, m_navne.Sag(p),
+                                          p.ansatnr == -1 ? QString() : m_navne.Medarbejder(p.ansatnr), PrisTekst(p)});
+        item->setIcon(0, p.faktureret ? faktureret : ikke);
+        items << item;
+    }
+    m_punkter->addTopLevelItems(items);
+}
+
+void CFaktView::VaelgAlle()
+{
+    m_punkter->selectAll();
+    m_punkter->setFocus();
+}
+
+void CFaktView::SkiftNiveau()
+{
+    const int ny = NaesteNiveau(m_niveauer, m_niveau);
+    if (ny == m_niveau)
+        return;
+    m_niveau = ny;
+    FyldPunkter();
+}
+
+void CFaktView::Tilfoej()
+{
+    if (m_faktid < 0)
+        return;
+    QList<int> raekker;
+    for (QTreeWidgetItem* item : m_punkter->selectedItems())
+        raekker << m_punkter->indexOfTopLevelItem(item);
+    const auto linier = CFakturering::Tilfoej(m_app.Session(), m_faktid, m_grupper, m_niveauer, m_niveau, raekker);
+    if (!linier)
+        return;
+    for (const CFaktLiniePost& l : *linier)
+        TilfoejRaekke(l);
+    BeregnIalt();
+    static const QIcon ikke = PrikIkon(QColor(0x20, 0xa0, 0x40));
+    static const QIcon faktureret = FluebenIkon();
+    const std::vector<CPunkt>& punkter = m_niveauer.niveau[m_niveau];
+    for (int i = 0; i < m_punkter->topLevelItemCount() && i < static_cast<int>(punkter.size()); ++i)
+        m_punkter->topLevelItem(i)->setIcon(0, punkter[static_cast<size_t>(i)].faktureret ? faktureret : ikke);
+}

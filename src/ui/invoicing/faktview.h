@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/app/formview.h"
+
+#include "core/invoicing/fakturering.h"
+
+#include <functional>
+
+class CPelvaroApp;
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+// The invoice editor: the lines of one invoice, and the items from registrations that the
+// user adds to it.
+class CFaktView : public CFormView
+{
+    Q_OBJECT
+public:
+    explicit CFaktView(CPelvaroApp& app, QWidget* parent = nullptr);
+
+    QString Titel() const override;
+    // Stores the line being edited and the invoice's number, date and total.
+    void GemAendringer() override;
+    // An invoice left without lines is deleted.
+    void Lukker() override;
+
+    qint32 FakturaId() const { return m_faktid; }
+    int Niveau() const { return m_niveau; }
+    const CFakturering::CNiveauer& Niveauer() const { return m_niveauer; }
+
+protected:
+    bool eventFilter(QObject* objekt, QEvent* haendelse) override;
+
+private:
+    void FyldPunkter();
+    void VaelgAlle();
+    void SkiftNiveau();
+    void Tilfoej();
+
+    void TilfoejRaekke(const CFaktLiniePost& l);
+    void GemLinie();
+    void LaesLinie();
+    void GemFaktura();
+    void BeregnIalt();
+    void ForladUdregning();
+    void ForladBeloeb();
+    void NyLinie();
+    void SletLinie();
+    void Flyt(int retning);
+    int ValgtLinie() const;
+    void VaelgLinie(int raekke);
+    void Skriv(const std::function<void()>& skrivning);
+    void IkkeFaerdig();
+
+    CPelvaroApp& m_app;
+    qint32 m_faktid = -1;
+    qint32 m_kundenr = 0;
+    QString m_kundenavn;
+    QList<qint32> m_lbnr;
+    int m_aktuel = -1;
+    CFaktLiniePost m_buffer;
+    bool m_spejl = true;
+
+    std::vector<CFakturering::CPunkt> m_grupper;
+    CFakturering::CNiveauer m_niveauer;
+    CFakturering::CNavne m_navne;
+    int m_niveau = 0;
+
+    QTreeWidget* m_linier;
+    QPlainTextEdit* m_tekst;
+    QLineEdit* m_udregning;
+    QCheckBox* m_moms;
+    QLineEdit* m_beloeb;
+    QLineEdit* m_ialt;
+    QLineEdit* m_nummer;
+    QDateEdit* m_dato;
+    QTreeWidget* m_punkter;
+    QPushButton* m_skift;
+};
