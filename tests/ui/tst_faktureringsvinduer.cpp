@@ -1,0 +1,250 @@
+#include "testdb.h"
+#include "testhjaelp.h"
+
+#include "ui/app/mainframe.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/invoicing/faktlistview.h"
+#include "ui/invoicing/faktview.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+void Klik(QWidget* w, int nr)
+{
+    auto* k = Felt<QPushButton>(w, nr);
+    QVERIFY(k && k->isEnabled());
+    QTest::mouseClick(k, Qt::LeftButton);
+}
+
+// Selects the rows as Ctrl+click does.
+void Vaelg(QTableView* t, std::initializer_list<int> raekker)
+{
+    t->clearSelection();
+    for (int r : raekker)
+        t->selectionModel()->select(t->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QStringList Kolonne(QTreeWidget* t, int k)
+{
+    QStringList ud;
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        ud << t->topLevelItem(i)->text(k);
+    return ud;
+}
+
+} // namespace
+
+class TstFaktureringsvinduer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fakturerRedigerOgSlet();
+    void linierRedigeres();
+    void tomFakturaSlettesVedLukning();
+
+private:
+    qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
+    CFaktlistView* Liste() { return qobject_cast<CFaktlistView*>(m_app->OpenView(CVinduesart::Fakturering)); }
+    CFaktView* Editor() { return qobject_cast<CFaktView*>(m_app->FindView(CVinduesart::Faktura)); }
+
+    QTemporaryDir* m_mappe = nullptr;
+    CPelvaroApp* m_app = nullptr;
+};
+
+void TstFaktureringsvinduer::initTestCase()
+{
+    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
+}
+
+void TstFaktureringsvinduer::init()
+{
+    m_mappe = new QTemporaryDir;
+    {
+        CDbSession s;
+        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(s);
+        for (const char* sql : {
+                 "insert into Medarbejdere (nr, navn) values (1, 'Anne'), (2, 'Bo')",
+                 "insert into Kunder (nr, navn) values (5, 'Fem'), (6, 'Seks')",
+                 "insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')",
+                 "insert into Periode (id, txt, idtxt) values (1, 'Januar', '')",
+                 "insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values "
+                 "(1, 5, 1, 1, -1, '', '', ''), (2, 6, -1, -1, -1, 'Tag', '', 'Nyt tag')",
+                 "insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                 "(1, 1, 2, 450, 900, '2026-01-05', '', 0), (1, 2, 1, 500, 500, '2026-01-06', '', 0),"
+                 "(2, 1, 1, 600, 600, '2026-01-08', '', 0)",
+             })
+            s.Udfoer(QString::fromUtf8(sql));
+    }
+    m_app = new CPelvaroApp;
+    QVERIFY(StartProgram(*m_app, m_mappe->path()));
+}
+
+void TstFaktureringsvinduer::cleanup()
+{
+    delete m_app;
+    delete m_mappe;
+}
+
+// Cases of two customers selected: the invoice takes the first customer's; it is edited and
+// closed; the list shows it; it is opened again and deleted.
+void TstFaktureringsvinduer::fakturerRedigerOgSlet()
+{
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_3, Qt::AltModifier);
+    CFaktlistView* liste = Liste();
+    QVERIFY(liste);
+    auto* kunder = Felt<QComboBox>(liste, 1086);
+    QCOMPARE(kunder->count(), 4);
+    QCOMPARE(kunder->itemText(1), QStringLiteral("Egen forretning"));
+    QCOMPARE(kunder->itemText(2), QStringLiteral("5 Fem"));
+    QTableView* sager = liste->Sagsliste();
+    QCOMPARE(sager->model()->rowCount(), 2);
+    QCOMPARE(sager->model()->index(1, 0).data().toString(), QStringLiteral("6 Seks"));
+    QCOMPARE(sager->model()->index(1, 1).data().toString(), QStringLiteral("Tag"));
+    for (int id : {1088, 1090, 1091, 1092, 1093, 1094})
+        QVERIFY(!Felt<QPushButton>(liste, id)->isEnabled());
+
+    Vaelg(sager, {0, 1});
+    Klik(liste, 1088);
+    CFaktView* editor = Editor();
+    QVERIFY(editor);
+    QCOMPARE(editor->Titel(), QStringLiteral("Faktura for Fem"));
+    auto* punkter = Felt<QTreeWidget>(editor, 1089);
+    QCOMPARE(Kolonne(punkter, 3), (QStringList{QStringLiteral("Anne"), QStringLiteral("Bo")}));
+    QCOMPARE(Kolonne(punkter, 4), (QStringList{QStringLiteral("2 á 450"), QStringLiteral("1 á 500")}));
+    QCOMPARE(punkter->selectedItems().size(), 2);
+    QCOMPARE(Felt<QLineEdit>(editor, 1100)->text(), QStringLiteral("1"));
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 1);
+
+    Klik(editor, 1092);
+    auto* linier = Felt<QTreeWidget>(editor, 1096);
+    QCOMPARE(Kolonne(linier, 1), (QStringList{QStringLiteral("2 timer á 450"), QStringLiteral("1 timer á 500")}));
+    QCOMPARE(Felt<QLineEdit>(editor, 1109)->text(), QStringLiteral("1.400,00"));
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 2);
+
+    // A calculation text sets the amount when the field is left; every keystroke shows in the list
+    linier->setCurrentItem(linier->topLevelItem(0));
+    auto* udregning = Felt<QLineEdit>(editor, 1098);
+    Skriv(udregning, QStringLiteral("0,5 timer x 450"));
+    QCOMPARE(linier->topLevelItem(0)->text(1), QStringLiteral("0,5 timer x 450"));
+    QTest::keyClick(udregning, Qt::Key_Tab);
+    QCOMPARE(Felt<QLineEdit>(editor, 1099)->text(), QStringLiteral("225,00"));
+    QCOMPARE(Felt<QLineEdit>(editor, 1109)->text(), QStringLiteral("725,00"));
+    Skriv(Felt<QLineEdit>(editor, 1100), QStringLiteral("2026-17"));
+    Klik(editor, 1090);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Faktura));
+    QCOMPARE(Tal(QStringLiteral("select ialt from Faktura where nr = '2026-17'")), 725);
+    QCOMPARE(Tal(QStringLiteral("select srcialt from Faktura")), 1400);
+    QCOMPARE(Tal(QStringLiteral("select ialt from dest where lbnr = 1")), 225);
+
+    // The list has followed: case 1 fully billed, the invoice listed
+    liste = Liste();
+    QTableView* fakturaer = liste->Fakturaliste();
+    QCOMPARE(fakturaer->model()->rowCount(), 1);
+    QCOMPARE(fakturaer->model()->index(0, 0).data().toString(), QStringLiteral("2026-17"));
+    QCOMPARE(fakturaer->model()->index(0, 2).data().toString(), QStringLiteral("725,00"));
+    QCOMPARE(sager->model()->index(0, 0).data(Qt::UserRole).toInt(), 0);
+
+    Vaelg(fakturaer, {0});
+    QVERIFY(m_app->MainFrame()->Kommando(57607)->isEnabled());
+    Klik(liste, 1090);
+    editor = Editor();
+    QVERIFY(editor);
+    QCOMPARE(Felt<QTreeWidget>(editor, 1096)->topLevelItemCount(), 2);
+    QCOMPARE(Felt<QTreeWidget>(editor, 1089)->topLevelItemCount(), 2);   // from the linked registrations
+
+    // No changes nothing; Yes closes the editor showing it and unbills its registrations
+    liste = Liste();
+    Vaelg(fakturaer, {0});
+    CBeskedSvarer svarer;
+    Klik(liste, 1091);
+    QCOMPARE(svarer.tekster.value(0), QStringLiteral("Slet faktura nummer 2026-17"));
+    QCOMPARE(svarer.titler.value(0), QStringLiteral("Advarsel"));
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 1);
+    svarer.svar.push_back(CBeskedSvar::Ja);
+    Klik(liste, 1091);
+    QVERIFY(!m_app->FindView(CVinduesart::Faktura));
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from dest")), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 0);
+    QCOMPARE(fakturaer->model()->rowCount(), 0);
+    QCOMPARE(sager->model()->index(0, 0).data(Qt::UserRole).toInt(), 2);
+    QVERIFY(!Felt<QPushButton>(liste, 1091)->isEnabled());
+}
+
+void TstFaktureringsvinduer::linierRedigeres()
+{
+    CFaktlistView* liste = Liste();
+    Vaelg(liste->Sagsliste(), {1});
+    Klik(liste, 1088);
+    CFaktView* editor = Editor();
+    auto* linier = Felt<QTreeWidget>(editor, 1096);
+    auto* tekst = Felt<QPlainTextEdit>(editor, 1097);
+    QVERIFY(!tekst->isEnabled());
+    Klik(editor, 1102);
+    QVERIFY(tekst->hasFocus());
+    QTest::keyClicks(tekst, QStringLiteral("Foerste"));
+    QCOMPARE(linier->topLevelItem(0)->text(0), QStringLiteral("Foerste"));
+    Skriv(Felt<QLineEdit>(editor, 1099), QStringLiteral("1234,5"));
+    Klik(editor, 1102);   // stores the line being left
+    QCOMPARE(linier->topLevelItem(0)->text(2), QStringLiteral("1.234,50"));
+    QTest::keyClicks(tekst, QStringLiteral("Anden"));
+    Felt<QCheckBox>(editor, 1218)->click();
+    QCOMPARE(linier->topLevelItem(1)->text(3), QStringLiteral("Nej"));
+
+    Klik(editor, 1104);   // up: the rows exchange their texts
+    QCOMPARE(Kolonne(linier, 0), (QStringList{QStringLiteral("Anden"), QStringLiteral("Foerste")}));
+    QCOMPARE(linier->indexOfTopLevelItem(linier->selectedItems().value(0)), 0);
+    Klik(editor, 1104);   // up on the first line: nothing
+    QCOMPARE(Kolonne(linier, 0), (QStringList{QStringLiteral("Anden"), QStringLiteral("Foerste")}));
+    QCOMPARE(Tal(QStringLiteral("select moms from dest where lbnr = 1")), 0);
+    QCOMPARE(Tal(QStringLiteral("select ialt from dest where lbnr = 2")), 1234);
+
+    linier->setCurrentItem(linier->topLevelItem(1));
+    Klik(editor, 1103);   // the last line: the new last line is chosen
+    QCOMPARE(linier->topLevelItemCount(), 1);
+    QVERIFY(linier->topLevelItem(0)->isSelected());
+    QCOMPARE(tekst->toPlainText(), QStringLiteral("Anden"));
+    Klik(editor, 1103);
+    QCOMPARE(linier->topLevelItemCount(), 0);
+    QVERIFY(!tekst->isEnabled());
+    QCOMPARE(Felt<QLineEdit>(editor, 1109)->text(), QStringLiteral("0,00"));
+}
+
+// A customer chosen and nothing selected: an empty invoice, gone again when closed without lines.
+void TstFaktureringsvinduer::tomFakturaSlettesVedLukning()
+{
+    CFaktlistView* liste = Liste();
+    auto* kunder = Felt<QComboBox>(liste, 1086);
+    kunder->setCurrentIndex(0);
+    emit kunder->activated(0);
+    QVERIFY(!Felt<QPushButton>(liste, 1088)->isEnabled());
+    kunder->setCurrentIndex(3);
+    emit kunder->activated(3);
+    QCOMPARE(liste->Sagsliste()->model()->rowCount(), 1);
+    Klik(liste, 1088);
+    CFaktView* editor = Editor();
+    QCOMPARE(editor->Titel(), QStringLiteral("Faktura for Seks"));
+    QCOMPARE(Felt<QTreeWidget>(editor, 1089)->topLevelItemCount(), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where kundenr = 6")), 1);
+    editor->parentWidget()->close();
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
+}
+
+QTEST_MAIN(TstFaktureringsvinduer)
+#include "tst_faktureringsvinduer.moc"
