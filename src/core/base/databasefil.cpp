@@ -70,11 +70,14 @@ void Trin3(CDbSession& session)
     }
 }
 
-// Version 4: the billing state of a case read from the index alone (the invoicing list).
+// Version 4: the billing state of a case read from the index alone (the invoicing list), and
+// an invoice found by its number (the warning about a number in use).
 void Trin4(CDbSession& session)
 {
     if (session.TabelFindes(QStringLiteral("Sager")))
         session.Udfoer(QStringLiteral("create index if not exists \"Sager_sagsnr_faktur\" on \"Sager\" (\"sagsnr\", \"faktur\")"));
+    if (session.TabelFindes(QStringLiteral("Faktura")))
+        session.Udfoer(QStringLiteral("create index if not exists \"Faktura_nr\" on \"Faktura\" (\"nr\")"));
 }
 
 struct COpgradering {

@@ -217,7 +217,7 @@ qint64 CTabelSpor<CPrisPost>::Noegle(const CPrisPost& p) { return p.id; }
 void CTabelSpor<CPrisPost>::SaetNoegle(CPrisPost& p, qint64 n) { p.id = static_cast<qint32>(n); }
 
 // --- Faktura ---
-constexpr CIndeksBeskrivelse faktIndekser[] = {{"id", true}, {"kundenr", false}};
+constexpr CIndeksBeskrivelse faktIndekser[] = {{"id", true}, {"kundenr", false}, {"nr", false}};
 const CTabelBeskrivelse CTabelSpor<CFaktPost>::beskrivelse{"Faktura", faktFelter, faktIndekser, CDataArt::Fakturaer};
 const char* const CTabelSpor<CFaktPost>::noegle = "id";
 void CTabelSpor<CFaktPost>::Get(const CTabelRecordset& rs, CFaktPost& p)

@@ -178,14 +178,38 @@ QList<CSagLinie> Sager(CDbSession& session, qint32 kundenr)
     return ud;
 }
 
-std::vector<CFakturaLinie> Fakturaer(CDbSession& session, qint32 kundenr)
+QList<qint32> FakturaIder(CDbSession& session, qint32 kundenr)
 {
-    std::vector<CFakturaLinie> ud;
-    const QString sql = QStringLiteral("select id, nr, dato, ialt from Faktura %1 order by id desc")
+    QList<qint32> ud;
+    const QString sql = QStringLiteral("select id from Faktura %1 order by id desc")
                             .arg(kundenr >= 0 ? QStringLiteral("where kundenr = ?") : QString());
-    ForHverRaekke(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{}, [&](const CDbSaetning& q) {
-        ud.push_back({static_cast<qint32>(q.Heltal(0)), q.Tekst(1), Dato(q, 2), q.Kommatal(3)});
-    });
+    ForHverRaekke(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{},
+                  [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
+    return ud;
+}
+
+std::vector<CFakturaLinie> FakturaLinier(CDbSession& session, const QList<qint32>& ider)
+{
+    // In blocks of one statement text, so that the statement is prepared once.
+    constexpr qsizetype blok = 256;
+    static const QString sql = [] {
+        QStringList pladser(blok, QStringLiteral("?"));
+        return QStringLiteral("select id, nr, dato, ialt from Faktura where id in (%1)").arg(pladser.join(u','));
+    }();
+    QHash<qint32, CFakturaLinie> fundet;
+    for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
+        QVariantList parametre;
+        for (qsizetype i = fra; i < fra + blok; ++i)
+            parametre << (i < ider.size() ? ider[i] : -1);
+        ForHverRaekke(session, sql, parametre, [&](const CDbSaetning& q) {
+            const auto id = static_cast<qint32>(q.Heltal(0));
+            fundet.insert(id, {id, q.Tekst(1), Dato(q, 2), q.Kommatal(3)});
+        });
+    }
+    std::vector<CFakturaLinie> ud;
+    ud.reserve(static_cast<size_t>(ider.size()));
+    for (qint32 id : ider)
+        ud.push_back(fundet.value(id, CFakturaLinie{id, {}, {}, 0}));
     return ud;
 }
 

@@ -41,8 +41,11 @@ struct CFakturaLinie {
     double ialt = 0;
 };
 
-// The invoices of one customer or of all (-1), newest first.
-std::vector<CFakturaLinie> Fakturaer(CDbSession& session, qint32 kundenr);
+// The ids of the invoices of one customer or of all (-1), newest first; and the invoices with
+// some of the ids (in the order of the ids; an id
+// without an invoice gives a line with that id and nothing else).
+QList<qint32> FakturaIder(CDbSession& session, qint32 kundenr);
+std::vector<CFakturaLinie> FakturaLinier(CDbSession& session, const QList<qint32>& ider);
 
 // Deletes the invoice with its lines and links, and makes its registrations unbilled again:
 // all of it or, when something fails (the user is told), none of it.

@@ -71,21 +71,31 @@ QVariant CSagStatusModel::headerData(int section, Qt::Orientation orientation, i
 
 // ---- The invoices ----
 
-void CFakturaListeModel::Saet(std::vector<CFakturaLinie> linier)
+void CFakturaListeModel::Saet(QList<qint32> ider)
 {
     beginResetModel();
-    m_linier = std::move(linier);
+    m_ider = std::move(ider);
+    m_blokke.clear();
     endResetModel();
 }
 
-int CFakturaListeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
+int CFakturaListeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_ider.size()); }
 int CFakturaListeModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+
+const CFakturaLinie& CFakturaListeModel::Linie(int raekke) const
+{
+    const int blok = raekke / Blok;
+    auto it = m_blokke.find(blok);
+    if (it == m_blokke.end())
+        it = m_blokke.insert(blok, FakturaLinier(m_session, m_ider.mid(blok * Blok, Blok)));
+    return it.value()[static_cast<size_t>(raekke % Blok)];
+}
 
 QVariant CFakturaListeModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || static_cast<size_t>(index.row()) >= m_linier.size())
+    if (!index.isValid() || index.row() >= m_ider.size())
         return {};
-    const CFakturaLinie& l = m_linier[static_cast<size_t>(index.row())];
+    const CFakturaLinie& l = Linie(index.row());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(index.column() == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
@@ -113,7 +123,8 @@ QVariant CFakturaListeModel::headerData(int section, Qt::Orientation orientation
 void CFakturaListeModel::Fjern(int raekke)
 {
     beginRemoveRows({}, raekke, raekke);
-    m_linier.erase(m_linier.begin() + raekke);
+    m_ider.removeAt(raekke);
+    m_blokke.clear();
     endRemoveRows();
 }
 
@@ -127,7 +138,7 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     m_sager = Nummereret(new QTableView(this), 1087);
     m_fakturaer = Nummereret(new QTableView(this), 1089);
     m_sagModel = new CSagStatusModel(this);
-    m_fakturaModel = new CFakturaListeModel(this);
+    m_fakturaModel = new CFakturaListeModel(m_app.Session(), this);
     m_sager->setModel(m_sagModel);
     m_fakturaer->setModel(m_fakturaModel);
     OpsaetListe(m_sager, {150, 150, 200, 200});
@@ -241,7 +252,7 @@ void CFaktlistView::FyldSager()
 
 void CFaktlistView::FyldFakturaer()
 {
-    m_fakturaModel->Saet(CFakturering::Fakturaer(m_app.Session(), m_filter));
+    m_fakturaModel->Saet(CFakturering::FakturaIder(m_app.Session(), m_filter));
     FakturaValgAendret();
 }
 
@@ -321,7 +332,7 @@ void CFaktlistView::VisFaktura()
     const QList<int> valgte = Valgte(m_fakturaer);
     if (valgte.isEmpty())
         return;
-    m_visFaktura = m_fakturaModel->Linie(valgte.first()).id;
+    m_visFaktura = m_fakturaModel->Id(valgte.first());
     m_app.Doc().fakturaId = m_visFaktura;
     m_app.Doc().sagsnumre.clear();
     AabnEditor();
@@ -357,7 +368,7 @@ void CFaktlistView::Eksporter()
 {
     QList<qint32> ider;
     for (int r : Valgte(m_fakturaer))
-        ider << m_fakturaModel->Linie(r).id;
+        ider << m_fakturaModel->Id(r);
     CEksportDlg dlg(m_app, ider, this);
     dlg.exec();
 }

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 
+class CDbSession;
 class CPelvaroApp;
 class QComboBox;
 class QPushButton;
@@ -31,22 +32,26 @@ private:
     QHash<qint32, QString> m_kunder;   // the customer filter's entry text by number
 };
 
-// The invoices, newest first.
+// The invoices, newest first. The ids are read at once, the rest for the rows shown.
 class CFakturaListeModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void Saet(std::vector<CFakturering::CFakturaLinie> linier);
+    CFakturaListeModel(CDbSession& session, QObject* parent) : QAbstractTableModel(parent), m_session(session) {}
+    void Saet(QList<qint32> ider);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    const CFakturering::CFakturaLinie& Linie(int raekke) const { return m_linier[static_cast<size_t>(raekke)]; }
+    qint32 Id(int raekke) const { return m_ider.value(raekke, -1); }
+    const CFakturering::CFakturaLinie& Linie(int raekke) const;
     void Fjern(int raekke);
 
 private:
-    std::vector<CFakturering::CFakturaLinie> m_linier;
+    static constexpr int Blok = 256;
+    CDbSession& m_session;
+    QList<qint32> m_ider;
+    mutable QHash<int, std::vector<CFakturering::CFakturaLinie>> m_blokke;
 };
 
 // The invoicing list: the cases to invoice and the invoices there are.
