@@ -244,6 +244,12 @@ void TstFaktureringsvinduer::tomFakturaSlettesVedLukning()
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where kundenr = 6")), 1);
     editor->parentWidget()->close();
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
+
+    // Ending the program with an empty invoice open deletes it too
+    Klik(Liste(), 1088);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 1);
+    m_app->MainFrame()->close();
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
 }
 
 QTEST_MAIN(TstFaktureringsvinduer)

@@ -341,8 +341,10 @@ void CPelvaroApp::GemAlleAendringer()
         return;
     const QList<QMdiSubWindow*> vinduer = m_mainFrame->MdiArea()->subWindowList();
     for (QMdiSubWindow* w : vinduer)
-        if (auto* frame = qobject_cast<CChildFrame*>(w))
+        if (auto* frame = qobject_cast<CChildFrame*>(w)) {
             frame->View()->GemAendringer();
+            frame->View()->Lukker();
+        }
 }
 
 void CPelvaroApp::InstallerSignalHaandtering()

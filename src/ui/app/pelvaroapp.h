@@ -63,7 +63,8 @@ public:
     using COpstartFejlVisning = std::function<void(const QString& besked)>;
     static void SaetOpstartFejlVisning(COpstartFejlVisning visning);
 
-    // Stores pending edits of every open window (before the program ends).
+    // Stores pending edits of every open window and lets each do what it does on closing
+    // (before the program ends).
     void GemAlleAendringer();
 
     // Ends the program like closing the main window when SIGTERM or SIGINT arrives.

@@ -55,6 +55,7 @@ CEksportDlg::CEksportDlg(CPelvaroApp& app, const QList<qint32>& fakturaIder, QWi
 
     m_felter = Nummereret(new QListWidget(this), 1111);
     m_felter->setUniformItemSizes(true);
+    m_felter->setMinimumWidth(m_felter->fontMetrics().averageCharWidth() * 40);
     QLabel* felterLabel = Ledetekst(QStringLiteral("&Felter i tekstfil:"), m_felter, this);
 
     auto* felt = new QGroupBox(this);

@@ -36,9 +36,13 @@ QTreeWidget* NyListe(QWidget* parent, const QStringList& kolonner, std::initiali
     l->setAllColumnsShowFocus(true);
     l->setSelectionBehavior(QAbstractItemView::SelectRows);
     l->header()->setSectionsClickable(false);
-    int i = 0;
-    for (int b : bredder)
-        l->setColumnWidth(i++, b * l->logicalDpiX() / 96 * 3 / 2);
+    int i = 0, ialt = 0;
+    for (int b : bredder) {
+        const int bredde = b * l->logicalDpiX() / 96 * 3 / 2;
+        l->setColumnWidth(i++, bredde);
+        ialt += bredde;
+    }
+    l->setMinimumWidth(std::min(ialt + 24, 700));
     return l;
 }
 
