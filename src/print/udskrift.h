@@ -1,9 +1,115 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <vector>
 
 class CSettings;
+class QPagedPaintDevice;
+class QPainter;
+class QPaintDevice;
+class QPageSize;
 
-// The font everything is printed in. "Arial" is met by a metric-compatible face where the
-// system has no Arial.
+// The font everything is printed in, at the settings' face and size. "Arial" is met by a
+// metric-compatible face where the system has no Arial; a size outside 8 to 24 points is
+// taken as the nearest of them (none at all as 12).
 QFont UdskriftSkrift(const CSettings& settings);
+
+// The page engine: lays out lines of text on pages of a paint device in its device units,
+// with margins from the settings, tab-separated columns, a wrapped first column, truncated
+// columns, page breaks, page numbers and rule lines. The document is laid out once; what it
+// puts on each page is kept, so that any range of pages is drawn without laying it out again.
+class CUdskrift
+{
+public:
+    enum class CSkrift : quint8 { Normal, Overskrift, Titel, Kursiv };
+
+    // What is drawn on a page: a text with its top-left corner at (x, y), or a line from
+    // (x, y) to (x2, y). Device coordinates from the page's corner.
+    struct CTegning {
+        QString tekst;
+        int x = 0;
+        int y = 0;
+        int x2 = -1;   // -1: a text
+        CSkrift skrift = CSkrift::Normal;
+    };
+    using CSide = std::vector<CTegning>;
+
+    CUdskrift(QPaintDevice* enhed, const CSettings& settings, bool sidenumre);
+
+    // One line at x; its columns at the tab stops, the last field right-aligned at the right
+    // edge (-1: the printable width). With a right edge the cursor stays on the line.
+    void PrintLine(const QString& tekst, int x = 0, int hoejreKant = -1, bool ombryd = false);
+    // The page number and the page break for a line; its height.
+    int MeasureLine(const QString& tekst, int x, bool ombryd);
+    void SetTabStops(const QList<int>& stop) { m_tabStop = stop; }
+    void Heading(const QString& tekst, bool tegn);
+    void Title(bool tegn);
+    // The line above a sum: `antal` is the number of amount columns minus one.
+    void RuleLine(int antal, int dybde);
+    void Advance(double linier);
+    void SetY(int y) { m_y = y; }
+    int Y() const { return m_y; }
+    int TextWidth(const QString& tekst) const;
+    int PrintableWidth() const { return m_bredde - m_venstre - m_hoejre; }
+    int PrintableHeight() const { return m_hoejde - m_top - m_bund; }
+    int MmToX(int mm) const;
+    int MmToY(int mm) const;
+    int TopMargin() const { return m_top; }
+    int LeftMargin() const { return m_venstre; }
+    void SetTopMargin(int mm) { m_top = MmToY(mm); }
+    void UseFontLineHeight();
+    void UseSpacedLineHeight();
+    int LineHeight() const { return m_linie; }
+    void SelectItalic() { m_valgt = CSkrift::Kursiv; }
+    void SelectNormal() { m_valgt = CSkrift::Normal; }
+
+    // The page being laid out (from 1), and the pages so far; an empty document has one.
+    int Side() const { return static_cast<int>(m_sider.size()); }
+    const std::vector<CSide>& Sider() const { return m_sider; }
+    // Draws page `side` (from 1) with the painter, which paints on a device like the one laid out for.
+    void Tegn(QPainter& maler, int side) const;
+    // Draws the pages fra..til (0: from the first, to the last) on the device, each on a page of its own.
+    bool TegnSider(QPagedPaintDevice* enhed, int fra = 0, int til = 0) const;
+
+    // The lines of a wrapped column of width A, and the number of them.
+    QStringList Ombryd(const QString& tekst, double bredde) const;
+    // The text shortened from its end until it is no wider than A.
+    QString Afkort(const QString& tekst, double bredde) const;
+
+private:
+    const QFont& Skrift(CSkrift s) const { return m_skrifter[static_cast<int>(s)]; }
+    const QFontMetricsF& Maal(CSkrift s) const { return m_maal[static_cast<int>(s)]; }
+    double Bredde(QStringView tekst) const;   // in the selected font, character by character
+    void Tekst(const QString& tekst, int x, int y, CSkrift skrift);
+    void NySide();
+
+    QPaintDevice* m_enhed;
+    bool m_sidenumre;
+    int m_bredde;
+    int m_hoejde;
+    int m_top = 0;
+    int m_bund = 0;
+    int m_venstre = 0;
+    int m_hoejre = 0;
+    int m_bundUdenNummer = 0;
+    int m_linie = 0;
+    int m_y = 0;
+    QList<int> m_tabStop;
+    QFont m_skrifter[4];
+    std::vector<QFontMetricsF> m_maal;
+    CSkrift m_valgt = CSkrift::Normal;
+    mutable QHash<QChar, double> m_tegnbredder[4];
+    std::vector<CSide> m_sider;
+    std::vector<bool> m_nummereret;
+};
+
+// Lays the document out on a PDF of the page size at 1200 dots per inch, the pages from the
+// paper's edges, and writes it; the file is replaced only when it is complete.
+bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre,
+              const std::function<void(CUdskrift&)>& layout);

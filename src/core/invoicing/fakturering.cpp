@@ -392,6 +392,41 @@ bool NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId)
     return brugt;
 }
 
+std::optional<CKundePost> LaesKunde(CDbSession& session, qint32 nr)
+{
+    std::optional<CKundePost> kunde;
+    ForHverRaekke(session,
+                  QStringLiteral("select id, nr, navn, adresse1, adresse2, postnr_by, telefon, mobil, fax, email, senr from Kunder "
+                                 "where nr = ? order by id limit 1"),
+                  {nr}, [&](const CDbSaetning& q) {
+                      CKundePost k;
+                      k.id = static_cast<qint32>(q.Heltal(0));
+                      k.nr = static_cast<qint32>(q.Heltal(1));
+                      k.navn = q.Tekst(2);
+                      k.adresse1 = q.Tekst(3);
+                      k.adresse2 = q.Tekst(4);
+                      k.postnr_by = q.Tekst(5);
+                      k.telefon = q.Tekst(6);
+                      k.mobil = q.Tekst(7);
+                      k.fax = q.Tekst(8);
+                      k.email = q.Tekst(9);
+                      k.senr = q.Tekst(10);
+                      kunde = k;
+                  });
+    return kunde;
+}
+
+std::optional<CUdskriftData> LaesTilUdskrift(CDbSession& session, qint32 faktid)
+{
+    const auto faktura = LaesFaktura(session, faktid);
+    if (!faktura)
+        return std::nullopt;
+    CUdskriftData d{*faktura, LaesKunde(session, faktura->kundenr), {}, {}};
+    for (CFaktLiniePost& l : Linier(session, faktid))
+        (l.moms ? d.momslinier : d.frieLinier) << l;
+    return d;
+}
+
 double Udregning(const QString& tekst) { return CTekstFunktioner::FoersteTal(tekst) * CTekstFunktioner::AndetTal(tekst); }
 
 // ---- Items ----

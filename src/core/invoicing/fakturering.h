@@ -84,6 +84,18 @@ QString KundeNavn(CDbSession& session, qint32 kundenr);
 // Whether another invoice than the one given has the number.
 bool NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId);
 
+// A customer by number (the first row with it); nullopt when there is none.
+std::optional<CKundePost> LaesKunde(CDbSession& session, qint32 nr);
+
+// What a printed invoice shows: the invoice, its customer, its VAT lines and its other lines.
+struct CUdskriftData {
+    CFaktPost faktura;
+    std::optional<CKundePost> kunde;
+    QList<CFaktLiniePost> momslinier;
+    QList<CFaktLiniePost> frieLinier;
+};
+std::optional<CUdskriftData> LaesTilUdskrift(CDbSession& session, qint32 faktid);
+
 // "7,5 timer á 450" gives 7,5 × 450; a text with fewer than two numbers gives 0.
 double Udregning(const QString& tekst);
 

@@ -1,0 +1,127 @@
+#include "print/fakturaudskrift.h"
+
+#include "print/udskrift.h"
+
+#include "core/base/settings.h"
+#include "core/base/talformat.h"
+#include "core/invoicing/fakturering.h"
+
+namespace {
+
+constexpr double Moms = 0.25;
+
+QString Beloeb(double x) { return CTalFormat::FormatBeloeb(x); }
+
+} // namespace
+
+void UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session, qint32 faktid)
+{
+    const auto data = CFakturering::LaesTilUdskrift(session, faktid);
+    if (!data)
+        return;
+    const int W = u.PrintableWidth();
+
+    // The sender, unless the paper carries its own letterhead.
+    if (settings.m_nBrevhoved != 0) {
+        u.SetTopMargin(settings.m_nBrevhoved);
+    } else {
+        u.UseFontLineHeight();
+        if (const auto egen = CFakturering::LaesKunde(session, 0)) {
+            u.PrintLine(egen->navn);
+            for (const QString& t : {egen->adresse1, egen->adresse2, egen->postnr_by})
+                if (!t.isEmpty())
+                    u.PrintLine(t);
+            if (!egen->telefon.isEmpty())
+                u.PrintLine(CTekstFunktioner::FormatTelefon(egen->telefon));
+            if (!egen->senr.isEmpty())
+                u.PrintLine(CTekstFunktioner::FormatNummer(egen->senr));
+        }
+    }
+    u.UseSpacedLineHeight();
+    u.SetTabStops({});
+    u.PrintLine(u'\t' + data->faktura.dato.toString(QStringLiteral("d/M yyyy")));
+
+    // The address where the envelope's window is.
+    const int X = u.MmToX(settings.m_nRudeVenstre) - u.LeftMargin();
+    u.SetY(u.MmToY(settings.m_nRudeTop) - u.TopMargin());
+    if (const auto& k = data->kunde) {
+        u.PrintLine(k->navn, X);
+        u.PrintLine(k->adresse1, X);
+        if (!k->adresse2.isEmpty())
+            u.PrintLine(k->adresse2, X);
+        u.PrintLine(k->postnr_by, X);
+    } else {
+        u.Advance(3);
+    }
+    u.Advance(3);
+    u.Title(u.Side() == 1);
+    u.Advance(3);
+    u.PrintLine(QStringLiteral("Faktura nummer %1").arg(data->faktura.nr));
+    u.Advance(2);
+
+    const int tab = static_cast<int>(0.4 * W);
+    double momsSum = 0;
+    double friSum = 0;
+    for (const bool moms : {true, false}) {
+        for (const CFaktLiniePost& l : moms ? data->momslinier : data->frieLinier) {
+            if (l.ialt != 0) {
+                u.SetTabStops({tab});
+                u.PrintLine(l.txt + u'\t' + l.regn + u'\t' + Beloeb(l.ialt), 0, -1, true);
+            } else {
+                u.SetTabStops({W});
+                u.PrintLine(l.txt + u'\t', 0, -1, true);
+            }
+            (moms ? momsSum : friSum) += l.ialt;
+        }
+        if (moms && momsSum != 0) {
+            u.SetTabStops({tab});
+            u.PrintLine(QStringLiteral("+ moms\t25% af kr. %1\t%2").arg(Beloeb(momsSum), Beloeb(momsSum * Moms)));
+            u.Advance(1);
+        }
+    }
+    u.Advance(1);
+    u.SetTabStops({tab});
+    u.PrintLine(QStringLiteral("Ialt\t\t%1").arg(Beloeb(momsSum * (1 + Moms) + friSum)));
+    if (!settings.m_strBetaling.isEmpty()) {
+        u.Advance(1);
+        u.PrintLine(QStringLiteral("Betalingsbetingelser: %1").arg(settings.m_strBetaling));
+    }
+}
+
+void UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList<qint32>& ider, const QDate& idag)
+{
+    u.Heading(QStringLiteral("Fakturaliste udskrevet %1").arg(idag.toString(QStringLiteral("d/M yyyy"))), u.Side() == 1);
+    const int tab = static_cast<int>(0.4 * u.PrintableWidth());
+    const int indryk = u.TextWidth(QStringLiteral("  "));
+    for (qsizetype i = ider.size() - 1; i >= 0; --i) {
+        const auto data = CFakturering::LaesTilUdskrift(session, ider[i]);
+        if (!data)
+            continue;
+        u.Advance(1);
+        const CFaktPost& f = data->faktura;
+        // An invoice whose customer is gone shows its number without a name.
+        const QString navn = data->kunde ? data->kunde->navn : QString();
+        const QString dato = f.dato.toString(QStringLiteral("d/M-yy"));
+        u.SetTabStops({});
+        if (f.kundenr == 0)
+            u.PrintLine(QStringLiteral("Faktura nr. %1    Dato: %2    Kunde: %3").arg(f.nr, dato, navn));
+        else
+            u.PrintLine(QStringLiteral("Faktura nr. %1    Dato: %2    Kunde: %3 %4").arg(f.nr, dato).arg(f.kundenr).arg(navn));
+        double momsSum = 0;
+        double friSum = 0;
+        u.SetTabStops({tab});
+        for (const bool moms : {true, false}) {
+            for (const CFaktLiniePost& l : moms ? data->momslinier : data->frieLinier) {
+                QString tekst = l.txt + u'\t' + l.regn;
+                if (l.ialt != 0)
+                    tekst += u'\t' + Beloeb(l.ialt);
+                if (tekst != u"\t")
+                    u.PrintLine(tekst, indryk, -1, true);
+                (moms ? momsSum : friSum) += l.ialt;
+            }
+            if (moms)
+                u.PrintLine(QStringLiteral("  + moms\t25% af %1\t%2").arg(Beloeb(momsSum), Beloeb(momsSum * Moms)));
+        }
+        u.PrintLine(QStringLiteral("Ialt\t\t%1").arg(Beloeb(momsSum * (1 + Moms) + friSum)));
+    }
+}

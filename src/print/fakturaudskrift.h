@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+
+class CDbSession;
+class CSettings;
+class CUdskrift;
+
+// The printed invoice, for letter paper and a window envelope.
+void UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session, qint32 faktid);
+
+// The list of invoices, the last id first, headed by the date it is printed.
+void UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList<qint32>& ider, const QDate& idag);
