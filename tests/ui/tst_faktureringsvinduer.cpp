@@ -6,7 +6,11 @@
 #include "ui/invoicing/faktlistview.h"
 #include "ui/invoicing/faktview.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -146,6 +150,23 @@ void TstFaktureringsvinduer::fakturerRedigerOgSlet()
     QCOMPARE(Felt<QLineEdit>(editor, 1099)->text(), QStringLiteral("225,00"));
     QCOMPARE(Felt<QLineEdit>(editor, 1109)->text(), QStringLiteral("725,00"));
     Skriv(Felt<QLineEdit>(editor, 1100), QStringLiteral("2026-17"));
+
+    // As a PDF: the file dialog proposes the invoice's number, and the stored invoice is drawn
+    const QString pdf = m_mappe->filePath(QStringLiteral("faktura.pdf"));
+    QString foreslaaet;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        foreslaaet = dlg->selectedFiles().value(0);
+        dlg->selectFile(pdf);
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    Klik(editor, 1111);
+    QVERIFY2(foreslaaet.endsWith(u"/Faktura 2026-17.pdf"), qPrintable(foreslaaet));
+    QFile fil(pdf);
+    QVERIFY(fil.open(QIODevice::ReadOnly));
+    QVERIFY(fil.read(5) == "%PDF-");
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where nr = '2026-17'")), 1);
     Klik(editor, 1090);
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Faktura));
     QCOMPARE(Tal(QStringLiteral("select ialt from Faktura where nr = '2026-17'")), 725);

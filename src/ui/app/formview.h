@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/app/udskrivning.h"
 #include "ui/app/vinduesart.h"
 
 #include "core/base/aendringer.h"
@@ -8,7 +9,6 @@
 #include <QWidget>
 
 class CDbSession;
-class QPrinter;
 
 // The base of every form in a child window. The application calls these hooks; a form
 // overrides those that concern it.
@@ -26,9 +26,9 @@ public:
     virtual void GemAendringer() {}
     // Called just before the window closes.
     virtual void Lukker() {}
-    // Printing of the form's document, where it has one.
+    // The document the main window's print commands print, while they are enabled.
     virtual bool KanUdskrive() const { return false; }
-    virtual void Udskriv(QPrinter*) {}
+    virtual CDokument Dokument() { return {}; }
     // Shows at once the followed changes that wait for the event loop.
     void VisVentendeAendringer();
 

@@ -23,7 +23,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
@@ -301,35 +300,30 @@ void CMainFrame::OmPelvaro()
     dlg.exec();
 }
 
+QPrinter& CMainFrame::AktivPrinter()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
 void CMainFrame::Udskriv()
 {
     CFormView* view = AktivView();
-    if (!view || !view->KanUdskrive())
-        return;
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    QPrintDialog dlg(m_printer.get(), this);
-    if (dlg.exec() == QDialog::Accepted)
-        view->Udskriv(m_printer.get());
+    if (view && view->KanUdskrive())
+        UdskrivDokument(this, AktivPrinter(), m_app.Settings(), view->Dokument());
 }
 
 void CMainFrame::VisUdskrift()
 {
     CFormView* view = AktivView();
-    if (!view || !view->KanUdskrive())
-        return;
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    QPrintPreviewDialog dlg(m_printer.get(), this);
-    connect(&dlg, &QPrintPreviewDialog::paintRequested, view, &CFormView::Udskriv);
-    dlg.exec();
+    if (view && view->KanUdskrive())
+        VisDokument(this, AktivPrinter(), m_app.Settings(), view->Dokument());
 }
 
 void CMainFrame::Printer()
 {
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    QPrintDialog dlg(m_printer.get(), this);
+    QPrintDialog dlg(&AktivPrinter(), this);
     dlg.setWindowTitle(QStringLiteral("Printer"));
     dlg.exec();
 }

@@ -20,6 +20,8 @@ class CMainFrame : public QMainWindow
 public:
     // The print commands follow whether the active form has something to print.
     void OpdaterUdskriftKommandoer();
+    // The printer the print commands and the forms print on, as last set up.
+    QPrinter& AktivPrinter();
     explicit CMainFrame(CPelvaroApp& app, QWidget* parent = nullptr);
     ~CMainFrame() override;
 

@@ -2,12 +2,15 @@
 
 #include "ui/app/ikoner.h"
 #include "ui/app/kontroller.h"
+#include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/eksportdlg.h"
 
 #include "core/base/besked.h"
 #include "core/base/talformat.h"
 #include "core/registration/lister.h"
+
+#include "print/fakturaudskrift.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -152,6 +155,7 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     m_eksporter = NyKnap(QStringLiteral("&Eksporter fakturaer"), 1092, this);
     m_visListe = NyKnap(QStringLiteral("Vis fakturaliste"), 1093, this);
     m_udskrivListe = NyKnap(QStringLiteral("Udskriv fakturaliste"), 1094, this);
+    m_pdf = NyKnap(QStringLiteral("&Gem som PDF..."), 1095, this);
     QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1152, this);
 
     auto* layout = new QGridLayout(this);
@@ -170,7 +174,7 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     sagKnapper->addStretch();
     layout->addLayout(sagKnapper, 2, 1);
     auto* fakturaKnapper = new QVBoxLayout;
-    for (QPushButton* k : {m_vis, m_slet, m_eksporter, m_visListe, m_udskrivListe})
+    for (QPushButton* k : {m_vis, m_slet, m_eksporter, m_visListe, m_udskrivListe, m_pdf})
         fakturaKnapper->addWidget(k);
     fakturaKnapper->addStretch();
     fakturaKnapper->addWidget(luk);
@@ -180,7 +184,7 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
 
     FyldKunder();
     Opdater(-1);
-    for (QPushButton* k : {m_fakturer, m_vis, m_slet, m_eksporter, m_udskrivListe, m_visListe})
+    for (QPushButton* k : {m_fakturer, m_vis, m_slet, m_eksporter, m_udskrivListe, m_visListe, m_pdf})
         k->setEnabled(false);
 
     connect(m_kunder, &QComboBox::activated, this, [this] { OpdaterFraCombo(); });
@@ -194,8 +198,12 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     });
     connect(m_slet, &QPushButton::clicked, this, &CFaktlistView::SletFaktura);
     connect(m_eksporter, &QPushButton::clicked, this, &CFaktlistView::Eksporter);
-    connect(m_visListe, &QPushButton::clicked, this, [this] { Udskriv(nullptr); });
-    connect(m_udskrivListe, &QPushButton::clicked, this, [this] { Udskriv(nullptr); });
+    connect(m_visListe, &QPushButton::clicked, this,
+            [this] { VisDokument(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument()); });
+    connect(m_udskrivListe, &QPushButton::clicked, this,
+            [this] { UdskrivDokument(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument()); });
+    connect(m_pdf, &QPushButton::clicked, this,
+            [this] { GemDokumentSomPdf(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument()); });
     connect(luk, &QPushButton::clicked, this, [this] { parentWidget()->close(); });
 }
 
@@ -275,16 +283,23 @@ void CFaktlistView::FakturaValgAendret()
     const qsizetype antal = m_fakturaer->selectionModel()->selectedRows().size();
     m_vis->setEnabled(antal == 1);
     m_slet->setEnabled(antal == 1);
-    for (QPushButton* k : {m_eksporter, m_udskrivListe, m_visListe})
+    for (QPushButton* k : {m_eksporter, m_udskrivListe, m_visListe, m_pdf})
         k->setEnabled(antal >= 1);
     emit KanUdskriveAendret();
 }
 
 bool CFaktlistView::KanUdskrive() const { return m_fakturaer->selectionModel()->hasSelection(); }
 
-void CFaktlistView::Udskriv(QPrinter*)
+CDokument CFaktlistView::Dokument()
 {
-    VisBesked(QStringLiteral("Udskrift af fakturalisten er endnu ikke færdig."), CBeskedIkon::Information);
+    QList<qint32> ider;
+    for (int r : Valgte(m_fakturaer))
+        ider << m_fakturaModel->Id(r);
+    if (ider.isEmpty())
+        return {};
+    CDbSession& session = m_app.Session();
+    return {[ider, &session](CUdskrift& u) { UdskrivFakturaliste(u, session, ider, QDate::currentDate()); }, false,
+            QStringLiteral("Fakturaliste.pdf")};
 }
 
 void CFaktlistView::AabnEditor()

@@ -67,7 +67,8 @@ public:
     // Refills with the filter the combo shows, as choosing it does.
     void OpdaterFraCombo();
     bool KanUdskrive() const override;
-    void Udskriv(QPrinter* printer) override;
+    // The list of the selected invoices.
+    CDokument Dokument() override;
 
     QTableView* Sagsliste() const { return m_sager; }
     QTableView* Fakturaliste() const { return m_fakturaer; }
@@ -102,4 +103,5 @@ private:
     QPushButton* m_eksporter;
     QPushButton* m_visListe;
     QPushButton* m_udskrivListe;
+    QPushButton* m_pdf;
 };

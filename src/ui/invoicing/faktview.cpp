@@ -2,11 +2,14 @@
 
 #include "ui/app/ikoner.h"
 #include "ui/app/kontroller.h"
+#include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/eksportdlg.h"
 
 #include "core/base/besked.h"
 #include "core/base/talformat.h"
+
+#include "print/fakturaudskrift.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -87,6 +90,7 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     QPushButton* udskriv = NyKnap(QStringLiteral("&Udskriv faktura"), 1106, this);
     QPushButton* vis = NyKnap(QStringLiteral("&Vis faktura"), 1107, this);
     QPushButton* eksport = NyKnap(QStringLiteral("&Eksport faktura"), 1108, this);
+    QPushButton* pdf = NyKnap(QStringLiteral("&Gem som PDF..."), 1111, this);
     QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1090, this);
 
     auto* venstre = new QGridLayout;
@@ -125,7 +129,7 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     hoejre->addLayout(punktKnapper, 3, 1);
     auto* knapper = new QHBoxLayout;
     knapper->addStretch();
-    for (QPushButton* k : {udskriv, vis, eksport, luk})
+    for (QPushButton* k : {udskriv, vis, pdf, eksport, luk})
         knapper->addWidget(k);
     hoejre->addLayout(knapper, 4, 1);
 
@@ -166,7 +170,7 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     }
     if (m_faktid == -1) {
         // Nothing to edit: the invoice is gone, or could not be made.
-        for (QWidget* w : std::initializer_list<QWidget*>{tilfoej, ny, slet, op, ned, udskriv, vis, eksport, m_nummer, m_dato})
+        for (QWidget* w : std::initializer_list<QWidget*>{tilfoej, ny, slet, op, ned, udskriv, vis, pdf, eksport, m_nummer, m_dato})
             w->setEnabled(false);
     }
     m_kundenavn = KundeNavn(s, m_kundenr);
@@ -209,8 +213,17 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     connect(tilfoej, &QPushButton::clicked, this, &CFaktView::Tilfoej);
     connect(alle, &QPushButton::clicked, this, &CFaktView::VaelgAlle);
     connect(m_skift, &QPushButton::clicked, this, &CFaktView::SkiftNiveau);
-    connect(udskriv, &QPushButton::clicked, this, &CFaktView::IkkeFaerdig);
-    connect(vis, &QPushButton::clicked, this, &CFaktView::IkkeFaerdig);
+    // Printing shows the invoice as stored: the line being edited and the invoice row first.
+    const auto gemOg = [this](auto&& udskrivning) {
+        return [this, udskrivning] {
+            GemLinie();
+            GemFaktura();
+            udskrivning(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument());
+        };
+    };
+    connect(udskriv, &QPushButton::clicked, this, gemOg(UdskrivDokument));
+    connect(vis, &QPushButton::clicked, this, gemOg(VisDokument));
+    connect(pdf, &QPushButton::clicked, this, gemOg(GemDokumentSomPdf));
     connect(eksport, &QPushButton::clicked, this, [this] {
         GemLinie();
         GemFaktura();
@@ -259,11 +272,18 @@ void CFaktView::Skriv(const std::function<void()>& skrivning)
     m_spejl = true;
 }
 
-void CFaktView::IkkeFaerdig()
+CDokument CFaktView::Dokument()
 {
-    GemLinie();
-    GemFaktura();
-    VisBesked(QStringLiteral("Udskrift af fakturaen er endnu ikke færdig."), CBeskedIkon::Information);
+    if (m_faktid < 0)
+        return {};
+    CDbSession& session = m_app.Session();
+    const CSettings& settings = m_app.Settings();
+    const qint32 id = m_faktid;
+    // A number that holds a folder separator still gives a file name.
+    QString nr = m_nummer->text().trimmed();
+    nr.replace(u'/', u'-');
+    return {[&session, &settings, id](CUdskrift& u) { UdskrivFaktura(u, settings, session, id); }, false,
+            QStringLiteral("Faktura %1.pdf").arg(nr)};
 }
 
 // ---- The lines ----

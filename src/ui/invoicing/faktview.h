@@ -29,6 +29,8 @@ public:
     void Lukker() override;
 
     qint32 FakturaId() const { return m_faktid; }
+    // The printed invoice.
+    CDokument Dokument() override;
     int Niveau() const { return m_niveau; }
     const CFakturering::CNiveauer& Niveauer() const { return m_niveauer; }
 
@@ -54,7 +56,6 @@ private:
     int ValgtLinie() const;
     void VaelgLinie(int raekke);
     void Skriv(const std::function<void()>& skrivning);
-    void IkkeFaerdig();
 
     CPelvaroApp& m_app;
     qint32 m_faktid = -1;

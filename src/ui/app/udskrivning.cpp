@@ -1,0 +1,90 @@
+#include "ui/app/udskrivning.h"
+
+#include "print/udskrift.h"
+
+#include "core/base/besked.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+// Positions are measured from the paper's edges, as the envelope window is.
+void Forbered(QPrinter& printer) { printer.setFullPage(true); }
+
+} // namespace
+
+void UdskrivDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok)
+{
+    if (!dok)
+        return;
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        if (VisBesked(QStringLiteral("Der er ingen printer installeret.\nVil du gemme udskriften som PDF i stedet?"),
+                      CBeskedIkon::Spoergsmaal, CBeskedKnapper::JaNej)
+            == CBeskedSvar::Ja)
+            GemDokumentSomPdf(parent, printer, settings, dok);
+        return;
+    }
+    Forbered(printer);
+    int sider = 1;
+    {
+        CUdskrift u(&printer, settings, dok.sidenumre);
+        dok.layout(u);
+        sider = u.Side();
+    }
+    QPrintDialog dlg(&printer, parent);
+    dlg.setMinMax(1, sider);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    // Laid out again: the dialog may have changed the paper.
+    Forbered(printer);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CUdskrift u(&printer, settings, dok.sidenumre);
+    dok.layout(u);
+    const bool udvalg = printer.printRange() == QPrinter::PageRange;
+    const bool ok = u.TegnSider(&printer, udvalg ? printer.fromPage() : 0, udvalg ? printer.toPage() : 0);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        VisBesked(QStringLiteral("Udskriften kunne ikke sendes til printeren."), CBeskedIkon::Fejl);
+}
+
+void VisDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok)
+{
+    if (!dok)
+        return;
+    Forbered(printer);
+    QPrintPreviewDialog dlg(&printer, parent);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) {
+        Forbered(*p);
+        CUdskrift u(p, settings, dok.sidenumre);
+        dok.layout(u);
+        u.TegnSider(p);
+    });
+    dlg.exec();
+}
+
+bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok)
+{
+    if (!dok)
+        return false;
+    QString fil = QFileDialog::getSaveFileName(parent, QStringLiteral("Gem som PDF"), QDir::home().filePath(dok.pdfNavn),
+                                               QStringLiteral("PDF-filer (*.pdf)"));
+    if (fil.isEmpty())
+        return false;
+    if (!fil.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        fil += QStringLiteral(".pdf");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = SkrivPdf(fil, printer.pageLayout().pageSize(), settings, dok.sidenumre, dok.layout);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        VisBesked(QStringLiteral("PDF-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil)), CBeskedIkon::Fejl,
+                  CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+    return ok;
+}

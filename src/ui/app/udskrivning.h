@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CSettings;
+class CUdskrift;
+class QPrinter;
+class QWidget;
+
+// A document a form prints: how it is laid out, whether its pages are numbered, and the
+// name a PDF of it is proposed under.
+struct CDokument {
+    std::function<void(CUdskrift&)> layout;
+    bool sidenumre = false;
+    QString pdfNavn;
+    explicit operator bool() const { return static_cast<bool>(layout); }
+};
+
+// The print dialog with the document's pages as its range, then the pages chosen. Without a
+// printer on the system the document is offered as a PDF instead.
+void UdskrivDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok);
+// The print preview.
+void VisDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok);
+// A file dialog, then the document as a PDF of the printer's page size. False when it was
+// not written (the user was told) or the dialog was cancelled.
+bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok);
