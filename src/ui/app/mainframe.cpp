@@ -8,15 +8,13 @@
 #include "ui/app/ikoner.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/faktlistview.h"
+#include "ui/printing/opsaetningdlg.h"
 
 #include "core/base/programinfo.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,7 +26,6 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QVBoxLayout>
 #include <QWhatsThis>
 
 CMainFrame::CMainFrame(CPelvaroApp& app, QWidget* parent) : QMainWindow(parent), m_app(app), m_mdi(new QMdiArea(this))
@@ -277,14 +274,7 @@ void CMainFrame::Udskrifter() { m_app.OpenView(CVinduesart::Udskrifter); }
 
 void CMainFrame::UdskriftOpsaetning()
 {
-    // Stands in for the print settings dialog until it is built.
-    QDialog dlg(this);
-    dlg.setWindowTitle(QStringLiteral("Indstilling af udskrift"));
-    auto* layout = new QVBoxLayout(&dlg);
-    layout->addWidget(new QLabel(QStringLiteral("Indstilling af udskrift er endnu ikke færdig."), &dlg));
-    auto* knapper = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
-    connect(knapper, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    layout->addWidget(knapper);
+    COpsaetningDlg dlg(m_app, this);
     dlg.exec();
 }
 

@@ -1,0 +1,137 @@
+#include "testdb.h"
+#include "testhjaelp.h"
+
+#include "ui/app/pelvaroapp.h"
+#include "ui/printing/opsaetningdlg.h"
+
+#include "core/base/settings.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstOpsaetningDlg : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void udenAendringerSkrivesIntet();
+    void gemmes();
+    void skriftstoerrelseBegraenses();
+    void fortrydelseAfSmaaMarginer();
+
+private:
+    QString Fil() const { return m_mappe->filePath(QString::fromLatin1(SettingsFilnavn)); }
+    QTemporaryDir* m_mappe = nullptr;
+    CPelvaroApp* m_app = nullptr;
+};
+
+void TstOpsaetningDlg::initTestCase()
+{
+    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
+}
+
+void TstOpsaetningDlg::init()
+{
+    m_mappe = new QTemporaryDir;
+    {
+        CDbSession s;
+        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(s);
+    }
+    m_app = new CPelvaroApp;
+    QVERIFY(StartProgram(*m_app, m_mappe->path()));
+    QFile::remove(Fil());
+}
+
+void TstOpsaetningDlg::cleanup()
+{
+    delete m_app;
+    delete m_mappe;
+}
+
+void TstOpsaetningDlg::udenAendringerSkrivesIntet()
+{
+    COpsaetningDlg dlg(*m_app);
+    dlg.show();
+    QCOMPARE(Felt<QLineEdit>(&dlg, 1119)->text(), QStringLiteral("10"));
+    QCOMPARE(Felt<QLineEdit>(&dlg, 1124)->text(), QStringLiteral("55"));
+    QVERIFY(!Felt<QLineEdit>(&dlg, 1126)->isEnabled());
+    QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
+    QVERIFY(!QFileInfo::exists(Fil()));
+}
+
+// What the user types is stored and saved; a cleared letterhead box stores 0, whatever the field holds.
+void TstOpsaetningDlg::gemmes()
+{
+    {
+        COpsaetningDlg dlg(*m_app);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTest::mouseClick(Felt<QCheckBox>(&dlg, 1125), Qt::LeftButton, {}, QPoint(6, Felt<QCheckBox>(&dlg, 1125)->height() / 2));
+        QVERIFY(Felt<QLineEdit>(&dlg, 1126)->hasFocus());
+        QTest::keyClicks(Felt<QLineEdit>(&dlg, 1126), QStringLiteral("45"));
+        Skriv(Felt<QLineEdit>(&dlg, 1122), QStringLiteral("25"));
+        Skriv(Felt<QLineEdit>(&dlg, 1121), QString());
+        QTest::keyClick(Felt<QLineEdit>(&dlg, 1121), Qt::Key_Delete);   // an empty field is 0
+        Skriv(Felt<QLineEdit>(&dlg, 1128), QStringLiteral("Netto 14 dage"));
+        QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
+    }
+    CSettings gemt;
+    LoadSettings(gemt, m_mappe->path());
+    QCOMPARE(gemt.m_nBrevhoved, 45);
+    QCOMPARE(gemt.m_nMarginVenstre, 25);
+    QCOMPARE(gemt.m_nMarginHoejre, 0);
+    QCOMPARE(gemt.m_strBetaling, QStringLiteral("Netto 14 dage"));
+    QCOMPARE(m_app->Settings().m_nBrevhoved, 45);
+
+    COpsaetningDlg dlg(*m_app);
+    dlg.show();
+    QCOMPARE(Felt<QLineEdit>(&dlg, 1126)->text(), QStringLiteral("45"));
+    Felt<QCheckBox>(&dlg, 1125)->setChecked(false);
+    QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
+    LoadSettings(gemt, m_mappe->path());
+    QCOMPARE(gemt.m_nBrevhoved, 0);
+}
+
+void TstOpsaetningDlg::skriftstoerrelseBegraenses()
+{
+    COpsaetningDlg dlg(*m_app);
+    for (const auto& [valgt, gemt] : {std::pair{6, 8}, std::pair{36, 24}, std::pair{11, 11}}) {
+        QFont f(QStringLiteral("DejaVu Serif"));
+        f.setPointSize(valgt);
+        dlg.SaetSkrift(f);
+        QCOMPARE(Felt<QLineEdit>(&dlg, 1117)->text(), QString::number(gemt));
+    }
+    QCOMPARE(Felt<QLineEdit>(&dlg, 1118)->text(), QStringLiteral("DejaVu Serif"));
+    dlg.accept();
+    QCOMPARE(m_app->Settings().m_nSkriftstoerrelse, 11);
+    QCOMPARE(m_app->Settings().m_strSkrifttype, QStringLiteral("DejaVu Serif"));
+}
+
+// Margins that leave less than 30 mm are asked about; No keeps the dialog open and stores nothing.
+void TstOpsaetningDlg::fortrydelseAfSmaaMarginer()
+{
+    COpsaetningDlg dlg(*m_app);
+    dlg.show();
+    Skriv(Felt<QLineEdit>(&dlg, 1122), QStringLiteral("100"));
+    Skriv(Felt<QLineEdit>(&dlg, 1121), QStringLiteral("90"));
+    CBeskedSvarer svarer;
+    QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
+    QCOMPARE(svarer.tekster.size(), 1);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(m_app->Settings().m_nMarginVenstre, 10);
+    svarer.svar.push_back(CBeskedSvar::Ja);
+    QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(m_app->Settings().m_nMarginVenstre, 100);
+}
+
+QTEST_MAIN(TstOpsaetningDlg)
+#include "tst_opsaetningdlg.moc"
