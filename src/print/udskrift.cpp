@@ -60,17 +60,41 @@ void CUdskrift::UseSpacedLineHeight() { m_linie = static_cast<int>(Maal(CSkrift:
 
 int CUdskrift::TextWidth(const QString& tekst) const { return static_cast<int>(Maal(m_valgt).horizontalAdvance(tekst)); }
 
+double CUdskrift::TegnBredde(QChar c) const
+{
+    const int f = static_cast<int>(m_valgt);
+    if (c.unicode() < 256) {
+        std::vector<double>& tabel = m_latin1[f];
+        if (tabel.empty())
+            tabel.assign(256, -1);
+        double& b = tabel[c.unicode()];
+        if (b < 0)
+            b = Maal(m_valgt).horizontalAdvance(c);
+        return b;
+    }
+    QHash<QChar, double>& cache = m_tegnbredder[f];
+    auto it = cache.constFind(c);
+    if (it == cache.cend())
+        it = cache.insert(c, Maal(m_valgt).horizontalAdvance(c));
+    return *it;
+}
+
 double CUdskrift::Bredde(QStringView tekst) const
 {
-    QHash<QChar, double>& cache = m_tegnbredder[static_cast<int>(m_valgt)];
     double b = 0;
-    for (const QChar c : tekst) {
-        auto it = cache.constFind(c);
-        if (it == cache.cend())
-            it = cache.insert(c, Maal(m_valgt).horizontalAdvance(c));
-        b += *it;
-    }
+    for (const QChar c : tekst)
+        b += TegnBredde(c);
     return b;
+}
+
+const QStringList& CUdskrift::OmbrudtKolonne(const QString& tekst, double bredde)
+{
+    if (bredde != m_ombrudtBredde || tekst != m_ombrudtTekst) {
+        m_ombrudt = Ombryd(tekst, bredde);
+        m_ombrudtTekst = tekst;
+        m_ombrudtBredde = bredde;
+    }
+    return m_ombrudt;
 }
 
 void CUdskrift::NySide()
@@ -100,18 +124,14 @@ QString CUdskrift::Afkort(const QString& tekst, double bredde) const
     qsizetype n = 0;
     double b = 0;
     // The longest start that is no wider than the width.
-    QHash<QChar, double>& cache = m_tegnbredder[static_cast<int>(m_valgt)];
     while (n < tekst.size()) {
-        const QChar c = tekst[n];
-        auto it = cache.constFind(c);
-        if (it == cache.cend())
-            it = cache.insert(c, Maal(m_valgt).horizontalAdvance(c));
-        if (b + *it > bredde)
+        const double c = TegnBredde(tekst[n]);
+        if (b + c > bredde)
             break;
-        b += *it;
+        b += c;
         ++n;
     }
-    return tekst.left(n);
+    return n == tekst.size() ? tekst : tekst.left(n);
 }
 
 QStringList CUdskrift::Ombryd(const QString& tekst, double A) const
@@ -121,13 +141,7 @@ QStringList CUdskrift::Ombryd(const QString& tekst, double A) const
     if (Bredde(s) < A && !s.contains(u'\n'))
         return {s};
     QStringList linier;
-    QHash<QChar, double>& cache = m_tegnbredder[static_cast<int>(m_valgt)];
-    const auto tegnbredde = [&](QChar c) {
-        auto it = cache.constFind(c);
-        if (it == cache.cend())
-            it = cache.insert(c, Maal(m_valgt).horizontalAdvance(c));
-        return *it;
-    };
+    const auto tegnbredde = [this](QChar c) { return TegnBredde(c); };
     qsizetype start = 0;
     while (start < s.size()) {
         // The longest line narrower than A, up to a line break; the last blank in it.
@@ -184,7 +198,7 @@ int CUdskrift::MeasureLine(const QString& tekst, int x, bool ombryd)
     int h = m_linie;
     if (ombryd && tekst.contains(u'\t')) {
         const int B = m_tabStop.isEmpty() ? PrintableWidth() : m_tabStop.first();
-        h = static_cast<int>(Ombryd(tekst.section(u'\t', 0, 0), B - x - 5).size()) * m_linie;
+        h = static_cast<int>(OmbrudtKolonne(tekst.section(u'\t', 0, 0), B - x - 5).size()) * m_linie;
     }
     if (m_y + h >= PrintableHeight() && m_y > 0)
         NySide();
@@ -204,9 +218,10 @@ void CUdskrift::PrintLine(const QString& tekst, int x, int hoejreKant, bool ombr
         if (!ombryd) {
             Tekst(Afkort(felter[0], B - 5 - x), x, m_y, m_valgt);
         } else {
-            const QStringList linier = Ombryd(felter[0], B - 5 - x);
+            // The wrapped lines fit their column already.
+            const QStringList linier = OmbrudtKolonne(felter[0], B - 5 - x);
             for (qsizetype j = 0; j < linier.size(); ++j)
-                Tekst(Afkort(linier[j], B - 5 - x), x, m_y + static_cast<int>(j) * m_linie, m_valgt);
+                Tekst(linier[j], x, m_y + static_cast<int>(j) * m_linie, m_valgt);
             yFelter = m_y + h - m_linie;
         }
         const qsizetype stop = m_tabStop.size();

@@ -86,6 +86,9 @@ private:
     const QFont& Skrift(CSkrift s) const { return m_skrifter[static_cast<int>(s)]; }
     const QFontMetricsF& Maal(CSkrift s) const { return m_maal[static_cast<int>(s)]; }
     double Bredde(QStringView tekst) const;   // in the selected font, character by character
+    double TegnBredde(QChar c) const;
+    // The wrapped lines of a first column, kept from measuring the line to drawing it.
+    const QStringList& OmbrudtKolonne(const QString& tekst, double bredde);
     void Tekst(const QString& tekst, int x, int y, CSkrift skrift);
     void NySide();
 
@@ -105,6 +108,10 @@ private:
     std::vector<QFontMetricsF> m_maal;
     CSkrift m_valgt = CSkrift::Normal;
     mutable QHash<QChar, double> m_tegnbredder[4];
+    mutable std::vector<double> m_latin1[4];   // the widths of the first 256 characters, -1 unknown
+    QString m_ombrudtTekst;
+    double m_ombrudtBredde = -1;
+    QStringList m_ombrudt;
     std::vector<CSide> m_sider;
     std::vector<bool> m_nummereret;
 };
