@@ -65,6 +65,7 @@ private slots:
     void fakturaSomPdf();
     void fakturaOverFlereSider();
     void fakturaliste();
+    void umuligeIndstillinger();
 
 private:
     CSettings m_settings;
@@ -354,6 +355,26 @@ void TstUdskrift::fakturaliste()
     QVERIFY(t.indexOf(QStringLiteral("Faktura nr. 17    Dato: 5/3-26    Kunde: 5 Jensen & Søn ApS")) > 1);
     QCOMPARE(t.value(2), QStringLiteral("  + moms"));
     QCOMPARE(t.value(3), QStringLiteral("25% af 0,00"));
+}
+
+// Margins larger than the page, a font size out of range and a face that does not exist:
+// printing still ends, with a page for each line at worst.
+void TstUdskrift::umuligeIndstillinger()
+{
+    CFakturaFixture f(20);
+    CSettings s;
+    s.m_nMarginVenstre = s.m_nMarginHoejre = s.m_nMarginTop = s.m_nMarginBund = 400;
+    s.m_nSkriftstoerrelse = 200;
+    s.m_strSkrifttype = QStringLiteral("Findes Ikke Sans");
+    QCOMPARE(UdskriftSkrift(s).pointSize(), 24);
+    s.m_nSkriftstoerrelse = 0;
+    QCOMPARE(UdskriftSkrift(s).pointSize(), 12);
+    CSideEnhed e;
+    CUdskrift u(&e.pdf, s, true);
+    QVERIFY(u.PrintableWidth() < 0 && u.PrintableHeight() < 0);
+    UdskrivFaktura(u, s, f.db.session, f.id);
+    QVERIFY(u.Side() > 1 && u.Side() < 100);
+    QVERIFY(u.TegnSider(&e.pdf));
 }
 
 QTEST_MAIN(TstUdskrift)
