@@ -1,0 +1,602 @@
+#include "core/reports/rapport.h"
+
+#include "core/base/dbsession.h"
+#include "core/base/talformat.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace CRapport {
+
+namespace {
+
+const QString egenForretning = QStringLiteral("Egen forretning");
+const QString udenPeriode = QStringLiteral("Uden periodeangivelse");
+
+template <class F>
+void ForHverRaekke(CDbSession& session, const QString& sql, const QVariantList& parametre, F&& f)
+{
+    try {
+        CDbSaetning q = session.Forbered(sql);
+        q.BindAlle(parametre);
+        while (q.Step())
+            f(q);
+    } catch (const CDbFejl&) {
+        // the list ends where the failure came
+    }
+}
+
+QString IdTekst(const QString& idtxt, const QString& txt) { return idtxt.isEmpty() ? txt : idtxt + u' ' + txt; }
+
+struct CGruppeTekst {
+    QString idtxt, txt;
+    QString Tekst() const { return IdTekst(idtxt, txt); }
+};
+
+// One registration with its case, customer and employee.
+struct CRaekke {
+    qint32 kundenr = 0;
+    QString kundenavn;
+    qint32 ansatnr = 0;
+    QString ansatnavn;
+    double antal = 0;
+    double ialt = 0;
+    QString tid;   // "YYYY-MM-DD"
+    QString txt;
+    qint32 sagsnr = 0;
+    qint32 periodeID = -1;
+    qint32 hovedID = -1;
+    qint32 underID = -1;
+    QString egenTxt, egetSagsnr;
+    double andel = 0;
+};
+
+// Whether two rows are in the same group of a level of the kind.
+bool EnsGruppe(int art, const CRaekke& a, const CRaekke& b)
+{
+    const auto sag = [&] { return a.egetSagsnr == b.egetSagsnr && a.egenTxt == b.egenTxt && a.kundenr == b.kundenr; };
+    switch (art) {
+    case Perioder: return a.periodeID == b.periodeID;
+    case Kunder: return a.kundenr == b.kundenr;
+    case Medarbejdere: return a.ansatnr == b.ansatnr;
+    case AlleSager: return a.hovedID == -1 && b.hovedID == -1 ? sag() : a.hovedID == b.hovedID;
+    case SelvstaendigeSager: return sag();
+    case Hovedgrupper: return a.hovedID == b.hovedID;
+    case Undergrupper: return a.underID == b.underID;
+    case Dage: return a.tid == b.tid;
+    }
+    return true;
+}
+
+struct CSummer {
+    double timer = 0, beloeb = 0, faktureret = 0;
+    bool Nul() const { return timer == 0 && beloeb == 0 && faktureret == 0; }
+};
+
+struct CKommentar {
+    QByteArray noegle;   // the text's bytes, for the order
+    QString tekst;
+    double timer = 0, beloeb = 0;
+};
+
+class CGenerator
+{
+public:
+    CGenerator(CDbSession& session, const CIndstillinger& ind) : m_s(session), m_ind(ind), m_n(static_cast<int>(ind.arter.size())) {}
+    CResultat Koer(const QDate& idag, const std::function<bool(qint64)>& fremdrift);
+
+private:
+    void LaesNavne();
+    void LaesUdenRegistreringer();
+    QString Hovedsql() const;
+    QVariantList Interval() const;
+    bool Valgt(int art, const CRaekke& r) const;
+    bool KundeValgt(qint32 nr) const;
+    void Behandl(const CRaekke& r, bool slut);
+    void Luk(int fra, const CRaekke& nu, bool slut);
+    void Aabn(int fra, const CRaekke& r);
+    double OevrigFakturering(qint32 kundenr);
+    void UdenRegistreringer(qint32 over, qint32 under, bool erstatNavn);
+    QString GruppeTekst(int art, const CRaekke& r) const;
+    QString Dag(const QString& tid) const;
+
+    void Linie(CLinie l) { m_r.linier.push_back(std::move(l)); }
+    void Frem(double n) { Linie({CLinie::CArt::Frem, 0, {}, {}, false, 0, false, 0, false, 0, n, 0}); }
+    void Streg(int dybde) { Linie({CLinie::CArt::Streg, 0, {}, {}, false, 0, false, 0, false, 0, 0, dybde}); }
+
+    CDbSession& m_s;
+    const CIndstillinger& m_ind;
+    int m_n;
+    CResultat m_r;
+    QHash<qint32, QString> m_perioder;
+    QHash<qint32, CGruppeTekst> m_hoved, m_under;
+    std::array<QSet<qint32>, AntalArter> m_valgte;
+    std::array<bool, 4> m_alleValgt{};
+    struct CUden {
+        qint32 nr;
+        double beloeb;
+        bool skrevet = false;
+    };
+    std::vector<CUden> m_uden;
+    std::array<CSummer, 4> m_sum{};
+    CSummer m_ialt;
+    std::vector<CKommentar> m_kommentarer;
+    CRaekke m_forrige;
+    bool m_foerste = true;
+    bool m_start = true;
+};
+
+QString CGenerator::Dag(const QString& tid) const
+{
+    const QDate d = QDate::fromString(tid.left(10), Qt::ISODate);
+    return QStringLiteral("%1/%2 %3").arg(d.day()).arg(d.month()).arg(CTekstFunktioner::Ugedag(d));
+}
+
+void CGenerator::LaesNavne()
+{
+    ForHverRaekke(m_s, QStringLiteral("select id, txt from Periode"), {},
+                  [&](const CDbSaetning& q) { m_perioder.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+    ForHverRaekke(m_s, QStringLiteral("select id, idtxt, txt from hoved"), {}, [&](const CDbSaetning& q) {
+        m_hoved.insert(static_cast<qint32>(q.Heltal(0)), {q.Tekst(1), q.Tekst(2)});
+    });
+    ForHverRaekke(m_s, QStringLiteral("select id, idtxt, txt from under"), {}, [&](const CDbSaetning& q) {
+        m_under.insert(static_cast<qint32>(q.Heltal(0)), {q.Tekst(1), q.Tekst(2)});
+    });
+}
+
+QVariantList CGenerator::Interval() const { return {m_ind.fra, m_ind.til.addDays(1)}; }
+
+void CGenerator::LaesUdenRegistreringer()
+{
+    if (!m_ind.faktureret)
+        return;
+    // The invoices of customers without registrations (in the interval).
+    const QString sql = m_ind.interval
+        ? QStringLiteral("select kundenr, sum(ialt) from Faktura f where not exists (select 1 from Kunder k, Sagsinfo i, Sager r "
+                         "where f.kundenr = k.nr and k.nr = i.kundenr and i.sagsnr = r.sagsnr and r.tid >= ?1 and r.tid < ?2) "
+                         "and f.dato >= ?1 and f.dato < ?2 group by kundenr order by kundenr")
+        : QStringLiteral("select kundenr, sum(ialt) from Faktura f where not exists (select 1 from Kunder k, Sagsinfo i, Sager r "
+                         "where f.kundenr = k.nr and k.nr = i.kundenr and i.sagsnr = r.sagsnr) group by kundenr order by kundenr");
+    ForHverRaekke(m_s, sql, m_ind.interval ? Interval() : QVariantList{}, [&](const CDbSaetning& q) {
+        if (!q.ErNull(1) && q.Kommatal(1) != 0)
+            m_uden.push_back({static_cast<qint32>(q.Heltal(0)), q.Kommatal(1)});
+    });
+}
+
+QString CGenerator::Hovedsql() const
+{
+    QStringList betingelser;
+    if (m_ind.interval)
+        betingelser << QStringLiteral("r.tid >= ?1 and r.tid < ?2");
+    if (m_ind.arter.contains(SelvstaendigeSager))
+        betingelser << QStringLiteral("i.hovedID = -1 and i.underID = -1");
+    if (m_ind.arter.contains(Hovedgrupper) || m_ind.arter.contains(Undergrupper))
+        betingelser << QStringLiteral("i.hovedID <> -1");
+    QStringList orden;
+    for (int art : m_ind.arter) {
+        switch (art) {
+        case Perioder: orden << QStringLiteral("i.periodeID"); break;
+        case Kunder: orden << QStringLiteral("k.nr"); break;
+        // The number after the name, so that two employees of one name are two groups.
+        case Medarbejdere: orden << QStringLiteral("m.navn, m.nr"); break;
+        // The customer after the case's texts: its independent cases are one group.
+        case AlleSager: orden << QStringLiteral("i.hovedID, i.egetSagsnr, i.egenTxt, i.kundenr"); break;
+        case SelvstaendigeSager: orden << QStringLiteral("i.egetSagsnr, i.egenTxt, i.kundenr"); break;
+        case Hovedgrupper: orden << QStringLiteral("i.hovedID"); break;
+        case Undergrupper: orden << QStringLiteral("i.hovedID, i.underID"); break;
+        case Dage: orden << QStringLiteral("r.tid"); break;
+        }
+    }
+    const QString andel = m_ind.faktureret
+        ? QStringLiteral("coalesce((select case when f.srcialt <> 0 then r.ialt / f.srcialt * f.ialt else 0 end "
+                         "from src l join Faktura f on f.id = l.faktid where l.sagid = r.id limit 1), 0)")
+        : QStringLiteral("0");
+    return QStringLiteral("select k.nr, k.navn, m.nr, m.navn, r.antal, r.ialt, r.tid, r.txt, i.sagsnr, i.periodeID, i.hovedID, "
+                          "i.underID, i.egenTxt, i.egetSagsnr, %1 from Sagsinfo i join Sager r on i.sagsnr = r.sagsnr "
+                          "join Kunder k on k.nr = i.kundenr join Medarbejdere m on m.nr = r.ansatnr %2 order by %3")
+        .arg(andel, betingelser.isEmpty() ? QString() : QStringLiteral("where ") + betingelser.join(QStringLiteral(" and ")),
+             orden.join(QStringLiteral(", ")));
+}
+
+bool CGenerator::Valgt(int art, const CRaekke& r) const
+{
+    const QSet<qint32>& v = m_valgte[static_cast<size_t>(art)];
+    switch (art) {
+    case Perioder: return v.contains(r.periodeID);
+    case Kunder: return v.contains(r.kundenr);
+    case Medarbejdere: return v.contains(r.ansatnr);
+    case AlleSager: return m_valgte[SelvstaendigeSager].contains(r.sagsnr) || m_valgte[Hovedgrupper].contains(r.hovedID);
+    case SelvstaendigeSager: return v.contains(r.sagsnr);
+    case Hovedgrupper:
+    case Undergrupper: return m_valgte[Hovedgrupper].contains(r.hovedID);
+    default: return true;
+    }
+}
+
+bool CGenerator::KundeValgt(qint32 nr) const
+{
+    for (int L = 0; L < m_n; ++L)
+        if (m_ind.arter[L] == Kunder)
+            return m_alleValgt[static_cast<size_t>(L)] || m_valgte[Kunder].contains(nr);
+    return false;
+}
+
+double CGenerator::OevrigFakturering(qint32 kundenr)
+{
+    double o = 0;
+    const QString sql = QStringLiteral("select sum(ialt) from Faktura f where not exists (select 1 from src l where l.faktid = f.id) "
+                                       "and kundenr = ?3%1")
+                            .arg(m_ind.interval ? QStringLiteral(" and dato >= ?1 and dato < ?2") : QString());
+    QVariantList p = m_ind.interval ? Interval() : QVariantList{QVariant(), QVariant()};
+    p << kundenr;
+    ForHverRaekke(m_s, sql, p, [&](const CDbSaetning& q) { o = q.ErNull(0) ? 0 : q.Kommatal(0); });
+    return o;
+}
+
+// The customers without registrations with numbers between the two (exclusive).
+void CGenerator::UdenRegistreringer(qint32 over, qint32 under, bool erstatNavn)
+{
+    for (CUden& u : m_uden) {
+        if (u.skrevet || u.nr <= over || u.nr >= under || !KundeValgt(u.nr))
+            continue;
+        u.skrevet = true;
+        QString navn;
+        ForHverRaekke(m_s, QStringLiteral("select navn from Kunder where nr = ? order by id limit 1"), {u.nr},
+                      [&](const CDbSaetning& q) { navn = q.Tekst(0); });
+        if (m_n > 1)
+            Frem(0.5);
+        QString tekst = u.nr == 0 ? (navn.isEmpty() && erstatNavn ? egenForretning : navn) : QStringLiteral("%1 %2").arg(u.nr).arg(navn);
+        CLinie l{CLinie::CArt::UdenRegistreringer, 0, tekst, {}, false, 0, true, u.beloeb, false, 0, 0, 0};
+        Linie(std::move(l));
+        m_ialt.faktureret += u.beloeb;
+    }
+}
+
+QString CGenerator::GruppeTekst(int art, const CRaekke& r) const
+{
+    const auto sag = [&] { return r.egetSagsnr.isEmpty() ? r.egenTxt : r.egetSagsnr + u' ' + r.egenTxt; };
+    const auto hoved = [&] { return m_hoved.value(r.hovedID).Tekst(); };
+    switch (art) {
+    case Perioder: return r.periodeID == -1 ? udenPeriode : m_perioder.value(r.periodeID);
+    case Kunder: return r.kundenr == 0 ? r.kundenavn : QStringLiteral("%1 %2").arg(r.kundenr).arg(r.kundenavn);
+    case Medarbejdere: return r.ansatnavn;
+    case AlleSager: return r.hovedID >= 0 ? hoved() : sag();
+    case SelvstaendigeSager: return sag();
+    case Hovedgrupper: return hoved();
+    case Undergrupper: {
+        const QString under = m_under.value(r.underID).Tekst();
+        return under.isEmpty() ? hoved() : hoved() + QStringLiteral(" - ") + under;
+    }
+    case Dage: return Dag(r.tid);
+    }
+    return {};
+}
+
+void CGenerator::Luk(int fra, const CRaekke& nu, bool slut)
+{
+    const CRaekke& f = m_forrige;
+    const bool kundeNiveau = m_ind.arter[0] == Kunder;
+    double O = 0;
+    bool resten = false;
+    if (m_ind.faktureret && kundeNiveau)
+        O = OevrigFakturering(f.kundenr);
+    if (slut)
+        for (const CUden& u : m_uden)
+            resten = resten || (!u.skrevet && u.nr > f.kundenr && KundeValgt(u.nr));
+    const bool udenSum0 = resten && m_sum[0].Nul() && O == 0;
+    const int dybeste = m_n - 1;
+    for (int L = dybeste; L >= fra; --L) {
+        CSummer& s = m_sum[static_cast<size_t>(L)];
+        if (s.Nul() && !(L == 0 && (O != 0 || resten)))
+            continue;
+        const int art = m_ind.arter[L];
+        if (!(L == 0 && udenSum0)) {
+            QString tillaeg;
+            if (L != dybeste && art != Kunder) {
+                Streg(m_n - L - 1);
+                tillaeg = QStringLiteral(" ialt");
+            }
+            if (art == Kunder) {
+                if (m_ind.faktureret && L == 0 && O != 0) {
+                    s.faktureret += O;
+                    m_ialt.faktureret += O;
+                    if (m_n > 1 && s.faktureret != O)
+                        Linie({CLinie::CArt::OevrigFakturering, 1, QStringLiteral("Øvrig fakturering"), {}, false, 0, true, O, false, 0, 0, 0});
+                }
+                if (L != dybeste && (s.timer != 0 || s.beloeb != 0 || s.faktureret > O)) {
+                    Streg(m_n - L - 1);
+                    tillaeg = QStringLiteral(" ialt");
+                }
+            }
+            if (L == dybeste && m_ind.kommentarer) {
+                for (const CKommentar& k : m_kommentarer)
+                    Linie({CLinie::CArt::Kommentar, L, k.tekst, {}, true, k.timer, true, k.beloeb, false, 0, 0, 0});
+                m_kommentarer.clear();
+            }
+            Linie({CLinie::CArt::Sum, L, GruppeTekst(art, f), tillaeg, true, s.timer, true, s.beloeb, m_ind.faktureret,
+                   s.faktureret, 0, 0});
+        }
+        if (L == 0 && kundeNiveau)
+            UdenRegistreringer(f.kundenr, slut ? std::numeric_limits<qint32>::max() : nu.kundenr, false);
+        s = {};
+    }
+}
+
+void CGenerator::Aabn(int fra, const CRaekke& r)
+{
+    if (!m_foerste && m_n > 1 && fra == 0)
+        Frem(0.5);
+    for (int L = fra; L < m_n - 1; ++L)
+        Linie({CLinie::CArt::Overskrift, L, GruppeTekst(m_ind.arter[L], r), {}, false, 0, false, 0, false, 0, 0, 0});
+}
+
+void CGenerator::Behandl(const CRaekke& r, bool slut)
+{
+    // Customers without registrations before the first customer.
+    if ((m_start && m_ind.arter[0] == Kunder) || (slut && m_foerste))
+        UdenRegistreringer(std::numeric_limits<qint32>::min(), slut ? std::numeric_limits<qint32>::max() : r.kundenr, true);
+
+    if (!slut) {
+        bool passer = true;
+        for (int L = 0; L < m_n && passer; ++L)
+            if (!m_alleValgt[static_cast<size_t>(L)])
+                passer = Valgt(m_ind.arter[L], r);
+        if (!passer) {
+            m_start = false;
+            return;
+        }
+    }
+    int fra = m_n;
+    if (slut)
+        fra = 0;
+    else if (!m_foerste)
+        for (int L = 0; L < m_n; ++L)
+            if (!EnsGruppe(m_ind.arter[L], r, m_forrige)) {
+                fra = L;
+                break;
+            }
+    if (!m_foerste)
+        Luk(fra, r, slut);
+    if (slut)
+        return;
+    Aabn(m_foerste ? 0 : fra, r);
+
+    for (int L = 0; L < m_n; ++L) {
+        m_sum[static_cast<size_t>(L)].timer += r.antal;
+        m_sum[static_cast<size_t>(L)].beloeb += r.ialt;
+        m_sum[static_cast<size_t>(L)].faktureret += r.andel;
+    }
+    m_ialt.timer += r.antal;
+    m_ialt.beloeb += r.ialt;
+    m_ialt.faktureret += r.andel;
+    if (m_ind.kommentarer && !r.txt.isEmpty()) {
+        const QByteArray noegle = r.txt.toUtf8();
+        auto it = std::lower_bound(m_kommentarer.begin(), m_kommentarer.end(), noegle,
+                                   [](const CKommentar& k, const QByteArray& n) { return k.noegle < n; });
+        if (it != m_kommentarer.end() && it->noegle == noegle) {
+            it->timer += r.antal;
+            it->beloeb += r.ialt;
+        } else {
+            m_kommentarer.insert(it, {noegle, r.txt, r.antal, r.ialt});
+        }
+    }
+    m_forrige = r;
+    m_foerste = false;
+    m_start = false;
+}
+
+CResultat CGenerator::Koer(const QDate& idag, const std::function<bool(qint64)>& fremdrift)
+{
+    m_r.antalNiveauer = m_n;
+    m_r.faktureret = m_ind.faktureret;
+    LaesNavne();
+    // The selections of the levels that leave something out.
+    const auto saet = [&](int art, const QList<CValg>& liste) {
+        for (const CValg& v : liste)
+            if (v.valgt)
+                m_valgte[static_cast<size_t>(art)].insert(v.id);
+    };
+    saet(Perioder, m_ind.lister.perioder);
+    saet(Kunder, m_ind.lister.kunder);
+    saet(Medarbejdere, m_ind.lister.medarbejdere);
+    saet(SelvstaendigeSager, m_ind.lister.sager);
+    saet(Hovedgrupper, m_ind.lister.grupper);
+    const auto alle = [](const QList<CValg>& l) { return std::all_of(l.cbegin(), l.cend(), [](const CValg& v) { return v.valgt; }); };
+    for (int L = 0; L < m_n; ++L) {
+        bool a = true;
+        switch (m_ind.arter[L]) {
+        case Perioder: a = alle(m_ind.lister.perioder); break;
+        case Kunder: a = alle(m_ind.lister.kunder); break;
+        case Medarbejdere: a = alle(m_ind.lister.medarbejdere); break;
+        case AlleSager: a = alle(m_ind.lister.sager) && alle(m_ind.lister.grupper); break;
+        case SelvstaendigeSager: a = alle(m_ind.lister.sager); break;
+        case Hovedgrupper:
+        case Undergrupper: a = alle(m_ind.lister.grupper); break;
+        default: break;
+        }
+        m_alleValgt[static_cast<size_t>(L)] = a;
+    }
+    LaesUdenRegistreringer();
+
+    QString egenNavn;
+    ForHverRaekke(m_s, QStringLiteral("select navn from Kunder where nr = 0 order by id limit 1"), {},
+                  [&](const CDbSaetning& q) { egenNavn = q.Tekst(0); });
+    const QString dato = idag.toString(QStringLiteral("d/M yyyy"));
+    Linie({CLinie::CArt::Titel, 0,
+           m_ind.interval ? QStringLiteral("%1  %2   %3 - %4")
+                                .arg(dato, egenNavn, m_ind.fra.toString(QStringLiteral("d/M-yy")), m_ind.til.toString(QStringLiteral("d/M-yy")))
+                          : QStringLiteral("%1  %2").arg(dato, egenNavn),
+           {}, false, 0, false, 0, false, 0, 0, 0});
+    Linie({CLinie::CArt::Kolonner, 0, {}, {}, false, 0, false, 0, false, 0, 0, 0});
+    Frem(0.5);
+
+    qint64 laest = 0;
+    try {
+        CDbSaetning q = m_s.Forbered(Hovedsql());
+        if (m_ind.interval)
+            q.BindAlle(Interval());
+        CRaekke r;
+        while (q.Step()) {
+            r.kundenr = static_cast<qint32>(q.Heltal(0));
+            r.kundenavn = q.Tekst(1);
+            if (r.kundenr == 0 && r.kundenavn.isEmpty())
+                r.kundenavn = egenForretning;
+            r.ansatnr = static_cast<qint32>(q.Heltal(2));
+            r.ansatnavn = q.Tekst(3);
+            r.antal = q.Kommatal(4);
+            r.ialt = q.Kommatal(5);
+            r.tid = q.Tekst(6).left(10);
+            r.txt = q.Tekst(7);
+            r.sagsnr = static_cast<qint32>(q.Heltal(8));
+            r.periodeID = static_cast<qint32>(q.Heltal(9));
+            r.hovedID = static_cast<qint32>(q.Heltal(10));
+            r.underID = static_cast<qint32>(q.Heltal(11));
+            r.egenTxt = q.Tekst(12);
+            r.egetSagsnr = q.Tekst(13);
+            r.andel = q.Kommatal(14);
+            Behandl(r, false);
+            if ((++laest & 0x3fff) == 0 && fremdrift && !fremdrift(laest)) {
+                m_r.fuldstaendig = false;
+                m_r.fejl = QStringLiteral("Udskriften blev afbrudt.");
+                return m_r;
+            }
+        }
+    } catch (const CDbFejl& fejl) {
+        m_r.fuldstaendig = false;
+        m_r.fejl = QStringLiteral("Registreringerne kunne ikke læses, så udskriften er ikke fuldstændig.\n%1").arg(fejl.Beskrivelse());
+        return m_r;
+    }
+    Behandl(m_forrige, true);
+
+    if (m_ialt.beloeb != 0 || m_ialt.faktureret != 0) {
+        Frem(0.5);
+        Streg(m_n);
+    }
+    Frem(0.5);
+    Linie({CLinie::CArt::Ialt, 0, QStringLiteral("Ialt"), {}, true, m_ialt.timer, true, m_ialt.beloeb, m_ind.faktureret,
+           m_ialt.faktureret, 0, 0});
+    return m_r;
+}
+
+// A number as a spreadsheet reads it: decimal comma, no thousands separator.
+QString CsvTal(double x, bool timer)
+{
+    QString s = QString::asprintf("%.2f", x);
+    if (s == u"-0.00")
+        s = QStringLiteral("0.00");
+    if (timer) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s.replace(u'.', u',');
+}
+
+QString CsvTekst(QString t)
+{
+    if (!t.isEmpty() && (t[0] == u'=' || t[0] == u'+' || t[0] == u'-' || t[0] == u'@'))
+        t.prepend(u'\'');
+    if (t.contains(u';') || t.contains(u'"') || t.contains(u'\n') || t.contains(u'\r'))
+        t = u'"' + t.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+    return t;
+}
+
+} // namespace
+
+const QStringList& ArtTekster()
+{
+    static const QStringList t{QStringLiteral("Perioder"),       QStringLiteral("Kunder"),
+                               QStringLiteral("Medarbejdere"),   QStringLiteral("Alle sager"),
+                               QStringLiteral("Selvstændige sager"), QStringLiteral("Hovedgrupper"),
+                               QStringLiteral("Hoved-/undergrupper"), QStringLiteral("Dage (hver dag for sig)")};
+    return t;
+}
+
+QString Streger() { return QStringLiteral("-----------------"); }
+
+bool ErSagsart(int art) { return art >= AlleSager && art <= Undergrupper; }
+
+QList<int> Tilbud(const QList<int>& brugte)
+{
+    const bool sag = std::any_of(brugte.cbegin(), brugte.cend(), ErSagsart);
+    QList<int> ud;
+    for (int k = 0; k < AntalArter; ++k)
+        if (!brugte.contains(k) && !(ErSagsart(k) && sag))
+            ud << k;
+    return ud;
+}
+
+CValgLister CValgLister::Laes(CDbSession& session)
+{
+    CValgLister l;
+    ForHverRaekke(session, QStringLiteral("select id, txt from Periode order by txt"), {},
+                  [&](const CDbSaetning& q) { l.perioder << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
+    ForHverRaekke(session, QStringLiteral("select nr, navn from Kunder order by nr, navn"), {}, [&](const CDbSaetning& q) {
+        const auto nr = static_cast<qint32>(q.Heltal(0));
+        const QString navn = q.Tekst(1);
+        l.kunder << CValg{nr, nr < 1 ? (navn.isEmpty() ? egenForretning : navn) : QStringLiteral("%1 %2").arg(nr).arg(navn)};
+    });
+    ForHverRaekke(session, QStringLiteral("select nr, navn from Medarbejdere order by navn"), {},
+                  [&](const CDbSaetning& q) { l.medarbejdere << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
+    ForHverRaekke(session,
+                  QStringLiteral("select i.sagsnr, i.egetSagsnr, i.egenTxt, (select navn from Kunder k where k.nr = i.kundenr "
+                                 "order by k.id limit 1), i.periodeID, p.txt from Sagsinfo i left join Periode p on p.id = i.periodeID "
+                                 "where i.egetSagsnr <> '' or i.egenTxt <> '' order by i.kundenr, i.periodeID, i.sagsnr"),
+                  {}, [&](const CDbSaetning& q) {
+                      QString t = q.Tekst(1).isEmpty() ? QStringLiteral("%1 - %2").arg(q.Tekst(2), q.Tekst(3))
+                                                       : QStringLiteral("%1 %2 - %3").arg(q.Tekst(1), q.Tekst(2), q.Tekst(3));
+                      if (q.Heltal(4) != -1)
+                          t += QStringLiteral(" - ") + q.Tekst(5);
+                      l.sager << CValg{static_cast<qint32>(q.Heltal(0)), t};
+                  });
+    ForHverRaekke(session, QStringLiteral("select id, idtxt, txt from hoved order by idtxt, txt"), {},
+                  [&](const CDbSaetning& q) { l.grupper << CValg{static_cast<qint32>(q.Heltal(0)), IdTekst(q.Tekst(1), q.Tekst(2))}; });
+    return l;
+}
+
+CResultat Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const std::function<bool(qint64)>& fremdrift)
+{
+    if (ind.arter.isEmpty() || ind.arter.size() > 4) {
+        CResultat r;
+        r.fuldstaendig = false;
+        r.fejl = QStringLiteral("Vælg mindst én sortering.");
+        return r;
+    }
+    CGenerator g(session, ind);
+    return g.Koer(idag, fremdrift);
+}
+
+QByteArray Csv(const CResultat& r)
+{
+    QStringList linier;
+    linier << (r.faktureret ? QStringLiteral("Niveau;Art;Tekst;Timer;Beløb;Faktureret") : QStringLiteral("Niveau;Art;Tekst;Timer;Beløb"));
+    for (const CLinie& l : r.linier) {
+        QString art;
+        int niveau = l.niveau + 1;
+        switch (l.art) {
+        case CLinie::CArt::Overskrift: art = QStringLiteral("overskrift"); break;
+        case CLinie::CArt::Sum: art = QStringLiteral("sum"); break;
+        case CLinie::CArt::Kommentar: art = QStringLiteral("kommentar"); break;
+        case CLinie::CArt::OevrigFakturering: art = QStringLiteral("øvrig fakturering"); niveau = 1; break;
+        case CLinie::CArt::UdenRegistreringer: art = QStringLiteral("uden registreringer"); niveau = 0; break;
+        case CLinie::CArt::Ialt: art = QStringLiteral("ialt"); niveau = 0; break;
+        default: continue;
+        }
+        QStringList felter{QString::number(niveau), art, CsvTekst(l.tekst),
+                           l.harTimer ? CsvTal(l.timer, true) : QString()};
+        // Customers without registrations and other invoicing are invoiced amounts.
+        const bool fakturabeloeb = l.art == CLinie::CArt::UdenRegistreringer || l.art == CLinie::CArt::OevrigFakturering;
+        felter << (l.harBeloeb && !fakturabeloeb ? CsvTal(l.beloeb, false) : QString());
+        if (r.faktureret)
+            felter << (fakturabeloeb ? CsvTal(l.beloeb, false) : l.harFaktureret ? CsvTal(l.faktureret, false) : QString());
+        linier << felter.join(u';');
+    }
+    return "\xEF\xBB\xBF" + linier.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+}
+
+} // namespace CRapport

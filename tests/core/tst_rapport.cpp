@@ -1,0 +1,232 @@
+#include "core/reports/rapport.h"
+
+#include "testdb.h"
+
+#include <QTest>
+
+using namespace CRapport;
+using CA = CLinie::CArt;
+
+class TstRapport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void tilbud();
+    void valglister();
+    void etKundeniveau();
+    void kunderOgMedarbejdere();
+    void medarbejdereOgKunder();
+    void ingenRaekkerMedFakturerede();
+    void kommentarer();
+    void udenPeriode();
+    void fravalg();
+    void csv();
+
+private:
+    CResultat Lav(QList<int> arter, bool faktureret = false, bool kommentarer = false);
+    CTestDatabase* m_db = nullptr;
+    CDbSession* m_s = nullptr;
+};
+
+namespace {
+
+// The lines as "art|niveau|tekst+tillæg|timer|beløb|faktureret", numbers where the line has them.
+QStringList Tekst(const CResultat& r)
+{
+    QStringList ud;
+    for (const CLinie& l : r.linier) {
+        if (l.art == CA::Frem || l.art == CA::Titel || l.art == CA::Kolonner)
+            continue;
+        QString s;
+        switch (l.art) {
+        case CA::Overskrift: s = QStringLiteral("H"); break;
+        case CA::Sum: s = QStringLiteral("S"); break;
+        case CA::Kommentar: s = QStringLiteral("K"); break;
+        case CA::OevrigFakturering: s = QStringLiteral("O"); break;
+        case CA::UdenRegistreringer: s = QStringLiteral("U"); break;
+        case CA::Ialt: s = QStringLiteral("I"); break;
+        case CA::Streg: s = QStringLiteral("---"); break;
+        default: break;
+        }
+        if (l.art != CA::Streg) {
+            s += QStringLiteral("|%1|%2").arg(l.niveau).arg(l.tekst + l.tillaeg);
+            if (l.harTimer)
+                s += QStringLiteral("|%1").arg(l.timer);
+            if (l.harBeloeb)
+                s += QStringLiteral("|%1").arg(l.beloeb);
+            if (l.harFaktureret)
+                s += QStringLiteral("|%1").arg(l.faktureret);
+        }
+        ud << s;
+    }
+    return ud;
+}
+
+} // namespace
+
+// Customers 0 (no name), 5, 6, and 7 with an invoice but no registrations; case 1 of 5 in
+// January, case 2 of 6 without period, the independent case 3 of the own business. Bo's
+// 500 on case 1 is on an invoice of srcialt 1000 and ialt 900; customer 5 has an invoice of
+// 100 without registrations.
+void TstRapport::init()
+{
+    m_db = new CTestDatabase;
+    m_s = &m_db->session;
+    for (const char* sql : {
+             "delete from Kunder",
+             "insert into Medarbejdere (nr, navn) values (1, 'Anne'), (2, 'Bo')",
+             "insert into Kunder (nr, navn) values (0, ''), (5, 'Fem'), (6, 'Seks; \"6\"'), (7, 'Syv')",
+             "insert into Periode (id, txt, idtxt) values (1, 'Januar', '')",
+             "insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', '', 'R')",
+             "insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values "
+             "(1, 5, 1, 1, -1, '', '', ''), (2, 6, -1, 1, -1, '', '', ''), (3, 0, -1, -1, -1, 'Intern', '', '')",
+             "insert into Sager (id, sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+             "(1, 1, 1, 2, 450, 900, '2026-01-05', 'Møde', 0), (2, 1, 2, 1, 500, 500, '2026-01-06', 'Møde', 1),"
+             "(3, 1, 1, 1, 450, 450, '2026-01-07', 'Andet', 0), (4, 2, 2, 3, 500, 1500, '2026-02-01', '', 0),"
+             "(5, 3, 1, 1.5, 0, 0, '2026-02-02', '', 0)",
+             "insert into Faktura (id, nr, kundenr, dato, srcialt, ialt) values (1, '1', 5, '2026-01-31', 1000, 900),"
+             "(2, '2', 7, '2026-03-10', 0, 300), (3, '3', 5, '2026-01-31', 0, 100)",
+             "insert into src (sagid, faktid) values (2, 1)",
+         })
+        m_s->Udfoer(QString::fromUtf8(sql));
+}
+
+void TstRapport::cleanup() { delete m_db; }
+
+CResultat TstRapport::Lav(QList<int> arter, bool faktureret, bool kommentarer)
+{
+    CIndstillinger ind;
+    ind.arter = arter;
+    ind.lister = CValgLister::Laes(*m_s);
+    ind.faktureret = faktureret;
+    ind.kommentarer = kommentarer;
+    const CResultat r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
+    return r;
+}
+
+void TstRapport::tilbud()
+{
+    QCOMPARE(Tilbud({Kunder}), (QList<int>{Perioder, Medarbejdere, AlleSager, SelvstaendigeSager, Hovedgrupper, Undergrupper, Dage}));
+    QCOMPARE(Tilbud({AlleSager}), (QList<int>{Perioder, Kunder, Medarbejdere, Dage}));
+    QCOMPARE(Tilbud({Dage, Kunder}), (QList<int>{Perioder, Medarbejdere, AlleSager, SelvstaendigeSager, Hovedgrupper, Undergrupper}));
+    QCOMPARE(Tilbud({Kunder, Hovedgrupper, Medarbejdere}), (QList<int>{Perioder, Dage}));
+}
+
+void TstRapport::valglister()
+{
+    const CValgLister l = CValgLister::Laes(*m_s);
+    QCOMPARE(l.kunder.value(0).tekst, QStringLiteral("Egen forretning"));
+    QCOMPARE(l.kunder.value(1).tekst, QStringLiteral("5 Fem"));
+    QCOMPARE(l.sager.size(), 1);
+    QCOMPARE(l.sager[0].tekst, QStringLiteral("Intern - "));
+    QCOMPARE(l.grupper.value(0).tekst, QStringLiteral("R Rådgivning"));
+    QCOMPARE(l.medarbejdere.value(1).id, 2);
+}
+
+// One line per customer, no headers; the total after a rule. The sums agree with SQL's.
+void TstRapport::etKundeniveau()
+{
+    const CResultat r = Lav({Kunder});
+    QVERIFY(r.fuldstaendig);
+    QCOMPARE(Tekst(r), (QStringList{QStringLiteral("S|0|Egen forretning|1.5|0"), QStringLiteral("S|0|5 Fem|4|1850"),
+                                    QStringLiteral("S|0|6 Seks; \"6\"|3|1500"), QStringLiteral("---"), QStringLiteral("I|0|Ialt|8.5|3350")}));
+    QCOMPARE(r.linier.back().timer, Antal(*m_s, QStringLiteral("select sum(antal) * 2 from Sager")) / 2.0);
+    QCOMPARE(r.linier.back().beloeb, double(Antal(*m_s, QStringLiteral("select sum(ialt) from Sager"))));
+    QCOMPARE(r.linier[0].tekst, QStringLiteral("15/12 2026  "));   // the own business has no name
+}
+
+// Customers then employees, with invoiced amounts: a header per customer, a line per
+// employee, other invoicing, a rule and the customer's sum with " ialt"; the customer without
+// registrations after the last; the invoiced share 500 / 1000 × 900 = 450.
+void TstRapport::kunderOgMedarbejdere()
+{
+    const CResultat r = Lav({Kunder, Medarbejdere}, true);
+    QCOMPARE(Tekst(r), (QStringList{
+                           QStringLiteral("H|0|Egen forretning"), QStringLiteral("S|1|Anne|1.5|0|0"), QStringLiteral("---"),
+                           QStringLiteral("S|0|Egen forretning ialt|1.5|0|0"),
+                           QStringLiteral("H|0|5 Fem"), QStringLiteral("S|1|Anne|3|1350|0"), QStringLiteral("S|1|Bo|1|500|450"),
+                           QStringLiteral("O|1|Øvrig fakturering|100"), QStringLiteral("---"), QStringLiteral("S|0|5 Fem ialt|4|1850|550"),
+                           QStringLiteral("H|0|6 Seks; \"6\""), QStringLiteral("S|1|Bo|3|1500|0"), QStringLiteral("---"),
+                           QStringLiteral("S|0|6 Seks; \"6\" ialt|3|1500|0"),
+                           QStringLiteral("U|0|7 Syv|300"), QStringLiteral("---"), QStringLiteral("I|0|Ialt|8.5|3350|850"),
+                       }));
+}
+
+// Employees then customers: the employee's sum follows a rule and carries " ialt".
+void TstRapport::medarbejdereOgKunder()
+{
+    const QStringList t = Tekst(Lav({Medarbejdere, Kunder}));
+    QCOMPARE(t.mid(0, 5), (QStringList{QStringLiteral("H|0|Anne"), QStringLiteral("S|1|Egen forretning|1.5|0"),
+                                       QStringLiteral("S|1|5 Fem|3|1350"), QStringLiteral("---"), QStringLiteral("S|0|Anne ialt|4.5|1350")}));
+}
+
+// An interval without registrations: the heading, the invoiced customer of the interval, Ialt 0.
+void TstRapport::ingenRaekkerMedFakturerede()
+{
+    CIndstillinger ind;
+    ind.arter = {Kunder};
+    ind.lister = CValgLister::Laes(*m_s);
+    ind.faktureret = true;
+    ind.interval = true;
+    ind.fra = QDate(2026, 3, 1);
+    ind.til = QDate(2026, 3, 31);
+    const CResultat r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
+    QCOMPARE(r.linier[0].tekst, QStringLiteral("15/12 2026     1/3-26 - 31/3-26"));   // the own business has no name
+    QCOMPARE(Tekst(r), (QStringList{QStringLiteral("U|0|7 Syv|300"), QStringLiteral("---"), QStringLiteral("I|0|Ialt|0|0|300")}));
+}
+
+// Comments of the deepest group, merged by text and in byte order, before its sum.
+void TstRapport::kommentarer()
+{
+    const QStringList t = Tekst(Lav({Kunder}, false, true));
+    QCOMPARE(t.mid(1, 3), (QStringList{QStringLiteral("K|0|Andet|1|450"), QStringLiteral("K|0|Møde|3|1400"), QStringLiteral("S|0|5 Fem|4|1850")}));
+}
+
+void TstRapport::udenPeriode()
+{
+    const QStringList t = Tekst(Lav({Perioder}));
+    QCOMPARE(t.mid(0, 2), (QStringList{QStringLiteral("S|0|Uden periodeangivelse|4.5|1500"), QStringLiteral("S|0|Januar|4|1850")}));
+}
+
+// A deselected customer leaves the report; every customer deselected leaves the total alone.
+void TstRapport::fravalg()
+{
+    CIndstillinger ind;
+    ind.arter = {Kunder, Dage};
+    ind.lister = CValgLister::Laes(*m_s);
+    for (CValg& v : ind.lister.kunder)
+        v.valgt = v.id == 6;
+    CResultat r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
+    QCOMPARE(Tekst(r), (QStringList{QStringLiteral("H|0|6 Seks; \"6\""), QStringLiteral("S|1|1/2 søndag|3|1500"), QStringLiteral("---"),
+                                    QStringLiteral("S|0|6 Seks; \"6\" ialt|3|1500"),
+                                    QStringLiteral("---"), QStringLiteral("I|0|Ialt|3|1500")}));
+    for (CValg& v : ind.lister.kunder)
+        v.valgt = false;
+    r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
+    QCOMPARE(Tekst(r), (QStringList{QStringLiteral("I|0|Ialt|0|0")}));
+}
+
+void TstRapport::csv()
+{
+    const QByteArray forventet = "\xEF\xBB\xBF"
+                                 "Niveau;Art;Tekst;Timer;Beløb;Faktureret\r\n"
+                                 "1;overskrift;Egen forretning;;;\r\n"
+                                 "2;sum;Anne;1,5;0,00;0,00\r\n"
+                                 "1;sum;Egen forretning;1,5;0,00;0,00\r\n"
+                                 "1;overskrift;5 Fem;;;\r\n"
+                                 "2;sum;Anne;3;1350,00;0,00\r\n"
+                                 "2;sum;Bo;1;500,00;450,00\r\n"
+                                 "1;øvrig fakturering;Øvrig fakturering;;;100,00\r\n"
+                                 "1;sum;5 Fem;4;1850,00;550,00\r\n"
+                                 "1;overskrift;\"6 Seks; \"\"6\"\"\";;;\r\n"
+                                 "2;sum;Bo;3;1500,00;0,00\r\n"
+                                 "1;sum;\"6 Seks; \"\"6\"\"\";3;1500,00;0,00\r\n"
+                                 "0;uden registreringer;7 Syv;;;300,00\r\n"
+                                 "0;ialt;Ialt;8,5;3350,00;850,00\r\n";
+    QCOMPARE(Csv(Lav({Kunder, Medarbejdere}, true)), forventet);
+}
+
+QTEST_GUILESS_MAIN(TstRapport)
+#include "tst_rapport.moc"
