@@ -8,6 +8,7 @@
 
 #include "ui/invoicing/faktlistview.h"
 #include "ui/invoicing/faktview.h"
+#include "ui/printing/udskrivview.h"
 #include "ui/masterdata/ansatview.h"
 #include "ui/masterdata/kundeview.h"
 #include "ui/masterdata/prisview.h"
@@ -289,6 +290,7 @@ CFormView* CPelvaroApp::NyView(CVinduesart art)
     case CVinduesart::Sagdef: return new CSagdefView(*this);
     case CVinduesart::Fakturering: return new CFaktlistView(*this);
     case CVinduesart::Faktura: return new CFaktView(*this);
+    case CVinduesart::Udskrifter: return new CUdskrivView(*this);
     default: return new CPladsholderView(art);
     }
 }

@@ -1,0 +1,322 @@
+#include "ui/printing/udskrivview.h"
+
+#include "ui/app/kontroller.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/pelvaroapp.h"
+#include "ui/printing/opsaetningdlg.h"
+
+#include "core/base/besked.h"
+
+#include "print/rapportudskrift.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+using namespace CRapport;
+
+namespace {
+
+constexpr int niveauNr[4] = {1186, 1187, 1188, 1191};
+constexpr int radioNr[4] = {1190, 1192, 1193, 1194};
+
+const char16_t* Overskrift(int art)
+{
+    switch (art) {
+    case Perioder: return u"Vælg de perioder, der skal med på udskriften";
+    case Kunder: return u"Vælg de kunder, der skal med på udskriften";
+    case Medarbejdere: return u"Vælg de medarbejdere, der skal med på udskriften";
+    case AlleSager:
+    case SelvstaendigeSager: return u"Vælg de sager, der skal med på udskriften";
+    case Hovedgrupper:
+    case Undergrupper: return u"Vælg de grupper, der skal med på udskriften";
+    default: return u"";
+    }
+}
+
+// Fills a level's list: the dash line, then the kinds.
+void Fyld(QComboBox* c, const QList<int>& arter)
+{
+    c->clear();
+    c->addItem(Streger(), -1);
+    for (int a : arter)
+        c->addItem(ArtTekster()[a], a);
+    c->setCurrentIndex(0);
+}
+
+} // namespace
+
+CUdskrivView::CUdskrivView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Udskrifter, parent), m_app(app)
+{
+    m_lister = CValgLister::Laes(m_app.Session());
+
+    auto* niveauer = new QGroupBox(QStringLiteral("Sortering"), this);
+    auto* nLayout = new QGridLayout(niveauer);
+    for (int i = 0; i < 4; ++i) {
+        m_radioer[i] = Nummereret(new QRadioButton(QStringLiteral("%1. sortering             vælg data").arg(i + 1), niveauer), radioNr[i]);
+        m_niveauer[i] = Nummereret(new QComboBox(niveauer), niveauNr[i]);
+        m_niveauer[i]->installEventFilter(this);
+        nLayout->addWidget(m_niveauer[i], i, 0);
+        nLayout->addWidget(m_radioer[i], i, 1);
+        connect(m_niveauer[i], &QComboBox::activated, this, [this, i] { NiveauValgt(i); });
+        connect(m_radioer[i], &QRadioButton::clicked, this, [this, i] { VaelgNiveau(i); });
+    }
+    m_overskrift = Nummereret(new QLabel(this), 1189);
+    m_liste = Nummereret(new QListWidget(this), 1185);
+    m_liste->setSelectionMode(QAbstractItemView::MultiSelection);
+    m_liste->setUniformItemSizes(true);
+    m_overskrift->setBuddy(m_liste);
+    QPushButton* alle = NyKnap(QStringLiteral("&Vælg/fravælg alle"), 1133, this);
+    m_faktureret = Nummereret(new QCheckBox(QStringLiteral("Udskriv faktureret beløb"), this), 1184);
+    m_kommentarer = Nummereret(new QCheckBox(QStringLiteral("&Medtag kommentarer"), this), 1197);
+    m_interval = Nummereret(new QCheckBox(QStringLiteral("Medtag kun data indenfor tidsinterval"), this), 1181);
+    m_fra = Nummereret(new QDateEdit(QDate::currentDate(), this), 1182);
+    m_til = Nummereret(new QDateEdit(QDate::currentDate(), this), 1183);
+    for (QDateEdit* d : {m_fra, m_til}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        d->setEnabled(false);
+    }
+    QPushButton* udskriv = NyKnap(QStringLiteral("&Udskriv..."), 1129, this);
+    QPushButton* vis = NyKnap(QStringLiteral("&Vis udskrift"), 1130, this, true);
+    QPushButton* pdf = NyKnap(QStringLiteral("&Gem som PDF..."), 1134, this);
+    QPushButton* csv = NyKnap(QStringLiteral("Gem som &CSV..."), 1135, this);
+    QPushButton* opsaetning = NyKnap(QStringLiteral("&Opsætning..."), 1131, this);
+    QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1128, this);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(niveauer, 0, 0);
+    auto* valg = new QVBoxLayout;
+    valg->addWidget(m_overskrift);
+    valg->addWidget(m_liste, 1);
+    valg->addWidget(alle, 0, Qt::AlignLeft);
+    layout->addLayout(valg, 0, 1, 3, 1);
+    auto* muligheder = new QVBoxLayout;
+    muligheder->addWidget(m_faktureret);
+    muligheder->addWidget(m_kommentarer);
+    muligheder->addWidget(m_interval);
+    auto* datoer = new QHBoxLayout;
+    datoer->addWidget(Nummereret(Ledetekst(QStringLiteral("Fra"), m_fra, this), 1195));
+    datoer->addWidget(m_fra);
+    datoer->addWidget(Nummereret(Ledetekst(QStringLiteral("Til"), m_til, this), 1196));
+    datoer->addWidget(m_til);
+    datoer->addStretch();
+    muligheder->addLayout(datoer);
+    muligheder->addStretch();
+    layout->addLayout(muligheder, 1, 0);
+    auto* knapper = new QHBoxLayout;
+    for (QPushButton* k : {udskriv, vis, pdf, csv, opsaetning})
+        knapper->addWidget(k);
+    knapper->addStretch();
+    knapper->addWidget(luk);
+    layout->addLayout(knapper, 3, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+
+    m_niveauer[0]->clear();
+    for (int a = 0; a < AntalArter; ++a)
+        m_niveauer[0]->addItem(ArtTekster()[a], a);
+    m_niveauer[0]->setCurrentIndex(Perioder);
+    m_radioer[0]->setChecked(true);
+    NiveauValgt(0);
+
+    connect(alle, &QPushButton::clicked, this, &CUdskrivView::VaelgAlle);
+    connect(m_interval, &QCheckBox::toggled, this, [this](bool til) {
+        m_fra->setEnabled(til);
+        m_til->setEnabled(til);
+    });
+    const auto udskrivning = [this](auto&& funktion) {
+        return [this, funktion] {
+            if (CDokument dok = Dokument())
+                funktion(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), dok);
+        };
+    };
+    connect(udskriv, &QPushButton::clicked, this, udskrivning(UdskrivDokument));
+    connect(vis, &QPushButton::clicked, this, udskrivning(VisDokument));
+    connect(pdf, &QPushButton::clicked, this, udskrivning(GemDokumentSomPdf));
+    connect(csv, &QPushButton::clicked, this, &CUdskrivView::GemCsv);
+    connect(opsaetning, &QPushButton::clicked, this, [this] {
+        COpsaetningDlg dlg(m_app, this);
+        dlg.exec();
+    });
+    connect(luk, &QPushButton::clicked, this, [this] { parentWidget()->close(); });
+}
+
+int CUdskrivView::Art(int niveau) const
+{
+    const QVariant v = m_niveauer[niveau]->currentData();
+    return v.isValid() ? v.toInt() : -1;
+}
+
+bool CUdskrivView::eventFilter(QObject* objekt, QEvent* haendelse)
+{
+    if (haendelse->type() == QEvent::FocusIn)
+        for (int i = 0; i < 4; ++i)
+            if (objekt == m_niveauer[i])
+                VaelgNiveau(i);
+    return CFormView::eventFilter(objekt, haendelse);
+}
+
+void CUdskrivView::VaelgNiveau(int niveau)
+{
+    m_radioer[niveau]->setChecked(true);
+    Vis(Art(niveau));
+}
+
+void CUdskrivView::NiveauValgt(int niveau)
+{
+    // The levels below offer what the levels above leave, and start unused.
+    QList<int> brugte;
+    for (int i = 0; i <= niveau; ++i)
+        if (Art(i) >= 0)
+            brugte << Art(i);
+    if (niveau < 3) {
+        const bool brugt = Art(niveau) >= 0;
+        Fyld(m_niveauer[niveau + 1], Tilbud(brugte));
+        m_niveauer[niveau + 1]->setEnabled(brugt);
+        m_radioer[niveau + 1]->setEnabled(brugt);
+        for (int i = niveau + 2; i < 4; ++i) {
+            Fyld(m_niveauer[i], {});
+            m_niveauer[i]->setEnabled(false);
+            m_radioer[i]->setEnabled(false);
+        }
+    }
+    VaelgNiveau(niveau);
+}
+
+QList<CValg>* CUdskrivView::Liste(int art)
+{
+    switch (art) {
+    case Perioder: return &m_lister.perioder;
+    case Kunder: return &m_lister.kunder;
+    case Medarbejdere: return &m_lister.medarbejdere;
+    case SelvstaendigeSager: return &m_lister.sager;
+    case Hovedgrupper:
+    case Undergrupper: return &m_lister.grupper;
+    default: return nullptr;
+    }
+}
+
+void CUdskrivView::GemValg()
+{
+    // The list box's rows are the shown list's items; for all cases, the groups follow the cases.
+    int raekke = 0;
+    const auto gem = [&](QList<CValg>& liste) {
+        for (CValg& v : liste)
+            if (raekke < m_liste->count())
+                v.valgt = m_liste->item(raekke++)->isSelected();
+    };
+    if (m_vist == AlleSager) {
+        gem(m_lister.sager);
+        gem(m_lister.grupper);
+    } else if (QList<CValg>* l = Liste(m_vist)) {
+        gem(*l);
+    }
+}
+
+void CUdskrivView::Vis(int art)
+{
+    if (art == m_vist)
+        return;
+    GemValg();
+    m_vist = art;
+    m_liste->clear();
+    m_overskrift->setText(QString::fromUtf16(Overskrift(art)));
+    QList<const CValg*> valg;
+    if (art == AlleSager) {
+        for (const CValg& v : m_lister.sager)
+            valg << &v;
+        for (const CValg& v : m_lister.grupper)
+            valg << &v;
+    } else if (QList<CValg>* l = Liste(art)) {
+        for (const CValg& v : *l)
+            valg << &v;
+    }
+    QStringList tekster;
+    for (const CValg* v : valg)
+        tekster << v->tekst;
+    m_liste->addItems(tekster);
+    for (int i = 0; i < valg.size(); ++i)
+        m_liste->item(i)->setSelected(valg[i]->valgt);
+}
+
+void CUdskrivView::VaelgAlle()
+{
+    if (static_cast<int>(m_liste->selectedItems().size()) < m_liste->count())
+        m_liste->selectAll();
+    else
+        m_liste->clearSelection();
+}
+
+CIndstillinger CUdskrivView::Indstillinger()
+{
+    GemValg();
+    CIndstillinger ind;
+    for (int i = 0; i < 4 && Art(i) >= 0; ++i)
+        ind.arter << Art(i);
+    ind.lister = m_lister;
+    ind.interval = m_interval->isChecked();
+    ind.fra = m_fra->date();
+    ind.til = m_til->date();
+    ind.kommentarer = m_kommentarer->isChecked();
+    ind.faktureret = m_faktureret->isChecked();
+    return ind;
+}
+
+std::shared_ptr<CResultat> CUdskrivView::Beregn()
+{
+    const CIndstillinger ind = Indstillinger();
+    QProgressDialog fremdrift(QStringLiteral("Udskriften beregnes ..."), QStringLiteral("&Afbryd"), 0, 0, this);
+    fremdrift.setWindowTitle(QStringLiteral("Udskrifter"));
+    fremdrift.setWindowModality(Qt::WindowModal);
+    fremdrift.setMinimumDuration(400);
+    auto r = std::make_shared<CResultat>(Lav(m_app.Session(), ind, QDate::currentDate(), [&](qint64 raekker) {
+        fremdrift.setLabelText(QStringLiteral("Udskriften beregnes ... %L1 registreringer læst").arg(raekker));
+        fremdrift.setValue(0);
+        QApplication::processEvents();
+        return !fremdrift.wasCanceled();
+    }));
+    fremdrift.reset();
+    if (!r->fuldstaendig) {
+        VisBesked(r->fejl, CBeskedIkon::Advarsel);
+        return nullptr;
+    }
+    return r;
+}
+
+CDokument CUdskrivView::Dokument()
+{
+    const std::shared_ptr<CResultat> r = Beregn();
+    if (!r)
+        return {};
+    return {[r](CUdskrift& u) { UdskrivRapport(u, *r); }, true, QStringLiteral("Udskrift.pdf")};
+}
+
+void CUdskrivView::GemCsv()
+{
+    const std::shared_ptr<CResultat> r = Beregn();
+    if (!r)
+        return;
+    const QString fil = QFileDialog::getSaveFileName(this, QStringLiteral("Gem som CSV"), QDir::home().filePath(QStringLiteral("Udskrift.csv")),
+                                                     QStringLiteral("CSV-filer (*.csv)"));
+    if (fil.isEmpty())
+        return;
+    QSaveFile ud(fil);
+    const QByteArray bytes = Csv(*r);
+    if (!ud.open(QIODevice::WriteOnly) || ud.write(bytes) != bytes.size() || !ud.commit())
+        VisBesked(QStringLiteral("CSV-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil)), CBeskedIkon::Fejl,
+                  CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+}

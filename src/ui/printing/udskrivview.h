@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/app/formview.h"
+
+#include "core/reports/rapport.h"
+
+#include <memory>
+
+class CPelvaroApp;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+
+// The reports: up to four levels, the items of each, a date interval and the options; the
+// report printed, previewed, or saved as PDF or CSV.
+class CUdskrivView : public CFormView
+{
+    Q_OBJECT
+public:
+    explicit CUdskrivView(CPelvaroApp& app, QWidget* parent = nullptr);
+
+    bool KanUdskrive() const override { return true; }
+    CDokument Dokument() override;
+
+    // The report's settings as the form shows them.
+    CRapport::CIndstillinger Indstillinger();
+    // The report computed with a progress dialog; null (the user told) when it is not complete.
+    std::shared_ptr<CRapport::CResultat> Beregn();
+    void GemCsv();
+
+protected:
+    bool eventFilter(QObject* objekt, QEvent* haendelse) override;
+
+private:
+    int Art(int niveau) const;   // the kind chosen on a level (0-3), -1 none
+    void NiveauValgt(int niveau);
+    void VaelgNiveau(int niveau);
+    void Vis(int art);
+    void GemValg();
+    QList<CRapport::CValg>* Liste(int art);
+    void VaelgAlle();
+
+    CPelvaroApp& m_app;
+    CRapport::CValgLister m_lister;
+    int m_vist = -1;
+    QComboBox* m_niveauer[4];
+    QRadioButton* m_radioer[4];
+    QLabel* m_overskrift;
+    QListWidget* m_liste;
+    QCheckBox* m_faktureret;
+    QCheckBox* m_kommentarer;
+    QCheckBox* m_interval;
+    QDateEdit* m_fra;
+    QDateEdit* m_til;
+};

@@ -1,0 +1,173 @@
+#include "testdb.h"
+#include "testhjaelp.h"
+
+#include "ui/app/pelvaroapp.h"
+#include "ui/printing/udskrivview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString Indgange(QComboBox* c)
+{
+    QStringList t;
+    for (int i = 0; i < c->count(); ++i)
+        t << c->itemText(i);
+    return t.join(u'|');
+}
+
+void Vaelg(QComboBox* c, const QString& tekst)
+{
+    const int i = c->findText(tekst);
+    QVERIFY(i >= 0);
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+} // namespace
+
+class TstUdskrivView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void niveauer();
+    void valgBevares();
+    void csv();
+
+private:
+    CUdskrivView* View() { return qobject_cast<CUdskrivView*>(m_app->OpenView(CVinduesart::Udskrifter)); }
+    QTemporaryDir* m_mappe = nullptr;
+    CPelvaroApp* m_app = nullptr;
+};
+
+void TstUdskrivView::initTestCase()
+{
+    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
+}
+
+void TstUdskrivView::init()
+{
+    m_mappe = new QTemporaryDir;
+    {
+        CDbSession s;
+        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(s);
+        for (const char* sql : {"insert into Medarbejdere (nr, navn) values (1, '@Anne')",
+                                "insert into Kunder (nr, navn) values (5, 'Fem'), (6, '=Seks')",
+                                "insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                                "values (1, 5, -1, -1, -1, 'Tag', '', ''), (2, 6, -1, -1, -1, 'Mur', '', '')",
+                                "insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                                "(1, 1, 2, 450, 900, '2026-01-05', '', 0), (2, 1, 1.25, 400, 500, '2026-01-06', '', 0)"})
+            s.Udfoer(QString::fromUtf8(sql));
+    }
+    m_app = new CPelvaroApp;
+    QVERIFY(StartProgram(*m_app, m_mappe->path()));
+}
+
+void TstUdskrivView::cleanup()
+{
+    delete m_app;
+    delete m_mappe;
+}
+
+// What each level offers, and resetting the levels below.
+void TstUdskrivView::niveauer()
+{
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_2, Qt::AltModifier);
+    CUdskrivView* v = View();
+    QVERIFY(v);
+    auto* n1 = Felt<QComboBox>(v, 1186);
+    auto* n2 = Felt<QComboBox>(v, 1187);
+    auto* n3 = Felt<QComboBox>(v, 1188);
+    auto* n4 = Felt<QComboBox>(v, 1191);
+    Vaelg(n1, QStringLiteral("Kunder"));
+    QCOMPARE(Indgange(n2), QStringLiteral("-----------------|Perioder|Medarbejdere|Alle sager|Selvstændige sager|Hovedgrupper|"
+                                          "Hoved-/undergrupper|Dage (hver dag for sig)"));
+    QVERIFY(!n3->isEnabled());
+    Vaelg(n2, QStringLiteral("Hovedgrupper"));
+    QCOMPARE(Indgange(n3), QStringLiteral("-----------------|Perioder|Medarbejdere|Dage (hver dag for sig)"));
+    QVERIFY(n3->isEnabled());
+    Vaelg(n3, QStringLiteral("Dage (hver dag for sig)"));
+    QCOMPARE(Indgange(n4), QStringLiteral("-----------------|Perioder|Medarbejdere"));
+    QCOMPARE(Felt<QLabel>(v, 1189)->text(), QString());
+
+    Vaelg(n1, QStringLiteral("Alle sager"));
+    QCOMPARE(Indgange(n2), QStringLiteral("-----------------|Perioder|Kunder|Medarbejdere|Dage (hver dag for sig)"));
+    QCOMPARE(Indgange(n3), QStringLiteral("-----------------"));
+    QVERIFY(!n3->isEnabled() && !n4->isEnabled() && !Felt<QRadioButton>(v, 1194)->isEnabled());
+    Vaelg(n1, QStringLiteral("Dage (hver dag for sig)"));
+    QVERIFY(!Indgange(n2).contains(u"Dage"));
+
+    QVERIFY(!Felt<QDateEdit>(v, 1182)->isEnabled());
+    Felt<QCheckBox>(v, 1181)->setChecked(true);
+    QVERIFY(Felt<QDateEdit>(v, 1182)->isEnabled() && Felt<QDateEdit>(v, 1183)->isEnabled());
+}
+
+// Choices in the list survive showing another level's items, and reach the report.
+void TstUdskrivView::valgBevares()
+{
+    CUdskrivView* v = View();
+    auto* liste = Felt<QListWidget>(v, 1185);
+    Vaelg(Felt<QComboBox>(v, 1186), QStringLiteral("Kunder"));
+    QCOMPARE(Felt<QLabel>(v, 1189)->text(), QStringLiteral("Vælg de kunder, der skal med på udskriften"));
+    QCOMPARE(liste->count(), 3);   // the own business, 5 and 6
+    QCOMPARE(liste->selectedItems().size(), 3);
+    liste->item(2)->setSelected(false);
+    Vaelg(Felt<QComboBox>(v, 1187), QStringLiteral("Medarbejdere"));
+    QCOMPARE(liste->item(0)->text(), QStringLiteral("@Anne"));
+    Felt<QRadioButton>(v, 1190)->click();
+    QCOMPARE(liste->item(2)->text(), QStringLiteral("6 =Seks"));
+    QVERIFY(!liste->item(2)->isSelected());
+    const CRapport::CIndstillinger ind = v->Indstillinger();
+    QCOMPARE(ind.arter, (QList<int>{CRapport::Kunder, CRapport::Medarbejdere}));
+    QVERIFY(!ind.lister.kunder[2].valgt && ind.lister.kunder[1].valgt);
+
+    QTest::mouseClick(Felt<QPushButton>(v, 1133), Qt::LeftButton);   // some selected: all
+    QCOMPARE(liste->selectedItems().size(), 3);
+    QTest::mouseClick(Felt<QPushButton>(v, 1133), Qt::LeftButton);   // all selected: none
+    QCOMPARE(liste->selectedItems().size(), 0);
+}
+
+// The report as CSV: a text starting with "@" cannot run as a formula.
+void TstUdskrivView::csv()
+{
+    CUdskrivView* v = View();
+    Vaelg(Felt<QComboBox>(v, 1186), QStringLiteral("Kunder"));
+    Vaelg(Felt<QComboBox>(v, 1187), QStringLiteral("Medarbejdere"));
+    const QString fil = m_mappe->filePath(QStringLiteral("u.csv"));
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        dlg->selectFile(fil);
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    QTest::mouseClick(Felt<QPushButton>(v, 1135), Qt::LeftButton);
+    QFile f(fil);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBFNiveau;Art;Tekst;Timer;Beløb\r\n"
+                                     "1;overskrift;5 Fem;;\r\n"
+                                     "2;sum;'@Anne;2;900,00\r\n"
+                                     "1;sum;5 Fem;2;900,00\r\n"
+                                     "1;overskrift;6 =Seks;;\r\n"
+                                     "2;sum;'@Anne;1,25;500,00\r\n"
+                                     "1;sum;6 =Seks;1,25;500,00\r\n"
+                                     "0;ialt;Ialt;3,25;1400,00\r\n"));
+}
+
+QTEST_MAIN(TstUdskrivView)
+#include "tst_udskrivview.moc"
