@@ -40,6 +40,7 @@ int Motor(const QString& fil, int sider)
             if (u.Side() > sider)
                 break;
         }
+        return true;
     });
     return ok ? linier : -1;
 }

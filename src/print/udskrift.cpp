@@ -20,6 +20,28 @@ QFont UdskriftSkrift(const CSettings& settings)
     return skrift;
 }
 
+CUdskrift::CUdskrift(QPagedPaintDevice* enhed, const CSettings& settings, bool sidenumre, QPainter* maler, int fra, int til)
+    : CUdskrift(static_cast<QPaintDevice*>(enhed), settings, sidenumre)
+{
+    m_loebende = true;
+    m_sideEnhed = enhed;
+    m_maler = maler;
+    m_fra = fra;
+    m_til = til;
+}
+
+bool CUdskrift::Afslut()
+{
+    if (m_loebende && m_maler && m_side >= std::max(m_fra, 1) && (m_til <= 0 || m_side <= m_til)) {
+        if (m_tegnet++ > 0 && !m_sideEnhed->newPage())
+            m_ok = false;
+        TegnSide(*m_maler, Nu());
+        Nu().clear();
+    }
+    m_loebende = false;   // drawn once
+    return m_ok;
+}
+
 CUdskrift::CUdskrift(QPaintDevice* enhed, const CSettings& settings, bool sidenumre)
     : m_enhed(enhed), m_sidenumre(sidenumre), m_bredde(enhed->width()), m_hoejde(enhed->height())
 {
@@ -99,22 +121,33 @@ const QStringList& CUdskrift::OmbrudtKolonne(const QString& tekst, double bredde
 
 void CUdskrift::NySide()
 {
-    m_sider.emplace_back();
+    if (m_loebende && m_side > 0) {
+        // The full page is drawn when it is in the range, and forgotten.
+        if (m_maler && m_side >= std::max(m_fra, 1) && (m_til <= 0 || m_side <= m_til)) {
+            if (m_tegnet++ > 0 && !m_sideEnhed->newPage())
+                m_ok = false;
+            TegnSide(*m_maler, Nu());
+        }
+        Nu().clear();
+    } else {
+        m_sider.emplace_back();
+    }
+    ++m_side;
     m_y = 0;
     if (!m_sidenumre)
         return;
     // The number centred on the printable width, its bottom on the plain bottom margin.
-    const QString nr = QString::number(m_sider.size());
+    const QString nr = QString::number(m_side);
     const QFontMetricsF& m = Maal(CSkrift::Normal);
     const int x = m_venstre + (PrintableWidth() - static_cast<int>(m.horizontalAdvance(nr))) / 2;
     const int y = m_hoejde - m_bundUdenNummer - static_cast<int>(m.height());
-    m_sider.back().push_back({nr, x, y, -1, CSkrift::Normal});
+    Nu().push_back({nr, x, y, -1, CSkrift::Normal});
 }
 
 void CUdskrift::Tekst(const QString& tekst, int x, int y, CSkrift skrift)
 {
     if (!tekst.isEmpty())
-        m_sider.back().push_back({tekst, m_venstre + x, m_top + y, -1, skrift});
+        Nu().push_back({tekst, m_venstre + x, m_top + y, -1, skrift});
 }
 
 QString CUdskrift::Afkort(const QString& tekst, double bredde) const
@@ -253,7 +286,7 @@ void CUdskrift::Title(bool tegn)
     if (tegn) {
         // Centred on the printable width from the page's edge, as the invoices have always stood.
         const int x = (PrintableWidth() - static_cast<int>(Maal(CSkrift::Titel).horizontalAdvance(titel))) / 2;
-        m_sider.back().push_back({titel, x, m_top + m_y, -1, CSkrift::Titel});
+        Nu().push_back({titel, x, m_top + m_y, -1, CSkrift::Titel});
     }
     m_y += static_cast<int>(Maal(CSkrift::Titel).height() * 1.2);
 }
@@ -270,7 +303,7 @@ void CUdskrift::RuleLine(int antal, int dybde)
     const int W = PrintableWidth();
     const int x0 = W - static_cast<int>(w8 * (antal + 1) + w9 * dybde * 1.3 + w4);
     const int y = m_top + m_y + m_linie / 4;
-    m_sider.back().push_back({QString(), m_venstre + x0, y, m_venstre + W, CSkrift::Normal});
+    Nu().push_back({QString(), m_venstre + x0, y, m_venstre + W, CSkrift::Normal});
     m_y += m_linie / 2;
 }
 
@@ -278,10 +311,14 @@ void CUdskrift::Advance(double linier) { m_y = static_cast<int>(m_y + m_linie * 
 
 void CUdskrift::Tegn(QPainter& maler, int side) const
 {
-    if (side < 1 || side > Side())
-        return;
+    if (side >= 1 && side <= static_cast<int>(m_sider.size()))
+        TegnSide(maler, m_sider[static_cast<size_t>(side - 1)]);
+}
+
+void CUdskrift::TegnSide(QPainter& maler, const CSide& side) const
+{
     int valgt = -1;
-    for (const CTegning& t : m_sider[static_cast<size_t>(side - 1)]) {
+    for (const CTegning& t : side) {
         if (t.x2 >= 0) {
             maler.drawLine(t.x, t.y, t.x2, t.y);
             continue;
@@ -311,7 +348,7 @@ bool CUdskrift::TegnSider(QPagedPaintDevice* enhed, int fra, int til) const
 }
 
 bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre,
-              const std::function<void(CUdskrift&)>& layout)
+              const std::function<bool(CUdskrift&)>& layout)
 {
     QSaveFile ud(fil);
     if (!ud.open(QIODevice::WriteOnly))
@@ -321,9 +358,14 @@ bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settin
         pdf.setResolution(1200);
         pdf.setPageLayout(QPageLayout(side, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         pdf.setCreator(QStringLiteral("Pelvaro"));
-        CUdskrift u(&pdf, settings, sidenumre);
-        layout(u);
-        if (!u.TegnSider(&pdf)) {
+        QPainter maler;
+        if (!maler.begin(&pdf)) {
+            ud.cancelWriting();
+            return false;
+        }
+        CUdskrift u(&pdf, settings, sidenumre, &maler);
+        const bool lagtUd = layout(u);
+        if (!u.Afslut() || !maler.end() || !lagtUd) {
             ud.cancelWriting();
             return false;
         }

@@ -40,7 +40,13 @@ public:
     };
     using CSide = std::vector<CTegning>;
 
+    // Keeps every page, to be drawn later (Tegn, TegnSider) or looked at.
     CUdskrift(QPaintDevice* enhed, const CSettings& settings, bool sidenumre);
+    // Draws each page as soon as it is full (pages fra..til, 0: all) and keeps none: the
+    // memory stays the same for any number of pages. Without a painter it only counts the
+    // pages. Afslut draws the last page.
+    CUdskrift(QPagedPaintDevice* enhed, const CSettings& settings, bool sidenumre, QPainter* maler, int fra = 0, int til = 0);
+    bool Afslut();
 
     // One line at x; its columns at the tab stops, the last field right-aligned at the right
     // edge (-1: the printable width). With a right edge the cursor stays on the line.
@@ -70,8 +76,8 @@ public:
     void SelectNormal() { m_valgt = CSkrift::Normal; }
 
     // The page being laid out (from 1), and the pages so far; an empty document has one.
-    int Side() const { return static_cast<int>(m_sider.size()); }
-    const std::vector<CSide>& Sider() const { return m_sider; }
+    int Side() const { return m_side; }
+    const std::vector<CSide>& Sider() const { return m_sider; }   // the pages kept
     // Draws page `side` (from 1) with the painter, which paints on a device like the one laid out for.
     void Tegn(QPainter& maler, int side) const;
     // Draws the pages fra..til (0: from the first, to the last) on the device, each on a page of its own.
@@ -91,6 +97,8 @@ private:
     const QStringList& OmbrudtKolonne(const QString& tekst, double bredde);
     void Tekst(const QString& tekst, int x, int y, CSkrift skrift);
     void NySide();
+    void TegnSide(QPainter& maler, const CSide& side) const;
+    CSide& Nu() { return m_sider.back(); }
 
     QPaintDevice* m_enhed;
     bool m_sidenumre;
@@ -112,11 +120,20 @@ private:
     QString m_ombrudtTekst;
     double m_ombrudtBredde = -1;
     QStringList m_ombrudt;
-    std::vector<CSide> m_sider;
+    std::vector<CSide> m_sider;   // every page, or only the one being laid out when drawn at once
+    int m_side = 0;
+    bool m_loebende = false;
+    QPagedPaintDevice* m_sideEnhed = nullptr;
+    QPainter* m_maler = nullptr;
+    int m_fra = 0;
+    int m_til = 0;
+    int m_tegnet = 0;
+    bool m_ok = true;
     std::vector<bool> m_nummereret;
 };
 
 // Lays the document out on a PDF of the page size at 1200 dots per inch, the pages from the
 // paper's edges, and writes it; the file is replaced only when it is complete.
+// The layout returns false when it did not finish (a failure, a cancel); nothing is written then.
 bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre,
-              const std::function<void(CUdskrift&)>& layout);
+              const std::function<bool(CUdskrift&)>& layout);

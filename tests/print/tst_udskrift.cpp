@@ -306,7 +306,10 @@ void TstUdskrift::fakturaSomPdf()
     m_settings.m_strBetaling = QStringLiteral("Netto 8 dage");
     const QString fil = f.db.mappe.filePath(QStringLiteral("Faktura 17.pdf"));
     QVERIFY(SkrivPdf(fil, QPageSize(QPageSize::A4), m_settings, false,
-                     [&](CUdskrift& u) { UdskrivFaktura(u, m_settings, f.db.session, f.id); }));
+                     [&](CUdskrift& u) {
+                         UdskrivFaktura(u, m_settings, f.db.session, f.id);
+                         return true;
+                     }));
     const QString tekst = Layout(fil);
     for (const char* del : {"Revisor Hansen", "12 34 56 78", "87 65 43 21", "5/3 2026", "FAKTURA", "Faktura nummer 17",
                             "+ moms", "25% af kr. 1.000,00", "250,00", "Ialt", "1.450,00", "Betalingsbetingelser: Netto 8 dage"})

@@ -86,8 +86,11 @@ struct CKommentar {
 class CGenerator
 {
 public:
-    CGenerator(CDbSession& session, const CIndstillinger& ind) : m_s(session), m_ind(ind), m_n(static_cast<int>(ind.arter.size())) {}
-    CResultat Koer(const QDate& idag, const std::function<bool(qint64)>& fremdrift);
+    CGenerator(CDbSession& session, const CIndstillinger& ind, const CModtager& ud)
+        : m_s(session), m_ind(ind), m_n(static_cast<int>(ind.arter.size())), m_ud(ud)
+    {
+    }
+    CStatus Koer(const QDate& idag, const CFremdrift& fremdrift);
 
 private:
     void LaesNavne();
@@ -104,14 +107,15 @@ private:
     QString GruppeTekst(int art, const CRaekke& r) const;
     QString Dag(const QString& tid) const;
 
-    void Linie(CLinie l) { m_r.linier.push_back(std::move(l)); }
+    void Linie(const CLinie& l) { m_ud(l); }
     void Frem(double n) { Linie({CLinie::CArt::Frem, 0, {}, {}, false, 0, false, 0, false, 0, n, 0}); }
     void Streg(int dybde) { Linie({CLinie::CArt::Streg, 0, {}, {}, false, 0, false, 0, false, 0, 0, dybde}); }
 
     CDbSession& m_s;
     const CIndstillinger& m_ind;
     int m_n;
-    CResultat m_r;
+    const CModtager& m_ud;
+    CStatus m_status;
     QHash<qint32, QString> m_perioder;
     QHash<qint32, CGruppeTekst> m_hoved, m_under;
     std::array<QSet<qint32>, AntalArter> m_valgte;
@@ -250,8 +254,7 @@ void CGenerator::UdenRegistreringer(qint32 over, qint32 under, bool erstatNavn)
         if (m_n > 1)
             Frem(0.5);
         QString tekst = u.nr == 0 ? (navn.isEmpty() && erstatNavn ? egenForretning : navn) : QStringLiteral("%1 %2").arg(u.nr).arg(navn);
-        CLinie l{CLinie::CArt::UdenRegistreringer, 0, tekst, {}, false, 0, true, u.beloeb, false, 0, 0, 0};
-        Linie(std::move(l));
+        Linie({CLinie::CArt::UdenRegistreringer, 0, tekst, {}, false, 0, true, u.beloeb, false, 0, 0, 0});
         m_ialt.faktureret += u.beloeb;
     }
 }
@@ -282,7 +285,7 @@ void CGenerator::Luk(int fra, const CRaekke& nu, bool slut)
     const bool kundeNiveau = m_ind.arter[0] == Kunder;
     double O = 0;
     bool resten = false;
-    if (m_ind.faktureret && kundeNiveau)
+    if (m_ind.faktureret && kundeNiveau && fra == 0)   // only a customer's sum line uses it
         O = OevrigFakturering(f.kundenr);
     if (slut)
         for (const CUden& u : m_uden)
@@ -359,7 +362,7 @@ void CGenerator::Behandl(const CRaekke& r, bool slut)
                 fra = L;
                 break;
             }
-    if (!m_foerste)
+    if (!m_foerste && fra < m_n)
         Luk(fra, r, slut);
     if (slut)
         return;
@@ -389,10 +392,8 @@ void CGenerator::Behandl(const CRaekke& r, bool slut)
     m_start = false;
 }
 
-CResultat CGenerator::Koer(const QDate& idag, const std::function<bool(qint64)>& fremdrift)
+CStatus CGenerator::Koer(const QDate& idag, const CFremdrift& fremdrift)
 {
-    m_r.antalNiveauer = m_n;
-    m_r.faktureret = m_ind.faktureret;
     LaesNavne();
     // The selections of the levels that leave something out.
     const auto saet = [&](int art, const QList<CValg>& liste) {
@@ -460,15 +461,11 @@ CResultat CGenerator::Koer(const QDate& idag, const std::function<bool(qint64)>&
             r.andel = q.Kommatal(14);
             Behandl(r, false);
             if ((++laest & 0x3fff) == 0 && fremdrift && !fremdrift(laest)) {
-                m_r.fuldstaendig = false;
-                m_r.fejl = QStringLiteral("Udskriften blev afbrudt.");
-                return m_r;
+                return {false, QStringLiteral("Udskriften blev afbrudt.")};
             }
         }
     } catch (const CDbFejl& fejl) {
-        m_r.fuldstaendig = false;
-        m_r.fejl = QStringLiteral("Registreringerne kunne ikke læses, så udskriften er ikke fuldstændig.\n%1").arg(fejl.Beskrivelse());
-        return m_r;
+        return {false, QStringLiteral("Registreringerne kunne ikke læses, så udskriften er ikke fuldstændig.\n%1").arg(fejl.Beskrivelse())};
     }
     Behandl(m_forrige, true);
 
@@ -479,7 +476,7 @@ CResultat CGenerator::Koer(const QDate& idag, const std::function<bool(qint64)>&
     Frem(0.5);
     Linie({CLinie::CArt::Ialt, 0, QStringLiteral("Ialt"), {}, true, m_ialt.timer, true, m_ialt.beloeb, m_ind.faktureret,
            m_ialt.faktureret, 0, 0});
-    return m_r;
+    return {};
 }
 
 // A number as a spreadsheet reads it: decimal comma, no thousands separator.
@@ -559,44 +556,59 @@ CValgLister CValgLister::Laes(CDbSession& session)
     return l;
 }
 
-CResultat Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const std::function<bool(qint64)>& fremdrift)
+CStatus Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const CModtager& ud, const CFremdrift& fremdrift)
 {
-    if (ind.arter.isEmpty() || ind.arter.size() > 4) {
-        CResultat r;
-        r.fuldstaendig = false;
-        r.fejl = QStringLiteral("Vælg mindst én sortering.");
-        return r;
-    }
-    CGenerator g(session, ind);
+    if (ind.arter.isEmpty() || ind.arter.size() > 4)
+        return {false, QStringLiteral("Vælg mindst én sortering.")};
+    CGenerator g(session, ind, ud);
     return g.Koer(idag, fremdrift);
+}
+
+CResultat Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const CFremdrift& fremdrift)
+{
+    CResultat r;
+    r.antalNiveauer = static_cast<int>(ind.arter.size());
+    r.faktureret = ind.faktureret;
+    const CStatus s = Lav(session, ind, idag, [&r](const CLinie& l) { r.linier.push_back(l); }, fremdrift);
+    r.fuldstaendig = s.fuldstaendig;
+    r.fejl = s.fejl;
+    return r;
+}
+
+QByteArray CsvHoved(bool faktureret)
+{
+    return "\xEF\xBB\xBF"
+        + (faktureret ? QStringLiteral("Niveau;Art;Tekst;Timer;Beløb;Faktureret\r\n") : QStringLiteral("Niveau;Art;Tekst;Timer;Beløb\r\n")).toUtf8();
+}
+
+QByteArray CsvLinie(const CLinie& l, bool faktureret)
+{
+    QString art;
+    int niveau = l.niveau + 1;
+    switch (l.art) {
+    case CLinie::CArt::Overskrift: art = QStringLiteral("overskrift"); break;
+    case CLinie::CArt::Sum: art = QStringLiteral("sum"); break;
+    case CLinie::CArt::Kommentar: art = QStringLiteral("kommentar"); break;
+    case CLinie::CArt::OevrigFakturering: art = QStringLiteral("øvrig fakturering"); niveau = 1; break;
+    case CLinie::CArt::UdenRegistreringer: art = QStringLiteral("uden registreringer"); niveau = 0; break;
+    case CLinie::CArt::Ialt: art = QStringLiteral("ialt"); niveau = 0; break;
+    default: return {};
+    }
+    QStringList felter{QString::number(niveau), art, CsvTekst(l.tekst), l.harTimer ? CsvTal(l.timer, true) : QString()};
+    // Customers without registrations and other invoicing are invoiced amounts.
+    const bool fakturabeloeb = l.art == CLinie::CArt::UdenRegistreringer || l.art == CLinie::CArt::OevrigFakturering;
+    felter << (l.harBeloeb && !fakturabeloeb ? CsvTal(l.beloeb, false) : QString());
+    if (faktureret)
+        felter << (fakturabeloeb ? CsvTal(l.beloeb, false) : l.harFaktureret ? CsvTal(l.faktureret, false) : QString());
+    return (felter.join(u';') + QStringLiteral("\r\n")).toUtf8();
 }
 
 QByteArray Csv(const CResultat& r)
 {
-    QStringList linier;
-    linier << (r.faktureret ? QStringLiteral("Niveau;Art;Tekst;Timer;Beløb;Faktureret") : QStringLiteral("Niveau;Art;Tekst;Timer;Beløb"));
-    for (const CLinie& l : r.linier) {
-        QString art;
-        int niveau = l.niveau + 1;
-        switch (l.art) {
-        case CLinie::CArt::Overskrift: art = QStringLiteral("overskrift"); break;
-        case CLinie::CArt::Sum: art = QStringLiteral("sum"); break;
-        case CLinie::CArt::Kommentar: art = QStringLiteral("kommentar"); break;
-        case CLinie::CArt::OevrigFakturering: art = QStringLiteral("øvrig fakturering"); niveau = 1; break;
-        case CLinie::CArt::UdenRegistreringer: art = QStringLiteral("uden registreringer"); niveau = 0; break;
-        case CLinie::CArt::Ialt: art = QStringLiteral("ialt"); niveau = 0; break;
-        default: continue;
-        }
-        QStringList felter{QString::number(niveau), art, CsvTekst(l.tekst),
-                           l.harTimer ? CsvTal(l.timer, true) : QString()};
-        // Customers without registrations and other invoicing are invoiced amounts.
-        const bool fakturabeloeb = l.art == CLinie::CArt::UdenRegistreringer || l.art == CLinie::CArt::OevrigFakturering;
-        felter << (l.harBeloeb && !fakturabeloeb ? CsvTal(l.beloeb, false) : QString());
-        if (r.faktureret)
-            felter << (fakturabeloeb ? CsvTal(l.beloeb, false) : l.harFaktureret ? CsvTal(l.faktureret, false) : QString());
-        linier << felter.join(u';');
-    }
-    return "\xEF\xBB\xBF" + linier.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    QByteArray ud = CsvHoved(r.faktureret);
+    for (const CLinie& l : r.linier)
+        ud += CsvLinie(l, r.faktureret);
+    return ud;
 }
 
 } // namespace CRapport

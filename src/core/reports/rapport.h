@@ -73,12 +73,25 @@ struct CResultat {
     QString fejl;
 };
 
-// Walks the registrations and makes the report's lines. `fremdrift` is told the number of
-// rows read now and then and returns false to cancel.
-CResultat Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag,
-              const std::function<bool(qint64)>& fremdrift = {});
+using CModtager = std::function<void(const CLinie&)>;
+using CFremdrift = std::function<bool(qint64)>;
+struct CStatus {
+    bool fuldstaendig = true;
+    QString fejl;
+};
 
-// The report as a CSV file for a spreadsheet: UTF-8 with BOM, ";", CR LF.
+// Walks the registrations and hands the report's lines over one by one, as they are made, so
+// that a report of any size takes the same memory. `fremdrift` is told the number of rows read
+// now and then and returns false to cancel.
+CStatus Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const CModtager& ud,
+            const CFremdrift& fremdrift = {});
+// The same, the lines kept.
+CResultat Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const CFremdrift& fremdrift = {});
+
+// The report as a CSV file for a spreadsheet: UTF-8 with BOM, ";", CR LF. The header row, the
+// row of a line (empty for lines the file leaves out), and the whole file.
+QByteArray CsvHoved(bool faktureret);
+QByteArray CsvLinie(const CLinie& l, bool faktureret);
 QByteArray Csv(const CResultat& r);
 
 } // namespace CRapport

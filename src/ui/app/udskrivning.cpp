@@ -4,10 +4,10 @@
 
 #include "core/base/besked.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -34,8 +34,9 @@ void UdskrivDokument(QWidget* parent, QPrinter& printer, const CSettings& settin
     Forbered(printer);
     int sider = 1;
     {
-        CUdskrift u(&printer, settings, dok.sidenumre);
-        dok.layout(u);
+        CUdskrift u(&printer, settings, dok.sidenumre, nullptr);   // counts the pages
+        if (!dok.layout(u))
+            return;
         sider = u.Side();
     }
     QPrintDialog dlg(&printer, parent);
@@ -45,13 +46,16 @@ void UdskrivDokument(QWidget* parent, QPrinter& printer, const CSettings& settin
         return;
     // Laid out again: the dialog may have changed the paper.
     Forbered(printer);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CUdskrift u(&printer, settings, dok.sidenumre);
-    dok.layout(u);
     const bool udvalg = printer.printRange() == QPrinter::PageRange;
-    const bool ok = u.TegnSider(&printer, udvalg ? printer.fromPage() : 0, udvalg ? printer.toPage() : 0);
-    QApplication::restoreOverrideCursor();
-    if (!ok)
+    QPainter maler;
+    if (!maler.begin(&printer)) {
+        VisBesked(QStringLiteral("Udskriften kunne ikke sendes til printeren."), CBeskedIkon::Fejl);
+        return;
+    }
+    CUdskrift u(&printer, settings, dok.sidenumre, &maler, udvalg ? printer.fromPage() : 0, udvalg ? printer.toPage() : 0);
+    const bool lagtUd = dok.layout(u);
+    const bool ok = u.Afslut() && maler.end();
+    if (lagtUd && !ok)
         VisBesked(QStringLiteral("Udskriften kunne ikke sendes til printeren."), CBeskedIkon::Fejl);
 }
 
@@ -63,9 +67,10 @@ void VisDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, 
     QPrintPreviewDialog dlg(&printer, parent);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) {
         Forbered(*p);
-        CUdskrift u(p, settings, dok.sidenumre);
+        QPainter maler(p);
+        CUdskrift u(p, settings, dok.sidenumre, &maler);
         dok.layout(u);
-        u.TegnSider(p);
+        u.Afslut();
     });
     dlg.exec();
 }
@@ -80,10 +85,12 @@ bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& sett
         return false;
     if (!fil.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fil += QStringLiteral(".pdf");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = SkrivPdf(fil, printer.pageLayout().pageSize(), settings, dok.sidenumre, dok.layout);
-    QApplication::restoreOverrideCursor();
-    if (!ok)
+    bool lagtUd = true;
+    const bool ok = SkrivPdf(fil, printer.pageLayout().pageSize(), settings, dok.sidenumre, [&](CUdskrift& u) {
+        lagtUd = dok.layout(u);
+        return lagtUd;
+    });
+    if (lagtUd && !ok)
         VisBesked(QStringLiteral("PDF-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil)), CBeskedIkon::Fejl,
                   CBeskedKnapper::Ok, QStringLiteral("Fejl"));
     return ok;

@@ -9,10 +9,11 @@ class CUdskrift;
 class QPrinter;
 class QWidget;
 
-// A document a form prints: how it is laid out, whether its pages are numbered, and the
-// name a PDF of it is proposed under.
+// A document a form prints: how it is laid out (false when that did not finish: a failure
+// the user was told of, or a cancel), whether its pages are numbered, and the name a PDF of it
+// is proposed under.
 struct CDokument {
-    std::function<void(CUdskrift&)> layout;
+    std::function<bool(CUdskrift&)> layout;
     bool sidenumre = false;
     QString pdfNavn;
     explicit operator bool() const { return static_cast<bool>(layout); }

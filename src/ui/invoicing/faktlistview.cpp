@@ -298,7 +298,11 @@ CDokument CFaktlistView::Dokument()
     if (ider.isEmpty())
         return {};
     CDbSession& session = m_app.Session();
-    return {[ider, &session](CUdskrift& u) { UdskrivFakturaliste(u, session, ider, QDate::currentDate()); }, false,
+    return {[ider, &session](CUdskrift& u) {
+                UdskrivFakturaliste(u, session, ider, QDate::currentDate());
+                return true;
+            },
+            false,
             QStringLiteral("Fakturaliste.pdf")};
 }
 

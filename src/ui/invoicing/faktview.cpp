@@ -282,7 +282,11 @@ CDokument CFaktView::Dokument()
     // A number that holds a folder separator still gives a file name.
     QString nr = m_nummer->text().trimmed();
     nr.replace(u'/', u'-');
-    return {[&session, &settings, id](CUdskrift& u) { UdskrivFaktura(u, settings, session, id); }, false,
+    return {[&session, &settings, id](CUdskrift& u) {
+                UdskrivFaktura(u, settings, session, id);
+                return true;
+            },
+            false,
             QStringLiteral("Faktura %1.pdf").arg(nr)};
 }
 

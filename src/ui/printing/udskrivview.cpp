@@ -27,6 +27,8 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace CRapport;
 
 namespace {
@@ -276,47 +278,57 @@ CIndstillinger CUdskrivView::Indstillinger()
     return ind;
 }
 
-std::shared_ptr<CResultat> CUdskrivView::Beregn()
+bool CUdskrivView::Koer(const CIndstillinger& ind, const CModtager& ud)
 {
-    const CIndstillinger ind = Indstillinger();
-    QProgressDialog fremdrift(QStringLiteral("Udskriften beregnes ..."), QStringLiteral("&Afbryd"), 0, 0, this);
+    QProgressDialog fremdrift(QStringLiteral("Udskriften laves ..."), QStringLiteral("&Afbryd"), 0, 0, this);
     fremdrift.setWindowTitle(QStringLiteral("Udskrifter"));
     fremdrift.setWindowModality(Qt::WindowModal);
     fremdrift.setMinimumDuration(400);
-    auto r = std::make_shared<CResultat>(Lav(m_app.Session(), ind, QDate::currentDate(), [&](qint64 raekker) {
-        fremdrift.setLabelText(QStringLiteral("Udskriften beregnes ... %L1 registreringer læst").arg(raekker));
+    const CStatus status = Lav(m_app.Session(), ind, QDate::currentDate(), ud, [&](qint64 raekker) {
+        fremdrift.setLabelText(QStringLiteral("Udskriften laves ... %L1 registreringer læst").arg(raekker));
         fremdrift.setValue(0);
         QApplication::processEvents();
         return !fremdrift.wasCanceled();
-    }));
+    });
+    const bool afbrudt = fremdrift.wasCanceled();
     fremdrift.reset();
-    if (!r->fuldstaendig) {
-        VisBesked(r->fejl, CBeskedIkon::Advarsel);
-        return nullptr;
-    }
-    return r;
+    if (!status.fuldstaendig && !afbrudt)
+        VisBesked(status.fejl, CBeskedIkon::Advarsel);
+    return status.fuldstaendig;
 }
 
 CDokument CUdskrivView::Dokument()
 {
-    const std::shared_ptr<CResultat> r = Beregn();
-    if (!r)
+    // The choices as they stand now; the report is made anew for each pass over the pages.
+    const auto ind = std::make_shared<const CIndstillinger>(Indstillinger());
+    if (ind->arter.isEmpty())
         return {};
-    return {[r](CUdskrift& u) { UdskrivRapport(u, *r); }, true, QStringLiteral("Udskrift.pdf")};
+    return {[this, ind](CUdskrift& u) {
+                CRapportLayout layout(u, static_cast<int>(ind->arter.size()), ind->faktureret);
+                return Koer(*ind, [&layout](const CLinie& l) { layout(l); });
+            },
+            true, QStringLiteral("Udskrift.pdf")};
 }
 
 void CUdskrivView::GemCsv()
 {
-    const std::shared_ptr<CResultat> r = Beregn();
-    if (!r)
-        return;
+    const CIndstillinger ind = Indstillinger();
     const QString fil = QFileDialog::getSaveFileName(this, QStringLiteral("Gem som CSV"), QDir::home().filePath(QStringLiteral("Udskrift.csv")),
                                                      QStringLiteral("CSV-filer (*.csv)"));
     if (fil.isEmpty())
         return;
+    // Written as the lines come, and put in place only when the report is complete.
     QSaveFile ud(fil);
-    const QByteArray bytes = Csv(*r);
-    if (!ud.open(QIODevice::WriteOnly) || ud.write(bytes) != bytes.size() || !ud.commit())
+    bool skrevet = ud.open(QIODevice::WriteOnly) && ud.write(CsvHoved(ind.faktureret)) >= 0;
+    const bool fuldstaendig = skrevet && Koer(ind, [&](const CLinie& l) {
+        const QByteArray linie = CsvLinie(l, ind.faktureret);
+        if (skrevet && !linie.isEmpty())
+            skrevet = ud.write(linie) == linie.size();
+    });
+    if (fuldstaendig && skrevet && ud.commit())
+        return;
+    ud.cancelWriting();
+    if (fuldstaendig || !skrevet)
         VisBesked(QStringLiteral("CSV-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil)), CBeskedIkon::Fejl,
                   CBeskedKnapper::Ok, QStringLiteral("Fejl"));
 }

@@ -4,7 +4,6 @@
 
 #include "core/reports/rapport.h"
 
-#include <memory>
 
 class CPelvaroApp;
 class QCheckBox;
@@ -27,8 +26,9 @@ public:
 
     // The report's settings as the form shows them.
     CRapport::CIndstillinger Indstillinger();
-    // The report computed with a progress dialog; null (the user told) when it is not complete.
-    std::shared_ptr<CRapport::CResultat> Beregn();
+    // Makes the report's lines into `ud` with a progress dialog that can cancel; false when the
+    // report is not complete (a failure is told to the user).
+    bool Koer(const CRapport::CIndstillinger& ind, const CRapport::CModtager& ud);
     void GemCsv();
 
 protected:

@@ -1,0 +1,155 @@
+// Times the report of four levels (customers, employees, main groups, days) with invoiced
+// amounts on a data directory: computing its lines beside sqlite3 computing the same grouped
+// sums, and writing it as a PDF beside a bare QPdfWriter loop drawing the same lines (both made
+// by the report's walk as they come); each data directory in a process of its own, with its
+// peak memory.
+//
+//   pelvaro_rapportbench --data-dir DIR [--data-dir DIR2]
+
+#include "print/rapportudskrift.h"
+#include "print/udskrift.h"
+
+#include "core/base/databasefil.h"
+#include "core/base/dbsession.h"
+#include "core/base/settings.h"
+#include "core/base/talformat.h"
+#include "core/reports/rapport.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double Ms(const QElapsedTimer& ur) { return static_cast<double>(ur.nsecsElapsed()) / 1e6; }
+
+long TopMiB()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss / 1024;
+}
+
+// The same sums as the report's groups, by SQL alone.
+const char* const grupperingSql =
+    "select count(*), sum(t), sum(b), sum(f) from (select k.nr, m.navn, m.nr, i.hovedID, r.tid, sum(r.antal) t, sum(r.ialt) b, "
+    "sum(coalesce((select case when f.srcialt <> 0 then r.ialt / f.srcialt * f.ialt else 0 end from src l join Faktura f "
+    "on f.id = l.faktid where l.sagid = r.id limit 1), 0)) f from Sagsinfo i join Sager r on i.sagsnr = r.sagsnr join Kunder k "
+    "on k.nr = i.kundenr join Medarbejdere m on m.nr = r.ansatnr where i.hovedID <> -1 group by k.nr, m.navn, m.nr, i.hovedID, r.tid)";
+
+int Maal(const QString& mappe)
+{
+    QTemporaryDir tmp;
+    const QString db = tmp.filePath(QStringLiteral("pelvaro.db"));
+    if (!QFile::copy(QDir(mappe).filePath(QStringLiteral("pelvaro.db")), db))
+        return 1;
+    CDbSession s;
+    s.Open(db);
+    OpgraderSkema(s);
+    CRapport::CIndstillinger ind;
+    ind.arter = {CRapport::Kunder, CRapport::Medarbejdere, CRapport::Hovedgrupper, CRapport::Dage};
+    ind.lister = CRapport::CValgLister::Laes(s);
+    ind.faktureret = true;
+
+    QElapsedTimer ur;
+    ur.start();
+    qint64 linier = 0;
+    const CRapport::CStatus status = CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie&) { ++linier; });
+    const double beregn = Ms(ur);
+
+    ur.start();
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {db, QString::fromLatin1(grupperingSql)});
+    p.waitForFinished(-1);
+    const double sql = Ms(ur);
+
+    CSettings settings;
+    int sider = 0;
+    ur.start();
+    const bool ok = SkrivPdf(tmp.filePath(QStringLiteral("r.pdf")), QPageSize(QPageSize::A4), settings, true, [&](CUdskrift& u) {
+        CRapportLayout layout(u, static_cast<int>(ind.arter.size()), ind.faktureret);
+        const bool fuldstaendig = CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); }).fuldstaendig;
+        sider = u.Side();
+        return fuldstaendig;
+    });
+    const double pdf = Ms(ur);
+
+    // The lines drawn by hand: one text and up to three numbers per line, a page when full.
+    ur.start();
+    {
+        QPdfWriter w(tmp.filePath(QStringLiteral("b.pdf")));
+        w.setResolution(1200);
+        w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSize(12);
+        QPainter maler(&w);
+        maler.setFont(f);
+        const QFontMetrics m(f, &w);
+        const int h = m.height() * 11 / 10, W = w.width() - 940, H = w.height() - 940 - m.height() * 3 / 2;
+        int y = 0;
+        CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) {
+            if (l.art == CRapport::CLinie::CArt::Frem || l.art == CRapport::CLinie::CArt::Streg)
+                return;
+            if (y + h >= H) {
+                w.newPage();
+                y = 0;
+            }
+            const int b = 470 + y + m.ascent();
+            maler.drawText(470 + l.niveau * 300, b, l.tekst + l.tillaeg);
+            for (int k = 0; k < 3; ++k) {
+                const bool har = k == 0 ? l.harTimer : k == 1 ? l.harBeloeb : l.harFaktureret;
+                if (!har)
+                    continue;
+                const double v = k == 0 ? l.timer : k == 1 ? l.beloeb : l.faktureret;
+                const QString t = k == 0 ? CTalFormat::FormatTimer(v) : CTalFormat::FormatBeloeb(v);
+                maler.drawText(470 + W - (2 - k) * 2000 - m.horizontalAdvance(t), b, t);
+            }
+            y += h;
+        });
+    }
+    const double bar = Ms(ur);
+    std::printf("%lld %d %.1f %.1f %.1f %.1f %ld %d\n", static_cast<long long>(linier), sider, beregn, sql, pdf, bar, TopMiB(),
+                ok && status.fuldstaendig ? 1 : 0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication a(argc, argv);
+    QCommandLineParser p;
+    p.addOption({QStringLiteral("data-dir"), QStringLiteral("Datamappe (kopieres først)."), QStringLiteral("mappe")});
+    p.addOption({QStringLiteral("maal"), QStringLiteral("(intern) Mål på én mappe."), QStringLiteral("mappe")});
+    p.process(a);
+    if (p.isSet(QStringLiteral("maal")))
+        return Maal(p.value(QStringLiteral("maal")));
+    std::printf("| data | linier | sider | beregning ms | sqlite3 samme summer ms | PDF ms | ren QPdfWriter ms | top MiB |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    for (const QString& m : p.values(QStringLiteral("data-dir"))) {
+        QProcess c;
+        c.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--maal"), m});
+        c.waitForFinished(-1);
+        const QStringList t = QString::fromLatin1(c.readAllStandardOutput()).trimmed().split(u' ');
+        if (t.size() < 8 || t[7] != u"1") {
+            std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(m));
+            return 1;
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(m), qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]),
+                    qPrintable(t[3]), qPrintable(t[4]), qPrintable(t[5]), qPrintable(t[6]));
+    }
+    return 0;
+}
