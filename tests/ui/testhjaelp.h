@@ -3,12 +3,17 @@
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "core/base/besked.h"
+#include "core/base/databasefil.h"
+#include "core/base/dbsession.h"
 
 #include <QLineEdit>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <deque>
+#include <initializer_list>
+#include <memory>
 
 // The control with the number on a form or dialog.
 template <class T>
@@ -33,6 +38,27 @@ inline bool StartProgram(CPelvaroApp& app, const QString& mappe)
     app.MainFrame()->activateWindow();
     return QTest::qWaitForWindowActive(app.MainFrame());
 }
+
+// The program started, as a user sees it, on a data directory of its own whose database holds
+// every table and the rows of the statements.
+struct CProgram {
+    QTemporaryDir mappe;
+    std::unique_ptr<CPelvaroApp> app;
+    bool startet = false;
+    explicit CProgram(std::initializer_list<const char*> sql = {})
+    {
+        CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
+        {
+            CDbSession s;
+            s.Create(mappe.filePath(QStringLiteral("pelvaro.db")));
+            SikrAlleTabeller(s);
+            for (const char* linie : sql)
+                s.Udfoer(QString::fromUtf8(linie));
+        }
+        app = std::make_unique<CPelvaroApp>();
+        startet = StartProgram(*app, mappe.path());
+    }
+};
 
 // Answers the program's message boxes in tests: records each text and title and gives the
 // scripted answers in turn (OK or No when the script is used up).

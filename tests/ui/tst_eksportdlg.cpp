@@ -77,43 +77,29 @@ class TstEksportDlg : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void layoutRedigeres();
     void eksportTilFil();
 
 private:
-    QTemporaryDir* m_mappe = nullptr;
+    std::unique_ptr<CProgram> m_p;
     CPelvaroApp* m_app = nullptr;
 };
 
-void TstEksportDlg::initTestCase()
-{
-    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
-}
-
 void TstEksportDlg::init()
 {
-    m_mappe = new QTemporaryDir;
-    {
-        CDbSession s;
-        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
-        SikrAlleTabeller(s);
-        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (5, 'Fem')"));
-        s.Udfoer(QStringLiteral("insert into Faktura (id, nr, kundenr, dato, srcialt, ialt) values (1, '17', 5, '2026-02-03', 0, 0)"));
-        s.Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values "
-                                "(1, 1, 'Rådgivning', '2 timer á 450', 900, 1), (1, 2, 'Licens €', '', 100, 1)"));
-    }
-    m_app = new CPelvaroApp;
-    QVERIFY(StartProgram(*m_app, m_mappe->path()));
+    m_p = std::make_unique<CProgram>(std::initializer_list<const char*>{
+        "insert into Kunder (nr, navn) values (5, 'Fem')",
+        "insert into Faktura (id, nr, kundenr, dato, srcialt, ialt) values (1, '17', 5, '2026-02-03', 0, 0)",
+        "insert into dest (faktid, lbnr, txt, regn, ialt, moms) values "
+            "(1, 1, 'Rådgivning', '2 timer á 450', 900, 1), (1, 2, 'Licens €', '', 100, 1)",
+    });
+    QVERIFY(m_p->startet);
+    m_app = m_p->app.get();
 }
 
-void TstEksportDlg::cleanup()
-{
-    delete m_app;
-    delete m_mappe;
-}
+void TstEksportDlg::cleanup() { m_p.reset(); }
 
 // The user lays out fields; the working copy reaches settings.dat when the dialog is left by Escape.
 void TstEksportDlg::layoutRedigeres()
@@ -182,7 +168,7 @@ void TstEksportDlg::layoutRedigeres()
     QVERIFY(!dlg.isVisible());
     QVERIFY(m_app->Settings().m_eksport == kopi);
     CSettings gemt;
-    LoadSettings(gemt, m_mappe->path());
+    LoadSettings(gemt, m_p->mappe.path());
     QVERIFY(gemt.m_eksport == kopi);
     QCOMPARE(gemt.m_eksport.m_felter.size(), size_t(5));
     QCOMPARE(gemt.m_eksport.m_felter[1]->m_strDatoformat, QStringLiteral("%d%m%y"));
@@ -197,7 +183,7 @@ void TstEksportDlg::eksportTilFil()
     s.m_bKomma = false;
     for (int v : {0, 3})
         s.m_felter.push_back(std::make_unique<CEksportFeltSettings>(CEksportFeltSettings{v, {}, 0, 1, {}}));
-    const QString sti = m_mappe->filePath(QStringLiteral("ud.txt"));
+    const QString sti = m_p->mappe.filePath(QStringLiteral("ud.txt"));
 
     CEksportDlg dlg(*m_app, {1});
     dlg.show();
@@ -238,7 +224,7 @@ void TstEksportDlg::eksportTilFil()
     QCOMPARE(LaesFil(sti), linier);
 
     // A directory as the file name
-    Skriv(filnavn, m_mappe->path());
+    Skriv(filnavn, m_p->mappe.path());
     QTest::mouseClick(eksporter, Qt::LeftButton);
     QVERIFY(svarer.tekster.last().startsWith(u"Der opstod en fejl ved dannelse af filen!"));
 
@@ -252,7 +238,7 @@ void TstEksportDlg::eksportTilFil()
 
     QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
     CSettings gemt;
-    LoadSettings(gemt, m_mappe->path());
+    LoadSettings(gemt, m_p->mappe.path());
     QCOMPARE(gemt.m_eksport.m_strFilnavn, sti);
     QVERIFY(gemt.m_eksport.m_felter.empty());
     QVERIFY(!gemt.m_eksport.m_bAnsi);

@@ -54,7 +54,6 @@ class TstFaktureringsvinduer : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void fakturerRedigerOgSlet();
@@ -66,44 +65,28 @@ private:
     CFaktlistView* Liste() { return qobject_cast<CFaktlistView*>(m_app->OpenView(CVinduesart::Fakturering)); }
     CFaktView* Editor() { return qobject_cast<CFaktView*>(m_app->FindView(CVinduesart::Faktura)); }
 
-    QTemporaryDir* m_mappe = nullptr;
+    std::unique_ptr<CProgram> m_p;
     CPelvaroApp* m_app = nullptr;
 };
 
-void TstFaktureringsvinduer::initTestCase()
-{
-    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
-}
-
 void TstFaktureringsvinduer::init()
 {
-    m_mappe = new QTemporaryDir;
-    {
-        CDbSession s;
-        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
-        SikrAlleTabeller(s);
-        for (const char* sql : {
-                 "insert into Medarbejdere (nr, navn) values (1, 'Anne'), (2, 'Bo')",
-                 "insert into Kunder (nr, navn) values (5, 'Fem'), (6, 'Seks')",
-                 "insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')",
-                 "insert into Periode (id, txt, idtxt) values (1, 'Januar', '')",
-                 "insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values "
-                 "(1, 5, 1, 1, -1, '', '', ''), (2, 6, -1, -1, -1, 'Tag', '', 'Nyt tag')",
-                 "insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
-                 "(1, 1, 2, 450, 900, '2026-01-05', '', 0), (1, 2, 1, 500, 500, '2026-01-06', '', 0),"
-                 "(2, 1, 1, 600, 600, '2026-01-08', '', 0)",
-             })
-            s.Udfoer(QString::fromUtf8(sql));
-    }
-    m_app = new CPelvaroApp;
-    QVERIFY(StartProgram(*m_app, m_mappe->path()));
+    m_p = std::make_unique<CProgram>(std::initializer_list<const char*>{
+        "insert into Medarbejdere (nr, navn) values (1, 'Anne'), (2, 'Bo')",
+        "insert into Kunder (nr, navn) values (5, 'Fem'), (6, 'Seks')",
+        "insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')",
+        "insert into Periode (id, txt, idtxt) values (1, 'Januar', '')",
+        "insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values "
+            "(1, 5, 1, 1, -1, '', '', ''), (2, 6, -1, -1, -1, 'Tag', '', 'Nyt tag')",
+        "insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+            "(1, 1, 2, 450, 900, '2026-01-05', '', 0), (1, 2, 1, 500, 500, '2026-01-06', '', 0),"
+            "(2, 1, 1, 600, 600, '2026-01-08', '', 0)",
+    });
+    QVERIFY(m_p->startet);
+    m_app = m_p->app.get();
 }
 
-void TstFaktureringsvinduer::cleanup()
-{
-    delete m_app;
-    delete m_mappe;
-}
+void TstFaktureringsvinduer::cleanup() { m_p.reset(); }
 
 // Cases of two customers selected: the invoice takes the first customer's; it is edited and
 // closed; the list shows it; it is opened again and deleted.
@@ -152,7 +135,7 @@ void TstFaktureringsvinduer::fakturerRedigerOgSlet()
     Skriv(Felt<QLineEdit>(editor, 1100), QStringLiteral("2026-17"));
 
     // As a PDF: the file dialog proposes the invoice's number, and the stored invoice is drawn
-    const QString pdf = m_mappe->filePath(QStringLiteral("faktura.pdf"));
+    const QString pdf = m_p->mappe.filePath(QStringLiteral("faktura.pdf"));
     QString foreslaaet;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

@@ -18,7 +18,6 @@ class TstOpsaetningDlg : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void udenAendringerSkrivesIntet();
@@ -27,34 +26,20 @@ private slots:
     void fortrydelseAfSmaaMarginer();
 
 private:
-    QString Fil() const { return m_mappe->filePath(QString::fromLatin1(SettingsFilnavn)); }
-    QTemporaryDir* m_mappe = nullptr;
+    QString Fil() const { return m_p->mappe.filePath(QString::fromLatin1(SettingsFilnavn)); }
+    std::unique_ptr<CProgram> m_p;
     CPelvaroApp* m_app = nullptr;
 };
 
-void TstOpsaetningDlg::initTestCase()
-{
-    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
-}
-
 void TstOpsaetningDlg::init()
 {
-    m_mappe = new QTemporaryDir;
-    {
-        CDbSession s;
-        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
-        SikrAlleTabeller(s);
-    }
-    m_app = new CPelvaroApp;
-    QVERIFY(StartProgram(*m_app, m_mappe->path()));
-    QFile::remove(Fil());
+    m_p = std::make_unique<CProgram>();
+    QVERIFY(m_p->startet);
+    m_app = m_p->app.get();
+    QFile::remove(Fil());   // the program's start may have written it
 }
 
-void TstOpsaetningDlg::cleanup()
-{
-    delete m_app;
-    delete m_mappe;
-}
+void TstOpsaetningDlg::cleanup() { m_p.reset(); }
 
 void TstOpsaetningDlg::udenAendringerSkrivesIntet()
 {
@@ -84,7 +69,7 @@ void TstOpsaetningDlg::gemmes()
         QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
     }
     CSettings gemt;
-    LoadSettings(gemt, m_mappe->path());
+    LoadSettings(gemt, m_p->mappe.path());
     QCOMPARE(gemt.m_nBrevhoved, 45);
     QCOMPARE(gemt.m_nMarginVenstre, 25);
     QCOMPARE(gemt.m_nMarginHoejre, 0);
@@ -96,7 +81,7 @@ void TstOpsaetningDlg::gemmes()
     QCOMPARE(Felt<QLineEdit>(&dlg, 1126)->text(), QStringLiteral("45"));
     Felt<QCheckBox>(&dlg, 1125)->setChecked(false);
     QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
-    LoadSettings(gemt, m_mappe->path());
+    LoadSettings(gemt, m_p->mappe.path());
     QCOMPARE(gemt.m_nBrevhoved, 0);
 }
 

@@ -42,7 +42,6 @@ class TstUdskrivView : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void niveauer();
@@ -51,39 +50,25 @@ private slots:
 
 private:
     CUdskrivView* View() { return qobject_cast<CUdskrivView*>(m_app->OpenView(CVinduesart::Udskrifter)); }
-    QTemporaryDir* m_mappe = nullptr;
+    std::unique_ptr<CProgram> m_p;
     CPelvaroApp* m_app = nullptr;
 };
 
-void TstUdskrivView::initTestCase()
-{
-    CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
-}
-
 void TstUdskrivView::init()
 {
-    m_mappe = new QTemporaryDir;
-    {
-        CDbSession s;
-        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
-        SikrAlleTabeller(s);
-        for (const char* sql : {"insert into Medarbejdere (nr, navn) values (1, '@Anne')",
-                                "insert into Kunder (nr, navn) values (5, 'Fem'), (6, '=Seks')",
-                                "insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
-                                "values (1, 5, -1, -1, -1, 'Tag', '', ''), (2, 6, -1, -1, -1, 'Mur', '', '')",
-                                "insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
-                                "(1, 1, 2, 450, 900, '2026-01-05', '', 0), (2, 1, 1.25, 400, 500, '2026-01-06', '', 0)"})
-            s.Udfoer(QString::fromUtf8(sql));
-    }
-    m_app = new CPelvaroApp;
-    QVERIFY(StartProgram(*m_app, m_mappe->path()));
+    m_p = std::make_unique<CProgram>(std::initializer_list<const char*>{
+        "insert into Medarbejdere (nr, navn) values (1, '@Anne')",
+        "insert into Kunder (nr, navn) values (5, 'Fem'), (6, '=Seks')",
+        "insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+            "values (1, 5, -1, -1, -1, 'Tag', '', ''), (2, 6, -1, -1, -1, 'Mur', '', '')",
+        "insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+            "(1, 1, 2, 450, 900, '2026-01-05', '', 0), (2, 1, 1.25, 400, 500, '2026-01-06', '', 0)",
+    });
+    QVERIFY(m_p->startet);
+    m_app = m_p->app.get();
 }
 
-void TstUdskrivView::cleanup()
-{
-    delete m_app;
-    delete m_mappe;
-}
+void TstUdskrivView::cleanup() { m_p.reset(); }
 
 // What each level offers, and resetting the levels below.
 void TstUdskrivView::niveauer()
@@ -149,7 +134,7 @@ void TstUdskrivView::csv()
     CUdskrivView* v = View();
     Vaelg(Felt<QComboBox>(v, 1186), QStringLiteral("Kunder"));
     Vaelg(Felt<QComboBox>(v, 1187), QStringLiteral("Medarbejdere"));
-    const QString fil = m_mappe->filePath(QStringLiteral("u.csv"));
+    const QString fil = m_p->mappe.filePath(QStringLiteral("u.csv"));
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dlg);
