@@ -68,6 +68,7 @@ int Maal(const QString& mappe)
     qint64 linier = 0;
     const CRapport::CStatus status = CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie&) { ++linier; });
     const double beregn = Ms(ur);
+    const long efterBeregning = TopMiB();
 
     ur.start();
     QProcess p;
@@ -120,8 +121,8 @@ int Maal(const QString& mappe)
         });
     }
     const double bar = Ms(ur);
-    std::printf("%lld %d %.1f %.1f %.1f %.1f %ld %d\n", static_cast<long long>(linier), sider, beregn, sql, pdf, bar, TopMiB(),
-                ok && status.fuldstaendig ? 1 : 0);
+    std::printf("%lld %d %.1f %.1f %.1f %.1f %ld/%ld %d\n", static_cast<long long>(linier), sider, beregn, sql, pdf, bar, efterBeregning,
+                TopMiB(), ok && status.fuldstaendig ? 1 : 0);
     return 0;
 }
 
@@ -137,7 +138,7 @@ int main(int argc, char* argv[])
     p.process(a);
     if (p.isSet(QStringLiteral("maal")))
         return Maal(p.value(QStringLiteral("maal")));
-    std::printf("| data | linier | sider | beregning ms | sqlite3 samme summer ms | PDF ms | ren QPdfWriter ms | top MiB |\n"
+    std::printf("| data | linier | sider | beregning ms | sqlite3 samme summer ms | PDF ms | ren QPdfWriter ms | top MiB efter beregning / i alt |\n"
                 "|---|---|---|---|---|---|---|---|\n");
     for (const QString& m : p.values(QStringLiteral("data-dir"))) {
         QProcess c;

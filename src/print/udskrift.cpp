@@ -20,9 +20,11 @@ QFont UdskriftSkrift(const CSettings& settings)
     return skrift;
 }
 
-CUdskrift::CUdskrift(QPagedPaintDevice* enhed, const CSettings& settings, bool sidenumre, QPainter* maler, int fra, int til)
+CUdskrift::CUdskrift(QPagedPaintDevice* enhed, const CSettings& settings, bool sidenumre, QPainter* maler, int fra, int til,
+                     bool fortsaet)
     : CUdskrift(static_cast<QPaintDevice*>(enhed), settings, sidenumre)
 {
+    m_tegnet = fortsaet ? 1 : 0;
     m_loebende = true;
     m_sideEnhed = enhed;
     m_maler = maler;
@@ -347,8 +349,13 @@ bool CUdskrift::TegnSider(QPagedPaintDevice* enhed, int fra, int til) const
     return maler.end();
 }
 
+bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre, const CLayout& layout)
+{
+    return SkrivPdf(fil, side, settings, sidenumre, std::vector<CLayout>{layout});
+}
+
 bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre,
-              const std::function<bool(CUdskrift&)>& layout)
+              const std::vector<CLayout>& layouts)
 {
     QSaveFile ud(fil);
     if (!ud.open(QIODevice::WriteOnly))
@@ -363,9 +370,12 @@ bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settin
             ud.cancelWriting();
             return false;
         }
-        CUdskrift u(&pdf, settings, sidenumre, &maler);
-        const bool lagtUd = layout(u);
-        if (!u.Afslut() || !maler.end() || !lagtUd) {
+        bool ok = true;
+        for (size_t i = 0; i < layouts.size() && ok; ++i) {
+            CUdskrift u(&pdf, settings, sidenumre, &maler, 0, 0, i > 0);
+            ok = layouts[i](u) && u.Afslut();
+        }
+        if (!maler.end() || !ok) {
             ud.cancelWriting();
             return false;
         }

@@ -44,8 +44,10 @@ public:
     CUdskrift(QPaintDevice* enhed, const CSettings& settings, bool sidenumre);
     // Draws each page as soon as it is full (pages fra..til, 0: all) and keeps none: the
     // memory stays the same for any number of pages. Without a painter it only counts the
-    // pages. Afslut draws the last page.
-    CUdskrift(QPagedPaintDevice* enhed, const CSettings& settings, bool sidenumre, QPainter* maler, int fra = 0, int til = 0);
+    // pages. Afslut draws the last page. `fortsaet`: the device has pages already, so the first
+    // page drawn starts a new one.
+    CUdskrift(QPagedPaintDevice* enhed, const CSettings& settings, bool sidenumre, QPainter* maler, int fra = 0, int til = 0,
+              bool fortsaet = false);
     bool Afslut();
 
     // One line at x; its columns at the tab stops, the last field right-aligned at the right
@@ -135,5 +137,8 @@ private:
 // Lays the document out on a PDF of the page size at 1200 dots per inch, the pages from the
 // paper's edges, and writes it; the file is replaced only when it is complete.
 // The layout returns false when it did not finish (a failure, a cancel); nothing is written then.
+using CLayout = std::function<bool(CUdskrift&)>;
+bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre, const CLayout& layout);
+// Several documents in one file, each from a new page with its own page numbers.
 bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre,
-              const std::function<bool(CUdskrift&)>& layout);
+              const std::vector<CLayout>& layouts);

@@ -1,0 +1,521 @@
+// pelvaro-cli: the program's data from scripts. Messages in Danish on standard error; exit
+// status 0 on success, 1 on bad use or bad input, 2 when the data cannot be opened or a write failed.
+
+#include "core/base/besked.h"
+#include "core/base/databasefil.h"
+#include "core/base/dbsession.h"
+#include "core/base/opstart.h"
+#include "core/base/settings.h"
+#include "core/base/sikkerhedskopi.h"
+#include "core/invoicing/eksport.h"
+#include "core/masterdata/kundeimport.h"
+#include "core/reports/rapport.h"
+
+#include "print/fakturaudskrift.h"
+#include "print/rapportudskrift.h"
+#include "print/udskrift.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QPageSize>
+#include <QSaveFile>
+#include <QLibraryInfo>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum Udfald { Ok = 0, ForkertBrug = 1, DataFejl = 2 };
+
+void Fejl(const QString& tekst) { std::fprintf(stderr, "%s\n", tekst.toLocal8Bit().constData()); }
+
+struct CKommando {
+    const char* navn;
+    const char* syntaks;
+    const char* beskrivelse;
+};
+
+const CKommando kommandoer[] = {
+    {"invoice-pdf", "FAKTURA... -o FIL", "De udskrevne fakturaer i én PDF, hver fra en ny side."},
+    {"invoice-list-pdf", "FAKTURA... -o FIL", "Fakturalisten over fakturaerne som PDF."},
+    {"export", "FAKTURA... [-o FIL] [--append]", "Fakturaernes linier til tekstfil med den gemte opsætning."},
+    {"report", "--level ART... [--from DATO --to DATO] [--invoiced] [--comments] [--only ART=ID[,ID]...] (--pdf FIL | --csv FIL)",
+     "Udskriften med op til fire sorteringer."},
+    {"import-customers", "FIL --map FELT=KOLONNE... [--separator TEGN] [--qualifier TEGN] [--skip-first]",
+     "Kunder fra en tekstfil, alle eller ingen."},
+    {"backup", "-o FIL", "En sammenhængende kopi af databasen, også mens programmet kører."},
+    {"restore", "FIL", "Erstatter databasen med en kopi (de nuværende data kopieres først)."},
+    {"check", "", "Databasens integritet og dataenes sammenhæng."},
+};
+
+QString Hjaelp()
+{
+    QString t = QStringLiteral("Brug: pelvaro-cli [--data-dir MAPPE] KOMMANDO [argumenter]\n\nKommandoer:\n");
+    for (const CKommando& k : kommandoer)
+        t += QStringLiteral("  %1 %2\n      %3\n").arg(QString::fromLatin1(k.navn), QString::fromUtf8(k.syntaks), QString::fromUtf8(k.beskrivelse));
+    t += QStringLiteral("\nFAKTURA er et fakturanummer (den nyeste med nummeret) eller id:N. \"pelvaro-cli KOMMANDO --help\" viser kommandoens muligheder.\n");
+    return t;
+}
+
+class CCli
+{
+public:
+    CCli(QString dataMappe) : m_mappe(std::move(dataMappe)) {}
+    int Koer(const QString& kommando, const QStringList& argumenter);
+
+private:
+    // Opens the database; the writing commands also take the program's lock first.
+    bool Aabn(bool skriver);
+    bool Fakturaer(const QStringList& numre, QList<qint32>& ider);
+    QCommandLineParser* Parser(const QString& kommando, const QStringList& argumenter, const QList<QCommandLineOption>& muligheder,
+                               bool* hjaelp);
+
+    int FakturaPdf(const QStringList& a, bool liste);
+    int Eksport(const QStringList& a);
+    int Rapport(const QStringList& a);
+    int Import(const QStringList& a);
+    int Kopi(const QStringList& a);
+    int Gendan(const QStringList& a);
+    int Tjek(const QStringList& a);
+
+    QString m_mappe;
+    CDbSession m_session;
+    CSettings m_settings;
+    std::unique_ptr<QLockFile> m_laas;
+    QCommandLineParser m_parser;
+};
+
+QCommandLineParser* CCli::Parser(const QString& kommando, const QStringList& argumenter, const QList<QCommandLineOption>& muligheder,
+                                 bool* hjaelp)
+{
+    m_parser.addOptions(muligheder);
+    m_parser.addOption({QStringLiteral("help"), QStringLiteral("Viser denne hjælp.")});
+    for (const CKommando& k : kommandoer)
+        if (kommando == QString::fromLatin1(k.navn))
+            m_parser.setApplicationDescription(QString::fromUtf8(k.beskrivelse) + QStringLiteral("\n\npelvaro-cli %1 %2").arg(kommando, QString::fromUtf8(k.syntaks)));
+    if (!m_parser.parse(QStringList{kommando} + argumenter)) {
+        Fejl(m_parser.errorText());
+        *hjaelp = false;
+        return nullptr;
+    }
+    *hjaelp = m_parser.isSet(QStringLiteral("help"));
+    if (*hjaelp)
+        std::printf("%s", m_parser.helpText().toLocal8Bit().constData());
+    return &m_parser;
+}
+
+bool CCli::Aabn(bool skriver)
+{
+    const QString db = QDir(m_mappe).filePath(QString::fromLatin1(DatabaseFilnavn));
+    if (!QFileInfo::exists(db)) {
+        Fejl(QStringLiteral("Der er ingen database i %1.").arg(QDir::toNativeSeparators(m_mappe)));
+        return false;
+    }
+    if (skriver) {
+        m_laas = std::make_unique<QLockFile>(QDir(m_mappe).filePath(QStringLiteral("pelvaro.lock")));
+        if (!m_laas->tryLock(0)) {
+            Fejl(QStringLiteral("Programmet kører på disse data. Luk det først."));
+            return false;
+        }
+    }
+    QString aarsag;
+    const COpstartUdfald udfald = AabnDatabase(m_session, db, &aarsag);
+    if (udfald != COpstartUdfald::Ok) {
+        Fejl(QStringLiteral("Databasen %1 kan ikke åbnes. %2").arg(QDir::toNativeSeparators(db), aarsag));
+        return false;
+    }
+    LoadSettings(m_settings, m_mappe);
+    return true;
+}
+
+bool CCli::Fakturaer(const QStringList& numre, QList<qint32>& ider)
+{
+    for (const QString& n : numre) {
+        CDbSaetning q = n.startsWith(QStringLiteral("id:")) ? m_session.Forbered(QStringLiteral("select id from Faktura where id = ?"))
+                                                            : m_session.Forbered(QStringLiteral("select id from Faktura where nr = ? order by id desc limit 1"));
+        if (n.startsWith(QStringLiteral("id:")))
+            q.BindAlle({n.mid(3).toLongLong()});
+        else
+            q.BindAlle({n});
+        if (!q.Step()) {
+            Fejl(QStringLiteral("Fakturaen %1 findes ikke.").arg(n));
+            return false;
+        }
+        ider << static_cast<qint32>(q.Heltal(0));
+    }
+    if (ider.isEmpty()) {
+        Fejl(QStringLiteral("Angiv mindst én faktura."));
+        return false;
+    }
+    return true;
+}
+
+int CCli::FakturaPdf(const QStringList& a, bool liste)
+{
+    bool hjaelp = false;
+    QCommandLineParser* p = Parser(liste ? QStringLiteral("invoice-list-pdf") : QStringLiteral("invoice-pdf"), a,
+                                   {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PDF-filen."), QStringLiteral("fil")}}, &hjaelp);
+    if (!p || hjaelp)
+        return p ? Ok : ForkertBrug;
+    const QString fil = p->value(QStringLiteral("o"));
+    if (fil.isEmpty()) {
+        Fejl(QStringLiteral("Angiv PDF-filen med -o."));
+        return ForkertBrug;
+    }
+    if (!Aabn(false))
+        return DataFejl;
+    QList<qint32> ider;
+    if (!Fakturaer(p->positionalArguments(), ider))
+        return ForkertBrug;
+    std::vector<CLayout> layouts;
+    if (liste) {
+        // As if selected from the top in this order: the list prints the last one first.
+        layouts.push_back([&](CUdskrift& u) {
+            UdskrivFakturaliste(u, m_session, ider, QDate::currentDate());
+            return true;
+        });
+    } else {
+        for (qint32 id : ider)
+            layouts.push_back([this, id](CUdskrift& u) {
+                UdskrivFaktura(u, m_settings, m_session, id);
+                return true;
+            });
+    }
+    if (!SkrivPdf(fil, QPageSize(QPageSize::A4), m_settings, false, layouts)) {
+        Fejl(QStringLiteral("PDF-filen %1 kunne ikke skrives.").arg(fil));
+        return DataFejl;
+    }
+    return Ok;
+}
+
+int CCli::Eksport(const QStringList& a)
+{
+    bool hjaelp = false;
+    QCommandLineParser* p = Parser(QStringLiteral("export"), a,
+                                   {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Tekstfilen (ellers den gemte)."), QStringLiteral("fil")},
+                                    {QStringLiteral("append"), QStringLiteral("Tilføj til filen i stedet for at overskrive den.")}},
+                                   &hjaelp);
+    if (!p || hjaelp)
+        return p ? Ok : ForkertBrug;
+    if (!Aabn(false))
+        return DataFejl;
+    QList<qint32> ider;
+    if (!Fakturaer(p->positionalArguments(), ider))
+        return ForkertBrug;
+    const QString fil = p->isSet(QStringLiteral("o")) ? p->value(QStringLiteral("o")) : m_settings.m_eksport.m_strFilnavn;
+    if (fil.isEmpty()) {
+        Fejl(QStringLiteral("Der er ikke angivet noget filnavn!\nAngiv hvilken fil, der skal eksporteres til."));
+        return ForkertBrug;
+    }
+    if (m_settings.m_eksport.m_felter.empty()) {
+        Fejl(QStringLiteral("Filen kan ikke dannes, da der ikke er angivet nogen felter, der skal eksporteres."));
+        return ForkertBrug;
+    }
+    const CEksport::CIndhold indhold = CEksport::Indhold(m_session, m_settings.m_eksport, ider);
+    if (!indhold.fejl.isEmpty()) {
+        Fejl(indhold.fejl);
+        return DataFejl;
+    }
+    if (QFileInfo(fil).isDir() || !CEksport::SkrivFil(fil, indhold.bytes, p->isSet(QStringLiteral("append")))) {
+        Fejl(QStringLiteral("Der opstod en fejl ved dannelse af filen!"));
+        return DataFejl;
+    }
+    return Ok;
+}
+
+int CCli::Rapport(const QStringList& a)
+{
+    bool hjaelp = false;
+    QCommandLineParser* p = Parser(QStringLiteral("report"), a,
+                                   {{QStringLiteral("level"), QStringLiteral("En sortering: 0-7 eller navnet."), QStringLiteral("art")},
+                                    {QStringLiteral("from"), QStringLiteral("Første dato (ÅÅÅÅ-MM-DD)."), QStringLiteral("dato")},
+                                    {QStringLiteral("to"), QStringLiteral("Sidste dato (ÅÅÅÅ-MM-DD)."), QStringLiteral("dato")},
+                                    {QStringLiteral("invoiced"), QStringLiteral("Udskriv faktureret beløb.")},
+                                    {QStringLiteral("comments"), QStringLiteral("Medtag kommentarer.")},
+                                    {QStringLiteral("only"), QStringLiteral("Kun disse af artens valg."), QStringLiteral("art=id,...")},
+                                    {QStringLiteral("pdf"), QStringLiteral("PDF-filen."), QStringLiteral("fil")},
+                                    {QStringLiteral("csv"), QStringLiteral("CSV-filen."), QStringLiteral("fil")}},
+                                   &hjaelp);
+    if (!p || hjaelp)
+        return p ? Ok : ForkertBrug;
+    static const QStringList navne{QStringLiteral("perioder"), QStringLiteral("kunder"), QStringLiteral("medarbejdere"),
+                                   QStringLiteral("allesager"), QStringLiteral("selvstaendigesager"), QStringLiteral("hovedgrupper"),
+                                   QStringLiteral("undergrupper"), QStringLiteral("dage")};
+    const auto art = [](const QString& t) {
+        bool tal = false;
+        const int n = t.toInt(&tal);
+        return tal ? (n >= 0 && n < CRapport::AntalArter ? n : -1) : static_cast<int>(navne.indexOf(t.toLower()));
+    };
+    CRapport::CIndstillinger ind;
+    for (const QString& l : p->values(QStringLiteral("level"))) {
+        const int k = art(l);
+        if (k < 0 || !CRapport::Tilbud(ind.arter).contains(k) || ind.arter.size() == 4) {
+            Fejl(QStringLiteral("Sorteringen %1 kan ikke vælges her.").arg(l));
+            return ForkertBrug;
+        }
+        ind.arter << k;
+    }
+    if (ind.arter.isEmpty()) {
+        Fejl(QStringLiteral("Angiv mindst én sortering med --level."));
+        return ForkertBrug;
+    }
+    if (p->isSet(QStringLiteral("from")) != p->isSet(QStringLiteral("to"))) {
+        Fejl(QStringLiteral("Angiv både --from og --to."));
+        return ForkertBrug;
+    }
+    if (p->isSet(QStringLiteral("from"))) {
+        ind.interval = true;
+        ind.fra = QDate::fromString(p->value(QStringLiteral("from")), Qt::ISODate);
+        ind.til = QDate::fromString(p->value(QStringLiteral("to")), Qt::ISODate);
+        if (!ind.fra.isValid() || !ind.til.isValid()) {
+            Fejl(QStringLiteral("En dato skrives ÅÅÅÅ-MM-DD."));
+            return ForkertBrug;
+        }
+    }
+    ind.faktureret = p->isSet(QStringLiteral("invoiced"));
+    ind.kommentarer = p->isSet(QStringLiteral("comments"));
+    const QString pdf = p->value(QStringLiteral("pdf"));
+    const QString csv = p->value(QStringLiteral("csv"));
+    if (pdf.isEmpty() == csv.isEmpty()) {
+        Fejl(QStringLiteral("Angiv enten --pdf eller --csv."));
+        return ForkertBrug;
+    }
+    if (!Aabn(false))
+        return DataFejl;
+    ind.lister = CRapport::CValgLister::Laes(m_session);
+    for (const QString& kun : p->values(QStringLiteral("only"))) {
+        const int k = art(kun.section(u'=', 0, 0));
+        QSet<qint32> ider;
+        for (const QString& id : kun.section(u'=', 1).split(u',', Qt::SkipEmptyParts))
+            ider.insert(id.toInt());
+        QList<QList<CRapport::CValg>*> lister;
+        switch (k) {
+        case CRapport::Perioder: lister << &ind.lister.perioder; break;
+        case CRapport::Kunder: lister << &ind.lister.kunder; break;
+        case CRapport::Medarbejdere: lister << &ind.lister.medarbejdere; break;
+        case CRapport::AlleSager: lister << &ind.lister.sager << &ind.lister.grupper; break;
+        case CRapport::SelvstaendigeSager: lister << &ind.lister.sager; break;
+        case CRapport::Hovedgrupper:
+        case CRapport::Undergrupper: lister << &ind.lister.grupper; break;
+        default: Fejl(QStringLiteral("--only %1 kan ikke bruges.").arg(kun)); return ForkertBrug;
+        }
+        for (QList<CRapport::CValg>* l : lister)
+            for (CRapport::CValg& v : *l)
+                v.valgt = ider.contains(v.id);
+    }
+    CRapport::CStatus status;
+    bool skrevet = false;
+    if (!pdf.isEmpty()) {
+        skrevet = SkrivPdf(pdf, QPageSize(QPageSize::A4), m_settings, true, [&](CUdskrift& u) {
+            CRapportLayout layout(u, static_cast<int>(ind.arter.size()), ind.faktureret);
+            status = CRapport::Lav(m_session, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); });
+            return status.fuldstaendig;
+        });
+    } else {
+        QSaveFile ud(csv);
+        skrevet = ud.open(QIODevice::WriteOnly) && ud.write(CRapport::CsvHoved(ind.faktureret)) >= 0;
+        status = CRapport::Lav(m_session, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) {
+            const QByteArray b = CRapport::CsvLinie(l, ind.faktureret);
+            if (skrevet && !b.isEmpty())
+                skrevet = ud.write(b) == b.size();
+        });
+        skrevet = skrevet && status.fuldstaendig && ud.commit();
+    }
+    if (!status.fuldstaendig) {
+        Fejl(status.fejl);
+        return DataFejl;
+    }
+    if (!skrevet) {
+        Fejl(QStringLiteral("Filen %1 kunne ikke skrives.").arg(pdf.isEmpty() ? csv : pdf));
+        return DataFejl;
+    }
+    return Ok;
+}
+
+int CCli::Import(const QStringList& a)
+{
+    bool hjaelp = false;
+    QCommandLineParser* p = Parser(QStringLiteral("import-customers"), a,
+                                   {{QStringLiteral("map"), QStringLiteral("Et felt og dets kolonne (fra 1): kundenummer, navn, adresse, "
+                                                                           "udvidet-adresse, postnr-by, telefon, mobil, fax, email, senr."),
+                                     QStringLiteral("felt=kolonne")},
+                                    {QStringLiteral("separator"), QStringLiteral("Feltseparatoren (standard ;)."), QStringLiteral("tegn")},
+                                    {QStringLiteral("qualifier"), QStringLiteral("Tekstens omslutningstegn (standard \")."), QStringLiteral("tegn")},
+                                    {QStringLiteral("skip-first"), QStringLiteral("Spring første linie over.")}},
+                                   &hjaelp);
+    if (!p || hjaelp)
+        return p ? Ok : ForkertBrug;
+    static const QStringList felter{QStringLiteral("kundenummer"), QStringLiteral("navn"),    QStringLiteral("adresse"),
+                                    QStringLiteral("udvidet-adresse"), QStringLiteral("postnr-by"), QStringLiteral("telefon"),
+                                    QStringLiteral("mobil"),      QStringLiteral("fax"),     QStringLiteral("email"),
+                                    QStringLiteral("senr")};
+    CImportIndstillinger ind;
+    ind.filnavn = p->positionalArguments().value(0);
+    if (ind.filnavn.isEmpty() || p->positionalArguments().size() > 1) {
+        Fejl(QStringLiteral("Angiv én fil."));
+        return ForkertBrug;
+    }
+    for (const QString& m : p->values(QStringLiteral("map"))) {
+        const qsizetype felt = felter.indexOf(m.section(u'=', 0, 0).toLower());
+        bool tal = false;
+        const int kolonne = m.section(u'=', 1).toInt(&tal);
+        if (felt < 0 || !tal || kolonne < 1) {
+            Fejl(QStringLiteral("--map %1 er ikke et felt og en kolonne.").arg(m));
+            return ForkertBrug;
+        }
+        ind.kolonner[static_cast<size_t>(felt)] = kolonne;
+    }
+    const auto tegn = [&](const char* navn, QChar standard) {
+        const QString v = p->value(QString::fromLatin1(navn));
+        return v.isEmpty() ? standard : v == u"\\t" ? QChar(u'\t') : v.at(0);
+    };
+    ind.separator = tegn("separator", u';');
+    ind.kvalifikator = tegn("qualifier", u'"');
+    ind.springFoersteOver = p->isSet(QStringLiteral("skip-first"));
+    if (!Aabn(true))
+        return DataFejl;
+    const CImportResultat r = CKundeImport::Importer(m_session, ind, [](qint64, qint64) { return true; });
+    QString titel;
+    const QString besked = CKundeImport::Besked(r, ind.filnavn, &titel);
+    if (r.udfald != CImportResultat::Udfald::Ok) {
+        Fejl(besked);
+        return ForkertBrug;
+    }
+    std::fprintf(stderr, "%s\n", besked.toLocal8Bit().constData());
+    return Ok;
+}
+
+int CCli::Kopi(const QStringList& a)
+{
+    bool hjaelp = false;
+    QCommandLineParser* p = Parser(QStringLiteral("backup"), a,
+                                   {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Kopien."), QStringLiteral("fil")}}, &hjaelp);
+    if (!p || hjaelp)
+        return p ? Ok : ForkertBrug;
+    if (p->value(QStringLiteral("o")).isEmpty()) {
+        Fejl(QStringLiteral("Angiv kopien med -o."));
+        return ForkertBrug;
+    }
+    if (!Aabn(false))
+        return DataFejl;
+    QString fejl;
+    if (!CSikkerhedskopi::Kopier(m_session, QFileInfo(p->value(QStringLiteral("o"))).absoluteFilePath(), &fejl)) {
+        Fejl(QStringLiteral("Kopien kunne ikke skrives. %1").arg(fejl));
+        return DataFejl;
+    }
+    return Ok;
+}
+
+int CCli::Gendan(const QStringList& a)
+{
+    bool hjaelp = false;
+    QCommandLineParser* p = Parser(QStringLiteral("restore"), a, {}, &hjaelp);
+    if (!p || hjaelp)
+        return p ? Ok : ForkertBrug;
+    const QString kopi = p->positionalArguments().value(0);
+    if (kopi.isEmpty()) {
+        Fejl(QStringLiteral("Angiv kopien, der skal gendannes."));
+        return ForkertBrug;
+    }
+    const QString kontrol = CSikkerhedskopi::Kontroller(kopi);
+    if (!kontrol.isEmpty()) {
+        Fejl(kontrol);
+        return ForkertBrug;
+    }
+    m_laas = std::make_unique<QLockFile>(QDir(m_mappe).filePath(QStringLiteral("pelvaro.lock")));
+    if (!m_laas->tryLock(0)) {
+        Fejl(QStringLiteral("Programmet kører på disse data. Luk det først."));
+        return DataFejl;
+    }
+    QString fejl;
+    if (!CSikkerhedskopi::Gendan(m_mappe, QFileInfo(kopi).absoluteFilePath(), &fejl)) {
+        Fejl(fejl);
+        return DataFejl;
+    }
+    return Ok;
+}
+
+int CCli::Tjek(const QStringList& a)
+{
+    bool hjaelp = false;
+    QCommandLineParser* p = Parser(QStringLiteral("check"), a, {}, &hjaelp);
+    if (!p || hjaelp)
+        return p ? Ok : ForkertBrug;
+    if (!Aabn(false))
+        return DataFejl;
+    const QStringList fund = CSikkerhedskopi::Tjek(m_session);
+    for (const QString& f : fund)
+        std::printf("%s\n", f.toLocal8Bit().constData());
+    if (fund.isEmpty())
+        std::printf("Ingen fejl fundet.\n");
+    return fund.isEmpty() ? Ok : ForkertBrug;
+}
+
+int CCli::Koer(const QString& kommando, const QStringList& a)
+{
+    if (kommando == u"invoice-pdf")
+        return FakturaPdf(a, false);
+    if (kommando == u"invoice-list-pdf")
+        return FakturaPdf(a, true);
+    if (kommando == u"export")
+        return Eksport(a);
+    if (kommando == u"report")
+        return Rapport(a);
+    if (kommando == u"import-customers")
+        return Import(a);
+    if (kommando == u"backup")
+        return Kopi(a);
+    if (kommando == u"restore")
+        return Gendan(a);
+    if (kommando == u"check")
+        return Tjek(a);
+    Fejl(QStringLiteral("Ukendt kommando: %1\n\n%2").arg(kommando, Hjaelp()));
+    return ForkertBrug;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // PDF needs the fonts of a GUI application, not a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray privat = QDir::tempPath().toLocal8Bit() + "/pelvaro-cli-" + QByteArray::number(::getuid());
+        ::mkdir(privat.constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", privat);
+    }
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("pelvaro"));
+    QTranslator qt;
+    if (qt.load(QLocale(QLocale::Danish), QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QGuiApplication::installTranslator(&qt);
+    // Messages go to standard error instead of message boxes.
+    SaetBeskedFunktion([](const QString& tekst, const QString&, CBeskedIkon, CBeskedKnapper k) {
+        Fejl(tekst);
+        return k == CBeskedKnapper::Ok ? CBeskedSvar::Ok : CBeskedSvar::Nej;
+    });
+    QStringList args = app.arguments().mid(1);
+    QString mappe;
+    if (args.size() >= 2 && args[0] == u"--data-dir") {
+        mappe = args[1];
+        args = args.mid(2);
+    } else if (!args.isEmpty() && args[0].startsWith(QStringLiteral("--data-dir="))) {
+        mappe = args[0].mid(11);
+        args = args.mid(1);
+    }
+    if (args.isEmpty() || args[0] == u"--help" || args[0] == u"-h") {
+        std::printf("%s", Hjaelp().toLocal8Bit().constData());
+        return args.isEmpty() ? ForkertBrug : Ok;
+    }
+    if (mappe.isEmpty())
+        mappe = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    CCli cli(QDir(mappe).absolutePath());
+    return cli.Koer(args[0], args.mid(1));
+}

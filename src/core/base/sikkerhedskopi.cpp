@@ -1,0 +1,203 @@
+#include "core/base/sikkerhedskopi.h"
+
+#include "core/base/databasefil.h"
+#include "core/base/dbsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace CSikkerhedskopi {
+
+namespace {
+
+const QString praefiks = QStringLiteral("pelvaro-");
+
+QString Filnavn(const QDateTime& tid) { return praefiks + tid.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".db"); }
+
+} // namespace
+
+bool Kopier(CDbSession& session, const QString& til, QString* fejl)
+{
+    // Written beside the target under another name, and renamed when complete.
+    const QString midlertidig = til + QStringLiteral(".ny");
+    QFile::remove(midlertidig);
+    try {
+        session.Udfoer(QStringLiteral("vacuum into ?"), {midlertidig});
+    } catch (const CDbFejl& f) {
+        QFile::remove(midlertidig);
+        if (fejl)
+            *fejl = f.Beskrivelse();
+        return false;
+    }
+    QFile::remove(til);
+    if (!QFile::rename(midlertidig, til)) {
+        QFile::remove(midlertidig);
+        if (fejl)
+            *fejl = QStringLiteral("Kopien kunne ikke lægges på plads som %1.").arg(til);
+        return false;
+    }
+    return true;
+}
+
+QString Mappe(const QString& dataMappe) { return QDir(dataMappe).filePath(QStringLiteral("backups")); }
+
+QList<CKopi> Kopier(const QString& dataMappe)
+{
+    QList<CKopi> ud;
+    const QDir mappe(Mappe(dataMappe));
+    for (const QFileInfo& f : mappe.entryInfoList({praefiks + QStringLiteral("*.db")}, QDir::Files)) {
+        const QDateTime tid = QDateTime::fromString(f.completeBaseName().mid(praefiks.size()), QStringLiteral("yyyyMMdd-HHmmss"));
+        if (tid.isValid())
+            ud << CKopi{f.absoluteFilePath(), tid, f.size()};
+    }
+    std::sort(ud.begin(), ud.end(), [](const CKopi& a, const CKopi& b) { return a.tid > b.tid; });
+    return ud;
+}
+
+void Roter(const QString& dataMappe)
+{
+    const QList<CKopi> alle = Kopier(dataMappe);
+    QSet<QString> behold;
+    QSet<QDate> dage;
+    QSet<QPair<int, int>> uger;
+    QSet<QPair<int, int>> maaneder;
+    for (const CKopi& k : alle) {   // newest first: the newest of each day, week and month
+        const QDate d = k.tid.date();
+        int aar = 0;
+        const int uge = d.weekNumber(&aar);
+        if (!dage.contains(d) && dage.size() < 7) {
+            dage.insert(d);
+            behold.insert(k.sti);
+        }
+        if (!uger.contains({aar, uge}) && uger.size() < 4) {
+            uger.insert({aar, uge});
+            behold.insert(k.sti);
+        }
+        if (!maaneder.contains({d.year(), d.month()}) && maaneder.size() < 12) {
+            maaneder.insert({d.year(), d.month()});
+            behold.insert(k.sti);
+        }
+    }
+    for (const CKopi& k : alle)
+        if (!behold.contains(k.sti))
+            QFile::remove(k.sti);
+}
+
+bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl)
+{
+    if (!QDir().mkpath(Mappe(dataMappe))) {
+        if (fejl)
+            *fejl = QStringLiteral("Mappen %1 kunne ikke dannes.").arg(Mappe(dataMappe));
+        return false;
+    }
+    if (!Kopier(session, QDir(Mappe(dataMappe)).filePath(Filnavn(tid)), fejl))
+        return false;
+    Roter(dataMappe);
+    return true;
+}
+
+bool KopiForGammel(const QString& dataMappe, const QDateTime& nu)
+{
+    const QList<CKopi> k = Kopier(dataMappe);
+    return k.isEmpty() || k.first().tid.secsTo(nu) > 24 * 3600;
+}
+
+QString Kontroller(const QString& fil)
+{
+    if (!QFileInfo(fil).isFile())
+        return QStringLiteral("Filen %1 findes ikke.").arg(fil);
+    try {
+        CDbSession s;
+        s.Open(fil);
+        CDbSaetning q = s.Forbered(QStringLiteral("pragma quick_check"));
+        if (!q.Step() || q.Tekst(0) != u"ok")
+            return QStringLiteral("Kopien er beskadiget.");
+        if (s.Version() > CDbSession::SkemaVersion)
+            return QStringLiteral("Kopien er fra en nyere udgave af programmet.");
+        if (!s.TabelFindes(QStringLiteral("Sager")) || !s.TabelFindes(QStringLiteral("Faktura")))
+            return QStringLiteral("Filen er ikke en kopi af programmets data.");
+    } catch (const CDbFejl& f) {
+        return QStringLiteral("Filen kan ikke læses som en database: %1").arg(f.Beskrivelse());
+    }
+    return {};
+}
+
+bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl)
+{
+    const auto fejlet = [fejl](const QString& tekst) {
+        if (fejl)
+            *fejl = tekst;
+        return false;
+    };
+    const QString kontrol = Kontroller(kopi);
+    if (!kontrol.isEmpty())
+        return fejlet(kontrol);
+    const QString db = QDir(dataMappe).filePath(QString::fromLatin1(DatabaseFilnavn));
+    // The data as they are now, first.
+    if (QFileInfo::exists(db)) {
+        CDbSession nu;
+        try {
+            nu.Open(db);
+        } catch (const CDbFejl& f) {
+            return fejlet(f.Beskrivelse());
+        }
+        QString aarsag;
+        if (!QDir().mkpath(Mappe(dataMappe))
+            || !Kopier(nu, QDir(Mappe(dataMappe)).filePath(Filnavn(QDateTime::currentDateTime())), &aarsag))
+            return fejlet(QStringLiteral("De nuværende data kunne ikke kopieres først: %1").arg(aarsag));
+    }
+    // The copy beside the database, then in its place in one step.
+    const QString ny = db + QStringLiteral(".gendannes");
+    QFile::remove(ny);
+    if (!QFile::copy(kopi, ny))
+        return fejlet(QStringLiteral("Kopien kunne ikke læses."));
+    for (const char* rest : {"-wal", "-shm", "-journal"})
+        QFile::remove(db + QString::fromLatin1(rest));
+    if (std::rename(QFile::encodeName(ny).constData(), QFile::encodeName(db).constData()) != 0) {
+        QFile::remove(ny);
+        return fejlet(QStringLiteral("Databasen kunne ikke erstattes."));
+    }
+    return true;
+}
+
+QStringList Tjek(CDbSession& session)
+{
+    QStringList fund;
+    const auto antal = [&](const QString& sql) {
+        CDbSaetning q = session.Forbered(sql);
+        return q.Step() ? q.Heltal(0) : 0;
+    };
+    try {
+        CDbSaetning q = session.Forbered(QStringLiteral("pragma integrity_check"));
+        while (q.Step())
+            if (q.Tekst(0) != u"ok")
+                fund << QStringLiteral("Databasen: %1").arg(q.Tekst(0));
+        const struct {
+            const char* sql;
+            const char* tekst;
+        } kontroller[] = {
+            {"select count(*) from Sager r where not exists (select 1 from Sagsinfo i where i.sagsnr = r.sagsnr)",
+             "%1 registreringer hører til en sag, der ikke findes."},
+            {"select count(*) from src l where not exists (select 1 from Faktura f where f.id = l.faktid)",
+             "%1 registreringer er knyttet til en faktura, der ikke findes."},
+            {"select count(*) from src l where not exists (select 1 from Sager r where r.id = l.sagid)",
+             "%1 fakturaer er knyttet til en registrering, der ikke findes."},
+            {"select count(*) from Faktura f where abs(f.srcialt - coalesce((select sum(r.ialt) from src l join Sager r on "
+             "r.id = l.sagid where l.faktid = f.id), 0)) >= 0.005",
+             "%1 fakturaer har et registreret beløb, der ikke er summen af deres registreringer."},
+        };
+        for (const auto& k : kontroller)
+            if (const qint64 n = antal(QString::fromLatin1(k.sql)); n > 0)
+                fund << QString::fromUtf8(k.tekst).arg(n);
+    } catch (const CDbFejl& f) {
+        fund << QStringLiteral("Databasen kunne ikke læses: %1").arg(f.Beskrivelse());
+    }
+    return fund;
+}
+
+} // namespace CSikkerhedskopi

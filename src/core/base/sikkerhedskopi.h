@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CDbSession;
+
+// Copies of the database: made while it is in use, kept by rotation in the data directory's
+// "backups" folder, checked, and put back.
+namespace CSikkerhedskopi {
+
+// A consistent copy of the open database in the file, which appears only when complete.
+bool Kopier(CDbSession& session, const QString& til, QString* fejl = nullptr);
+
+struct CKopi {
+    QString sti;
+    QDateTime tid;
+    qint64 stoerrelse = 0;
+};
+QString Mappe(const QString& dataMappe);
+// The copies in the backups folder, newest first.
+QList<CKopi> Kopier(const QString& dataMappe);
+// Keeps the 7 newest daily copies, the newest of each of 4 weeks and of 12 months; deletes the rest.
+void Roter(const QString& dataMappe);
+// A new copy in the backups folder, then the rotation.
+bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl = nullptr);
+// Whether the newest copy is older than a day (or there is none).
+bool KopiForGammel(const QString& dataMappe, const QDateTime& nu);
+
+// Why the file cannot be put back (not a database, damaged, from a newer program); empty when it can.
+QString Kontroller(const QString& fil);
+// Puts the copy in place of the database file: the current file is copied to the backups
+// folder first, the copy is checked, and the file is replaced at once. The database must not be open.
+bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl);
+
+// The integrity check and the data's own consistency: what is wrong, empty when nothing is.
+QStringList Tjek(CDbSession& session);
+
+} // namespace CSikkerhedskopi
