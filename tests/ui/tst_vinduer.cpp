@@ -10,7 +10,9 @@
 #include "ui/app/opstartfejldlg.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/masterdata/importdlg.h"
+#include "ui/invoicing/eksportdlg.h"
 #include "ui/masterdata/soegkundedlg.h"
+#include "ui/printing/opsaetningdlg.h"
 
 #include "core/data/sagtabel.h"
 
@@ -477,6 +479,19 @@ void TstVinduer::hjaelpTilHverKontrol()
     CDatafilerDlg datafiler(*m_app);
     CAboutDlg om(m_app->Info());
     COpstartFejlDlg opstart(QStringLiteral("x"), m_app->Info());
+    int kontroller = 0;
+    const auto tjek = [&](std::initializer_list<QWidget*> vinduer) {
+        for (QWidget* dlg : vinduer) {
+            const QList<QWidget*> boern = dlg->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^id\\d+$")));
+            for (QWidget* w : boern) {
+                const QString anker = KontekstAnker(w);
+                QVERIFY2(html.contains(QStringLiteral("name=\"%1\"").arg(anker)), qPrintable(w->objectName() + u' ' + anker));
+                ++kontroller;
+            }
+        }
+    };
+    // The invoicing windows and the master-data windows close each other.
+    tjek({m_app->OpenView(CVinduesart::Fakturering), m_app->OpenView(CVinduesart::Faktura), m_app->OpenView(CVinduesart::Udskrifter)});
     CFormView* reg = m_app->FindView(CVinduesart::Tidsforbrug);
     CFormView* oversigt = m_app->OpenView(CVinduesart::Oversigt);
     CFormView* ansatte = m_app->OpenView(CVinduesart::Medarbejdere);
@@ -485,16 +500,12 @@ void TstVinduer::hjaelpTilHverKontrol()
     CFormView* sagdef = m_app->OpenView(CVinduesart::Sagdef);
     CSoegKundeDlg soeg;
     CImportDlg import(*m_app);
-    int kontroller = 0;
-    for (QWidget* dlg : std::initializer_list<QWidget*>{&datafiler, &om, &opstart, reg, oversigt, ansatte, kunder, &soeg, &import, priser, sagdef}) {
-        const QList<QWidget*> boern = dlg->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^id\\d+$")));
-        for (QWidget* w : boern) {
-            const QString anker = KontekstAnker(w);
-            QVERIFY2(html.contains(QStringLiteral("name=\"%1\"").arg(anker)), qPrintable(w->objectName() + u' ' + anker));
-            ++kontroller;
-        }
-    }
-    QCOMPARE(kontroller, 5 + 3 + 2 + 24 + 2 + 5 + 17 + 3 + 33 + 8 + 1 + 6 + 15 + 9);
+    CEksportDlg eksport(*m_app, {});
+    COverskrivDlg overskriv;
+    COpsaetningDlg opsaetning(*m_app);
+    tjek({&datafiler, &om, &opstart, reg, oversigt, ansatte, kunder, &soeg, &import, priser, sagdef, &eksport, &overskriv, &opsaetning});
+    // The restore button, then the invoicing, reports, export, overwrite and print settings forms.
+    QCOMPARE(kontroller, 5 + 3 + 2 + 24 + 2 + 5 + 17 + 3 + 33 + 8 + 1 + 6 + 15 + 9 + 1 + 93);
     QCOMPARE(KontekstAnker(datafiler.findChild<QWidget*>(QStringLiteral("id1203"))), QStringLiteral("808C04B3"));
     QCOMPARE(HjaelpAnker(101, 1009), QStringLiteral("806503F1"));
 

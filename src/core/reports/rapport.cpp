@@ -436,6 +436,20 @@ CStatus CGenerator::Koer(const QDate& idag, const CFremdrift& fremdrift)
     Frem(0.5);
 
     qint64 laest = 0;
+    // The walk's sort of every registration goes to a temporary file, not to memory.
+    struct CSorteringPaaDisk {
+        CDbSession& s;
+        explicit CSorteringPaaDisk(CDbSession& session) : s(session) { Saet("file"); }
+        ~CSorteringPaaDisk() { Saet("memory"); }
+        void Saet(const char* hvor)
+        {
+            try {
+                s.Udfoer(QStringLiteral("pragma temp_store = %1").arg(QLatin1String(hvor)));
+            } catch (const CDbFejl&) {
+                // inside a transaction the setting stays; the report is the same
+            }
+        }
+    } disk(m_s);
     try {
         CDbSaetning q = m_s.Forbered(Hovedsql());
         if (m_ind.interval)

@@ -6,8 +6,12 @@
 
 #include "core/base/besked.h"
 #include "core/base/databasefil.h"
+#include "core/base/sikkerhedskopi.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLabel>
+#include <QListWidget>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -39,6 +43,11 @@ CDatafilerDlg::CDatafilerDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent
     slet->setAutoDefault(false);
     connect(slet, &QPushButton::clicked, this, &CDatafilerDlg::SletAlt);
     knapper->addWidget(slet);
+    auto* gendan = new QPushButton(QStringLiteral("&Gendan sikkerhedskopi..."), this);
+    gendan->setObjectName(QStringLiteral("id1204"));
+    gendan->setAutoDefault(false);
+    connect(gendan, &QPushButton::clicked, this, &CDatafilerDlg::GendanKopi);
+    knapper->addWidget(gendan);
     knapper->addStretch();
     QPushButton* ok = NyKnap(QStringLiteral("&OK"), 1, this, true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -61,4 +70,41 @@ void CDatafilerDlg::SletAlt()
         m_app.CloseView(art);
     // The windows that stay open follow the announcement that everything changed.
     SletAlleData(m_app.Session());
+}
+
+void CDatafilerDlg::GendanKopi()
+{
+    const QList<CSikkerhedskopi::CKopi> kopier = CSikkerhedskopi::Kopier(m_app.DataMappe());
+    if (kopier.isEmpty()) {
+        VisBesked(QStringLiteral("Der er ingen sikkerhedskopier i %1.").arg(QDir::toNativeSeparators(CSikkerhedskopi::Mappe(m_app.DataMappe()))),
+                  CBeskedIkon::Information);
+        return;
+    }
+    QDialog valg(this);
+    valg.setWindowTitle(QStringLiteral("Gendan sikkerhedskopi"));
+    auto* layout = new QVBoxLayout(&valg);
+    auto* liste = new QListWidget(&valg);
+    liste->setObjectName(QStringLiteral("id1205"));
+    for (const CSikkerhedskopi::CKopi& k : kopier)
+        liste->addItem(QStringLiteral("%1    %2 MB").arg(k.tid.toString(QStringLiteral("dd-MM-yyyy  HH:mm")),
+                                                      QLocale(QLocale::Danish).toString(static_cast<double>(k.stoerrelse) / 1e6, 'f', 1)));
+    liste->setCurrentRow(0);
+    layout->addWidget(new QLabel(QStringLiteral("Vælg den kopi, databasen skal erstattes af. De nuværende data gemmes først som en kopi."), &valg));
+    layout->addWidget(liste);
+    auto* knapper = new QDialogButtonBox(&valg);
+    knapper->addButton(QStringLiteral("&Gendan"), QDialogButtonBox::AcceptRole);
+    knapper->addButton(QStringLiteral("&Annuller"), QDialogButtonBox::RejectRole);
+    connect(knapper, &QDialogButtonBox::accepted, &valg, &QDialog::accept);
+    connect(knapper, &QDialogButtonBox::rejected, &valg, &QDialog::reject);
+    connect(liste, &QListWidget::itemDoubleClicked, &valg, &QDialog::accept);
+    layout->addWidget(knapper);
+    if (valg.exec() != QDialog::Accepted || liste->currentRow() < 0)
+        return;
+    const CSikkerhedskopi::CKopi& k = kopier[liste->currentRow()];
+    QString fejl;
+    if (m_app.Gendan(k.sti, &fejl))
+        VisBesked(QStringLiteral("Databasen er gendannet fra kopien af %1.").arg(k.tid.toString(QStringLiteral("dd-MM-yyyy HH:mm"))),
+                  CBeskedIkon::Information);
+    else
+        VisBesked(QStringLiteral("Kopien blev ikke gendannet.\n%1").arg(fejl), CBeskedIkon::Advarsel);
 }

@@ -13,5 +13,6 @@ public:
 
 private:
     void SletAlt();
+    void GendanKopi();
     CPelvaroApp& m_app;
 };

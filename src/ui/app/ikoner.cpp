@@ -26,17 +26,33 @@ const QColor groen(0x2e, 0x8b, 0x57);
 
 } // namespace
 
-QIcon ProgramIkon()
+namespace {
+
+// The program's picture in a square of 32 units (as its SVG file draws it too).
+void TegnProgramIkon(QPainter& p)
 {
-    return QIcon(Tegn(32, 32, [](QPainter& p) {
-        p.setBrush(blaa);
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawEllipse(QRectF(7, 7, 18, 18));
-        p.drawLine(QPointF(16, 16), QPointF(16, 10));
-        p.drawLine(QPointF(16, 16), QPointF(20, 18));
-    }));
+    p.setBrush(blaa);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRectF(7, 7, 18, 18));
+    p.drawLine(QPointF(16, 16), QPointF(16, 10));
+    p.drawLine(QPointF(16, 16), QPointF(20, 18));
+}
+
+} // namespace
+
+QIcon ProgramIkon() { return QIcon(Tegn(32, 32, TegnProgramIkon)); }
+
+QImage ProgramIkonBillede(int pixels)
+{
+    QImage billede(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    billede.fill(Qt::transparent);
+    QPainter p(&billede);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(pixels / 32.0, pixels / 32.0);
+    TegnProgramIkon(p);
+    return billede;
 }
 
 QIcon KommandoIkon(int kommando)

@@ -18,6 +18,7 @@
 
 #include "core/base/besked.h"
 #include "core/base/opstart.h"
+#include "core/base/sikkerhedskopi.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -155,7 +156,57 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
     OpenView(CVinduesart::Tidsforbrug);
     m_mainFrame->VisFraSettings();
     StartIntegritetsKontrol();
+    if (CSikkerhedskopi::KopiForGammel(m_dataMappe, QDateTime::currentDateTime()))
+        Sikkerhedskopi();
     return true;
+}
+
+void CPelvaroApp::Sikkerhedskopi()
+{
+    QString fejl;
+    if (CSikkerhedskopi::LavKopi(m_session, m_dataMappe, QDateTime::currentDateTime(), &fejl) || m_kopiFejlVist)
+        return;
+    m_kopiFejlVist = true;
+    VisBesked(QStringLiteral("Der kunne ikke tages en sikkerhedskopi af databasen i %1.\n%2")
+                  .arg(QDir::toNativeSeparators(CSikkerhedskopi::Mappe(m_dataMappe)), fejl),
+              CBeskedIkon::Advarsel);
+}
+
+bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
+{
+    const QString kontrol = CSikkerhedskopi::Kontroller(kopi);
+    if (!kontrol.isEmpty()) {
+        *fejl = kontrol;
+        return false;
+    }
+    GemAlleAendringer();
+    for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Medarbejdere, CVinduesart::Kunder,
+                                  CVinduesart::Priser, CVinduesart::Sagdef, CVinduesart::Udskrifter, CVinduesart::Oversigt})
+        CloseView(art);
+    StopIntegritetsKontrol();
+    m_session.Close();
+    const bool ok = CSikkerhedskopi::Gendan(m_dataMappe, kopi, fejl);
+    QString aarsag;
+    if (AabnDatabase(m_session, DatabaseSti(), &aarsag) != COpstartUdfald::Ok) {
+        VisBesked(OpstartBesked(COpstartUdfald::KanIkkeStartes, m_info, aarsag), CBeskedIkon::Fejl);
+        if (m_mainFrame)
+            m_mainFrame->close();
+        return false;
+    }
+    // Every window shows the data it now has.
+    KundevalgAendret();
+    m_session.Meddel(CDataArt::Alt);
+    return ok;
+}
+
+void CPelvaroApp::StopIntegritetsKontrol()
+{
+    if (!m_kontrolTraad)
+        return;
+    m_kontrol->Stop();
+    m_kontrolTraad->wait();
+    delete m_kontrolTraad;
+    m_kontrolTraad = nullptr;
 }
 
 void CPelvaroApp::StartIntegritetsKontrol()
@@ -219,12 +270,10 @@ bool CPelvaroApp::TagLaas()
 
 void CPelvaroApp::ExitInstance()
 {
-    if (m_kontrolTraad) {
-        m_kontrol->Stop();
-        m_kontrolTraad->wait();
-        delete m_kontrolTraad;
-        m_kontrolTraad = nullptr;
-    }
+    StopIntegritetsKontrol();
+    // A copy of the data as they are left, when the program ran.
+    if (m_mainFrame && m_session.IsOpen())
+        Sikkerhedskopi();
     delete m_mainFrame.data();
     m_session.Close();
     if (m_server) {

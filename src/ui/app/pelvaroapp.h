@@ -42,6 +42,11 @@ public:
     // front, or a start-up failure was explained in the start-up error dialog.
     bool InitInstance(const QString& dataMappe = {});
     void ExitInstance();
+    // Copies the database into the backups folder; a failure is told once and stops nothing.
+    void Sikkerhedskopi();
+    // Puts a copy of the database in place of it and goes on with it; false (why in `fejl`)
+    // when the copy was refused, and the data are as they were.
+    bool Gendan(const QString& kopi, QString* fejl);
 
     QString DataMappe() const { return m_dataMappe; }
     QString DatabaseSti() const;
@@ -107,6 +112,8 @@ private:
     std::unique_ptr<CIntegritetsKontrol> m_kontrol;
     QThread* m_kontrolTraad = nullptr;
     QString m_integritetsfejl;   // written by the check's thread until it has finished
+    bool m_kopiFejlVist = false;
+    void StopIntegritetsKontrol();
     QLocalServer* m_server = nullptr;
     QPointer<CMainFrame> m_mainFrame;
     QSocketNotifier* m_signalNotifier = nullptr;
