@@ -510,9 +510,13 @@ int main(int argc, char* argv[])
         mappe = args[0].mid(11);
         args = args.mid(1);
     }
-    if (args.isEmpty() || args[0] == u"--help" || args[0] == u"-h") {
+    if (args.isEmpty()) {
+        Fejl(Hjaelp());
+        return ForkertBrug;
+    }
+    if (args[0] == u"--help" || args[0] == u"-h") {
         std::printf("%s", Hjaelp().toLocal8Bit().constData());
-        return args.isEmpty() ? ForkertBrug : Ok;
+        return Ok;
     }
     if (mappe.isEmpty())
         mappe = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -14,6 +14,7 @@
 #include "ui/masterdata/soegkundedlg.h"
 #include "ui/printing/opsaetningdlg.h"
 
+#include "core/base/sikkerhedskopi.h"
 #include "core/data/sagtabel.h"
 
 #include <QAction>
@@ -80,6 +81,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void sikkerhedskopiOgGendannelse();
     void menuerOgVaerktoejslinje();
     void hoejstEtVinduePerArt();
     void registreringsvinduetLukkerAldrig();
@@ -119,6 +121,28 @@ void TstVinduer::cleanup()
     delete m_mappe;
     BrugTestViews(false);
     CHyperLink::SaetAabner({});
+}
+
+// A copy when the program starts without a recent one and when it ends; restoring one from the
+// data files dialog's list goes on with its data in every window.
+void TstVinduer::sikkerhedskopiOgGendannelse()
+{
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    QCOMPARE(CSikkerhedskopi::Kopier(m_mappe->path()).size(), 1);
+    m_app->Session().Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (77, 'Ny')"));
+    m_app->Session().Meddel(CDataArt::Kunder);
+    const QString kopi = CSikkerhedskopi::Kopier(m_mappe->path()).first().sti;
+    QString fejl;
+    QVERIFY2(m_app->Gendan(kopi, &fejl), qPrintable(fejl));
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where nr = 77")), 0);
+    QCOMPARE(CSikkerhedskopi::Kopier(m_mappe->path()).size(), 2);   // the data before it too
+    QVERIFY(!m_app->Gendan(m_mappe->filePath(QStringLiteral("findes-ikke.db")), &fejl));
+    QVERIFY(!fejl.isEmpty());
+    // Ending: a copy of today's data; the copy from before the restore stays outside the rotation
+    m_app->ExitInstance();
+    const QList<CSikkerhedskopi::CKopi> kopier = CSikkerhedskopi::Kopier(m_mappe->path());
+    QCOMPARE(kopier.size(), 2);
+    QVERIFY(!kopier[0].foerGendannelse && kopier[1].foerGendannelse);
 }
 
 void TstVinduer::menuerOgVaerktoejslinje()

@@ -17,7 +17,14 @@ namespace {
 
 const QString praefiks = QStringLiteral("pelvaro-");
 
-QString Filnavn(const QDateTime& tid) { return praefiks + tid.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".db"); }
+const QString tidsformat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
+
+const QString foerGendannelse = QStringLiteral("-foer-gendannelse");
+
+QString Filnavn(const QDateTime& tid, bool foer = false)
+{
+    return praefiks + tid.toString(tidsformat) + (foer ? foerGendannelse : QString()) + QStringLiteral(".db");
+}
 
 } // namespace
 
@@ -51,9 +58,11 @@ QList<CKopi> Kopier(const QString& dataMappe)
     QList<CKopi> ud;
     const QDir mappe(Mappe(dataMappe));
     for (const QFileInfo& f : mappe.entryInfoList({praefiks + QStringLiteral("*.db")}, QDir::Files)) {
-        const QDateTime tid = QDateTime::fromString(f.completeBaseName().mid(praefiks.size()), QStringLiteral("yyyyMMdd-HHmmss"));
-        if (tid.isValid())
-            ud << CKopi{f.absoluteFilePath(), tid, f.size()};
+        const QString rest = f.completeBaseName().mid(praefiks.size());
+        const QDateTime tid = QDateTime::fromString(rest.left(tidsformat.size()), tidsformat);
+        const QString tillaeg = rest.mid(tidsformat.size());
+        if (tid.isValid() && (tillaeg.isEmpty() || tillaeg == foerGendannelse))
+            ud << CKopi{f.absoluteFilePath(), tid, f.size(), !tillaeg.isEmpty()};
     }
     std::sort(ud.begin(), ud.end(), [](const CKopi& a, const CKopi& b) { return a.tid > b.tid; });
     return ud;
@@ -67,6 +76,10 @@ void Roter(const QString& dataMappe)
     QSet<QPair<int, int>> uger;
     QSet<QPair<int, int>> maaneder;
     for (const CKopi& k : alle) {   // newest first: the newest of each day, week and month
+        if (k.foerGendannelse) {
+            behold.insert(k.sti);
+            continue;
+        }
         const QDate d = k.tid.date();
         int aar = 0;
         const int uge = d.weekNumber(&aar);
@@ -138,24 +151,27 @@ bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl)
     if (!kontrol.isEmpty())
         return fejlet(kontrol);
     const QString db = QDir(dataMappe).filePath(QString::fromLatin1(DatabaseFilnavn));
-    // The data as they are now, first.
-    if (QFileInfo::exists(db)) {
-        CDbSession nu;
-        try {
-            nu.Open(db);
-        } catch (const CDbFejl& f) {
-            return fejlet(f.Beskrivelse());
-        }
-        QString aarsag;
-        if (!QDir().mkpath(Mappe(dataMappe))
-            || !Kopier(nu, QDir(Mappe(dataMappe)).filePath(Filnavn(QDateTime::currentDateTime())), &aarsag))
-            return fejlet(QStringLiteral("De nuværende data kunne ikke kopieres først: %1").arg(aarsag));
-    }
-    // The copy beside the database, then in its place in one step.
+    // The copy beside the database first, so that nothing done below can change it.
     const QString ny = db + QStringLiteral(".gendannes");
     QFile::remove(ny);
     if (!QFile::copy(kopi, ny))
         return fejlet(QStringLiteral("Kopien kunne ikke læses."));
+    // The data as they are now.
+    if (QFileInfo::exists(db)) {
+        CDbSession nu;
+        QString aarsag;
+        try {
+            nu.Open(db);
+        } catch (const CDbFejl& f) {
+            aarsag = f.Beskrivelse();
+        }
+        if (!aarsag.isEmpty() || !QDir().mkpath(Mappe(dataMappe))
+            || !Kopier(nu, QDir(Mappe(dataMappe)).filePath(Filnavn(QDateTime::currentDateTime(), true)), &aarsag)) {
+            QFile::remove(ny);
+            return fejlet(QStringLiteral("De nuværende data kunne ikke kopieres først: %1").arg(aarsag));
+        }
+    }
+    // Then in its place in one step.
     for (const char* rest : {"-wal", "-shm", "-journal"})
         QFile::remove(db + QString::fromLatin1(rest));
     if (std::rename(QFile::encodeName(ny).constData(), QFile::encodeName(db).constData()) != 0) {

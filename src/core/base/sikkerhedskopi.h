@@ -18,11 +18,13 @@ struct CKopi {
     QString sti;
     QDateTime tid;
     qint64 stoerrelse = 0;
+    bool foerGendannelse = false;   // the data as they were before a restore: kept outside the rotation
 };
 QString Mappe(const QString& dataMappe);
 // The copies in the backups folder, newest first.
 QList<CKopi> Kopier(const QString& dataMappe);
-// Keeps the 7 newest daily copies, the newest of each of 4 weeks and of 12 months; deletes the rest.
+// Keeps the 7 newest daily copies, the newest of each of 4 weeks and of 12 months; deletes the
+// rest, except the copies made before a restore.
 void Roter(const QString& dataMappe);
 // A new copy in the backups folder, then the rotation.
 bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl = nullptr);

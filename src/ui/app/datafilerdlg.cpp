@@ -86,8 +86,10 @@ void CDatafilerDlg::GendanKopi()
     auto* liste = new QListWidget(&valg);
     liste->setObjectName(QStringLiteral("id1205"));
     for (const CSikkerhedskopi::CKopi& k : kopier)
-        liste->addItem(QStringLiteral("%1    %2 MB").arg(k.tid.toString(QStringLiteral("dd-MM-yyyy  HH:mm")),
-                                                      QLocale(QLocale::Danish).toString(static_cast<double>(k.stoerrelse) / 1e6, 'f', 1)));
+        liste->addItem(QStringLiteral("%1    %2 MB%3")
+                           .arg(k.tid.toString(QStringLiteral("dd-MM-yyyy  HH:mm")),
+                                QLocale(QLocale::Danish).toString(static_cast<double>(k.stoerrelse) / 1e6, 'f', 1),
+                                k.foerGendannelse ? QStringLiteral("    (før en gendannelse)") : QString()));
     liste->setCurrentRow(0);
     layout->addWidget(new QLabel(QStringLiteral("Vælg den kopi, databasen skal erstattes af. De nuværende data gemmes først som en kopi."), &valg));
     layout->addWidget(liste);

@@ -1,0 +1,218 @@
+#include "core/base/settings.h"
+#include "core/base/sikkerhedskopi.h"
+#include "core/invoicing/eksport.h"
+#include "core/reports/rapport.h"
+
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTest>
+
+class TstCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void brugOgFejl_data();
+    void brugOgFejl();
+    void fakturaerSomPdf();
+    void eksportSomDialogen();
+    void rapportSomProgrammet();
+    void import();
+    void kopiGendannelseOgTjek();
+
+private:
+    struct CKoersel {
+        int status;
+        QString ud, fejl;
+    };
+    CKoersel Koer(const QStringList& argumenter);
+    QString Fil(const QString& navn) const { return m_db->mappe.filePath(navn); }
+
+    CTestDatabase* m_db = nullptr;
+};
+
+TstCli::CKoersel TstCli::Koer(const QStringList& argumenter)
+{
+    QProcess p;
+    p.start(QStringLiteral(PELVARO_CLI), QStringList{QStringLiteral("--data-dir"), m_db->mappe.path()} + argumenter);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Two invoices of customer 5 with a line each, a registration linked to the first.
+void TstCli::init()
+{
+    m_db = new CTestDatabase;
+    for (const char* sql : {
+             "insert into Medarbejdere (nr, navn) values (1, 'Anne')",
+             "insert into Kunder (nr, navn) values (5, 'Fem')",
+             "insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (1, 5, -1, -1, -1, 'Tag', '', '')",
+             "insert into Sager (id, sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 2, 450, 900, '2026-01-05', '', 1)",
+             "insert into Faktura (id, nr, kundenr, dato, srcialt, ialt) values (1, '17', 5, '2026-01-31', 900, 900), (2, '18', 5, '2026-02-28', 0, 100)",
+             "insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (1, 1, 'Tag', '2 timer á 450', 900, 1), (2, 1, 'Udlæg', '', 100, 0)",
+             "insert into src (sagid, faktid) values (1, 1)",
+         })
+        m_db->session.Udfoer(QString::fromUtf8(sql));
+}
+
+void TstCli::cleanup() { delete m_db; }
+
+void TstCli::brugOgFejl_data()
+{
+    QTest::addColumn<QStringList>("argumenter");
+    QTest::addColumn<int>("status");
+    QTest::newRow("ingen kommando") << QStringList{} << 1;
+    QTest::newRow("ukendt kommando") << QStringList{QStringLiteral("print")} << 1;
+    QTest::newRow("hjælp") << QStringList{QStringLiteral("report"), QStringLiteral("--help")} << 0;
+    QTest::newRow("ukendt faktura") << QStringList{QStringLiteral("invoice-pdf"), QStringLiteral("99"), QStringLiteral("-o"), QStringLiteral("x.pdf")} << 1;
+    QTest::newRow("uden -o") << QStringList{QStringLiteral("invoice-pdf"), QStringLiteral("17")} << 1;
+    QTest::newRow("samme art to gange") << QStringList{QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("kunder"),
+                                                       QStringLiteral("--level"), QStringLiteral("1"), QStringLiteral("--csv"), QStringLiteral("r.csv")}
+                                        << 1;
+    QTest::newRow("to slags sager") << QStringList{QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("allesager"),
+                                                   QStringLiteral("--level"), QStringLiteral("hovedgrupper"), QStringLiteral("--csv"), QStringLiteral("r.csv")}
+                                    << 1;
+    QTest::newRow("PDF i mappe, der ikke findes") << QStringList{QStringLiteral("invoice-pdf"), QStringLiteral("17"), QStringLiteral("-o"),
+                                                                 QStringLiteral("/findes/ikke/f.pdf")}
+                                                  << 2;
+}
+
+void TstCli::brugOgFejl()
+{
+    QFETCH(QStringList, argumenter);
+    QFETCH(int, status);
+    const CKoersel k = Koer(argumenter);
+    QCOMPARE(k.status, status);
+    if (status != 0)
+        QVERIFY(!k.fejl.trimmed().isEmpty());
+}
+
+// Each invoice from a new page, "FAKTURA" on each; the list prints the last one first.
+void TstCli::fakturaerSomPdf()
+{
+    QCOMPARE(Koer({QStringLiteral("invoice-pdf"), QStringLiteral("17"), QStringLiteral("id:2"), QStringLiteral("-o"), Fil(QStringLiteral("f.pdf"))}).status, 0);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Fil(QStringLiteral("f.pdf")), QStringLiteral("-")});
+    p.waitForFinished();
+    const QStringList sider = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(sider.size(), 2);
+    QVERIFY(sider[0].contains(u"FAKTURA") && sider[0].contains(u"Faktura nummer 17"));
+    QVERIFY(sider[1].contains(u"FAKTURA") && sider[1].contains(u"Faktura nummer 18"));
+
+    QCOMPARE(Koer({QStringLiteral("invoice-list-pdf"), QStringLiteral("17"), QStringLiteral("18"), QStringLiteral("-o"), Fil(QStringLiteral("l.pdf"))}).status, 0);
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Fil(QStringLiteral("l.pdf")), QStringLiteral("-")});
+    p.waitForFinished();
+    const QString liste = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(liste.indexOf(u"Faktura nr. 18") >= 0 && liste.indexOf(u"Faktura nr. 18") < liste.indexOf(u"Faktura nr. 17"));
+}
+
+// The stored layout, the same bytes as the dialog's, and appending.
+void TstCli::eksportSomDialogen()
+{
+    CSettings s;
+    s.m_eksport.m_bAnsi = true;
+    s.m_eksport.m_strFilnavn = Fil(QStringLiteral("gemt.txt"));
+    for (int v : {0, 3, 7})
+        s.m_eksport.m_felter.push_back(std::make_unique<CEksportFeltSettings>(CEksportFeltSettings{v, {}, 2, 1, {}}));
+    QVERIFY(SaveSettings(s, m_db->mappe.path()));
+    const QByteArray forventet = CEksport::Indhold(m_db->session, s.m_eksport, {1, 2}).bytes;
+    QVERIFY(!forventet.isEmpty());
+    QCOMPARE(Koer({QStringLiteral("export"), QStringLiteral("17"), QStringLiteral("18")}).status, 0);
+    QFile gemt(Fil(QStringLiteral("gemt.txt")));
+    QVERIFY(gemt.open(QIODevice::ReadOnly));
+    QCOMPARE(gemt.readAll(), forventet);
+    const QString andet = Fil(QStringLiteral("andet.txt"));
+    QCOMPARE(Koer({QStringLiteral("export"), QStringLiteral("17"), QStringLiteral("18"), QStringLiteral("-o"), andet}).status, 0);
+    QCOMPARE(Koer({QStringLiteral("export"), QStringLiteral("17"), QStringLiteral("18"), QStringLiteral("-o"), andet, QStringLiteral("--append")}).status, 0);
+    QFile f(andet);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), forventet + forventet);
+}
+
+// The CSV of the report as the program makes it; --only leaves the others out.
+void TstCli::rapportSomProgrammet()
+{
+    m_db->session.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (6, 'Seks')"));
+    m_db->session.Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (2, 6, -1, -1, -1, 'Mur', '', '')"));
+    m_db->session.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (2, 1, 1, 300, 300, '2026-03-01', '', 0)"));
+    CRapport::CIndstillinger ind;
+    ind.arter = {CRapport::Kunder, CRapport::Medarbejdere};
+    ind.lister = CRapport::CValgLister::Laes(m_db->session);
+    ind.faktureret = true;
+    const QByteArray forventet = CRapport::Csv(CRapport::Lav(m_db->session, ind, QDate::currentDate()));
+    QCOMPARE(Koer({QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("kunder"), QStringLiteral("--level"), QStringLiteral("2"),
+                   QStringLiteral("--invoiced"), QStringLiteral("--csv"), Fil(QStringLiteral("r.csv"))})
+                 .status,
+             0);
+    QFile f(Fil(QStringLiteral("r.csv")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), forventet);
+    f.close();
+
+    QCOMPARE(Koer({QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("kunder"), QStringLiteral("--only"), QStringLiteral("kunder=6"),
+                   QStringLiteral("--from"), QStringLiteral("2026-01-01"), QStringLiteral("--to"), QStringLiteral("2026-12-31"),
+                   QStringLiteral("--csv"), Fil(QStringLiteral("r.csv"))})
+                 .status,
+             0);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray kun = f.readAll();
+    QVERIFY(kun.contains("6 Seks") && !kun.contains("5 Fem"));
+    QCOMPARE(Koer({QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("dage"), QStringLiteral("--pdf"), Fil(QStringLiteral("r.pdf"))}).status, 0);
+    QVERIFY(QFile(Fil(QStringLiteral("r.pdf"))).size() > 1000);
+}
+
+// All or nothing, and refused while the program holds the data.
+void TstCli::import()
+{
+    QFile csv(Fil(QStringLiteral("kunder.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Nr;Navn\r\n40;\"Fyrre A/S\"\r\n41;Enogfyrre\r\n");
+    csv.close();
+    const QStringList argumenter{QStringLiteral("import-customers"), Fil(QStringLiteral("kunder.csv")), QStringLiteral("--map"), QStringLiteral("kundenummer=1"),
+                                 QStringLiteral("--map"), QStringLiteral("navn=2"), QStringLiteral("--skip-first")};
+    {
+        QLockFile laas(Fil(QStringLiteral("pelvaro.lock")));
+        QVERIFY(laas.tryLock(0));
+        QCOMPARE(Koer(argumenter).status, 2);
+    }
+    QCOMPARE(Antal(m_db->session, QStringLiteral("select count(*) from Kunder where nr in (40, 41)")), 0);
+    const CKoersel k = Koer(argumenter);
+    QVERIFY2(k.status == 0, qPrintable(k.fejl));
+    QCOMPARE(Antal(m_db->session, QStringLiteral("select count(*) from Kunder where navn = 'Fyrre A/S'")), 1);
+    QCOMPARE(Koer({QStringLiteral("import-customers"), Fil(QStringLiteral("kunder.csv")), QStringLiteral("--map"), QStringLiteral("farve=1")}).status, 1);
+}
+
+void TstCli::kopiGendannelseOgTjek()
+{
+    // No database at all: the data cannot be opened
+    QProcess p;
+    QTemporaryDir tom;
+    p.start(QStringLiteral(PELVARO_CLI), {QStringLiteral("--data-dir"), tom.path(), QStringLiteral("check")});
+    p.waitForFinished();
+    QCOMPARE(p.exitCode(), 2);
+
+    QCOMPARE(Koer({QStringLiteral("check")}).status, 0);
+    const QString kopi = Fil(QStringLiteral("kopi.db"));
+    QCOMPARE(Koer({QStringLiteral("backup"), QStringLiteral("-o"), kopi}).status, 0);
+    QVERIFY(CSikkerhedskopi::Kontroller(kopi).isEmpty());
+    // A link to an invoice that is gone: check finds it
+    m_db->session.Udfoer(QStringLiteral("delete from Faktura where id = 1"));
+    const CKoersel tjek = Koer({QStringLiteral("check")});
+    QCOMPARE(tjek.status, 1);
+    QVERIFY(tjek.ud.contains(u"faktura, der ikke findes"));
+    m_db->session.Close();
+    QCOMPARE(Koer({QStringLiteral("restore"), kopi}).status, 0);
+    m_db->session.Open(Fil(QStringLiteral("pelvaro.db")));
+    QCOMPARE(Antal(m_db->session, QStringLiteral("select count(*) from Faktura where id = 1")), 1);
+    QCOMPARE(CSikkerhedskopi::Kopier(m_db->mappe.path()).size(), 1);   // the data before the restore
+    QCOMPARE(Koer({QStringLiteral("restore"), Fil(QStringLiteral("kunder.csv"))}).status, 1);
+}
+
+QTEST_GUILESS_MAIN(TstCli)
+#include "tst_cli.moc"
