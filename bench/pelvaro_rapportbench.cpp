@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -76,6 +77,17 @@ int Maal(const QString& mappe)
     p.waitForFinished(-1);
     const double sql = Ms(ur);
 
+    // The same report as a CSV file, as the reports window writes it.
+    ur.start();
+    {
+        QSaveFile csv(tmp.filePath(QStringLiteral("r.csv")));
+        csv.open(QIODevice::WriteOnly);
+        csv.write(CRapport::CsvHoved(ind.faktureret));
+        CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { csv.write(CRapport::CsvLinie(l, ind.faktureret)); });
+        csv.commit();
+    }
+    const double csvMs = Ms(ur);
+
     CSettings settings;
     int sider = 0;
     ur.start();
@@ -121,8 +133,8 @@ int Maal(const QString& mappe)
         });
     }
     const double bar = Ms(ur);
-    std::printf("%lld %d %.1f %.1f %.1f %.1f %ld/%ld %d\n", static_cast<long long>(linier), sider, beregn, sql, pdf, bar, efterBeregning,
-                TopMiB(), ok && status.fuldstaendig ? 1 : 0);
+    std::printf("%lld %d %.1f %.1f %.1f %.1f %ld/%ld %d %.1f\n", static_cast<long long>(linier), sider, beregn, sql, pdf, bar, efterBeregning,
+                TopMiB(), ok && status.fuldstaendig ? 1 : 0, csvMs);
     return 0;
 }
 
@@ -138,19 +150,19 @@ int main(int argc, char* argv[])
     p.process(a);
     if (p.isSet(QStringLiteral("maal")))
         return Maal(p.value(QStringLiteral("maal")));
-    std::printf("| data | linier | sider | beregning ms | sqlite3 samme summer ms | PDF ms | ren QPdfWriter ms | top MiB efter beregning / i alt |\n"
-                "|---|---|---|---|---|---|---|---|\n");
+    std::printf("| data | linier | sider | beregning ms | sqlite3 samme summer ms | PDF ms | ren QPdfWriter ms | top MiB efter beregning / i alt | CSV ms |\n"
+                "|---|---|---|---|---|---|---|---|---|\n");
     for (const QString& m : p.values(QStringLiteral("data-dir"))) {
         QProcess c;
         c.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--maal"), m});
         c.waitForFinished(-1);
         const QStringList t = QString::fromLatin1(c.readAllStandardOutput()).trimmed().split(u' ');
-        if (t.size() < 8 || t[7] != u"1") {
+        if (t.size() < 9 || t[7] != u"1") {
             std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(m));
             return 1;
         }
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(m), qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]),
-                    qPrintable(t[3]), qPrintable(t[4]), qPrintable(t[5]), qPrintable(t[6]));
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(m), qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]),
+                    qPrintable(t[3]), qPrintable(t[4]), qPrintable(t[5]), qPrintable(t[6]), qPrintable(t[8]));
     }
     return 0;
 }

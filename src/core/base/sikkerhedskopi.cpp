@@ -189,6 +189,8 @@ QStringList Tjek(CDbSession& session)
         return q.Step() ? q.Heltal(0) : 0;
     };
     try {
+        // Read through the file mapped into memory: the check reads every page, many of them again.
+        session.Udfoer(QStringLiteral("pragma mmap_size = 4294967296"));
         CDbSaetning q = session.Forbered(QStringLiteral("pragma integrity_check"));
         while (q.Step())
             if (q.Tekst(0) != u"ok")
@@ -203,8 +205,8 @@ QStringList Tjek(CDbSession& session)
              "%1 registreringer er knyttet til en faktura, der ikke findes."},
             {"select count(*) from src l where not exists (select 1 from Sager r where r.id = l.sagid)",
              "%1 fakturaer er knyttet til en registrering, der ikke findes."},
-            {"select count(*) from Faktura f where abs(f.srcialt - coalesce((select sum(r.ialt) from src l join Sager r on "
-             "r.id = l.sagid where l.faktid = f.id), 0)) >= 0.005",
+            {"select count(*) from Faktura f left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid "
+             "group by l.faktid) x on x.faktid = f.id where abs(f.srcialt - coalesce(x.s, 0)) >= 0.005",
              "%1 fakturaer har et registreret beløb, der ikke er summen af deres registreringer."},
         };
         for (const auto& k : kontroller)
@@ -212,6 +214,11 @@ QStringList Tjek(CDbSession& session)
                 fund << QString::fromUtf8(k.tekst).arg(n);
     } catch (const CDbFejl& f) {
         fund << QStringLiteral("Databasen kunne ikke læses: %1").arg(f.Beskrivelse());
+    }
+    try {
+        session.Udfoer(QStringLiteral("pragma mmap_size = 0"));
+    } catch (const CDbFejl&) {
+        // only the way of reading
     }
     return fund;
 }
