@@ -178,6 +178,22 @@ private:
     bool m_aaben = true;
 };
 
+// Hands every row of the statement to the function; false when the statement failed (the rows
+// before the failure have been handed over).
+template <class F>
+bool ForHverRaekke(CDbSession& session, const QString& sql, const QVariantList& parametre, F&& funktion)
+{
+    try {
+        CDbSaetning q = session.Forbered(sql);
+        q.BindAlle(parametre);
+        while (q.Step())
+            funktion(q);
+        return true;
+    } catch (const CDbFejl&) {
+        return false;
+    }
+}
+
 // Runs the work as one transaction and keeps it only when the work returns true: a false
 // result or a database failure leaves the data as they were. Returns whether it was kept.
 // A work that returns false has told the user why; a database failure that escapes it,

@@ -15,21 +15,6 @@ namespace {
 
 QDate Dato(const CDbSaetning& q, int k) { return q.ErNull(k) ? QDate() : QDate::fromString(q.Tekst(k).left(10), Qt::ISODate); }
 
-// The rows of a statement, each handed to the function; false when the statement failed.
-template <class F>
-bool ForHverRaekke(CDbSession& session, const QString& sql, const QVariantList& parametre, F&& f)
-{
-    try {
-        CDbSaetning q = session.Forbered(sql);
-        q.BindAlle(parametre);
-        while (q.Step())
-            f(q);
-        return true;
-    } catch (const CDbFejl&) {
-        return false;
-    }
-}
-
 std::optional<qint64> Tal(CDbSession& session, const QString& sql, const QVariantList& parametre)
 {
     CDbSaetning q = session.Forbered(sql);

@@ -17,19 +17,6 @@ namespace {
 const QString egenForretning = QStringLiteral("Egen forretning");
 const QString udenPeriode = QStringLiteral("Uden periodeangivelse");
 
-template <class F>
-void ForHverRaekke(CDbSession& session, const QString& sql, const QVariantList& parametre, F&& f)
-{
-    try {
-        CDbSaetning q = session.Forbered(sql);
-        q.BindAlle(parametre);
-        while (q.Step())
-            f(q);
-    } catch (const CDbFejl&) {
-        // the list ends where the failure came
-    }
-}
-
 QString IdTekst(const QString& idtxt, const QString& txt) { return idtxt.isEmpty() ? txt : idtxt + u' ' + txt; }
 
 struct CGruppeTekst {
