@@ -32,14 +32,21 @@ CUdskrift::CUdskrift(QPagedPaintDevice* enhed, const CSettings& settings, bool s
     m_til = til;
 }
 
-bool CUdskrift::Afslut()
+void CUdskrift::TegnFuldSide()
 {
-    if (m_loebende && m_maler && m_side >= std::max(m_fra, 1) && (m_til <= 0 || m_side <= m_til)) {
+    // The page is drawn when it is in the range, and forgotten.
+    if (m_maler && m_side >= std::max(m_fra, 1) && (m_til <= 0 || m_side <= m_til)) {
         if (m_tegnet++ > 0 && !m_sideEnhed->newPage())
             m_ok = false;
         TegnSide(*m_maler, Nu());
-        Nu().clear();
     }
+    Nu().clear();
+}
+
+bool CUdskrift::Afslut()
+{
+    if (m_loebende)
+        TegnFuldSide();
     m_loebende = false;   // drawn once
     return m_ok;
 }
@@ -124,13 +131,7 @@ const QStringList& CUdskrift::OmbrudtKolonne(const QString& tekst, double bredde
 void CUdskrift::NySide()
 {
     if (m_loebende && m_side > 0) {
-        // The full page is drawn when it is in the range, and forgotten.
-        if (m_maler && m_side >= std::max(m_fra, 1) && (m_til <= 0 || m_side <= m_til)) {
-            if (m_tegnet++ > 0 && !m_sideEnhed->newPage())
-                m_ok = false;
-            TegnSide(*m_maler, Nu());
-        }
-        Nu().clear();
+        TegnFuldSide();
     } else {
         m_sider.emplace_back();
     }

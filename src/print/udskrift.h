@@ -100,6 +100,7 @@ private:
     void Tekst(const QString& tekst, int x, int y, CSkrift skrift);
     void NySide();
     void TegnSide(QPainter& maler, const CSide& side) const;
+    void TegnFuldSide();   // drawing at once: the page just laid out
     CSide& Nu() { return m_sider.back(); }
 
     QPaintDevice* m_enhed;

@@ -271,14 +271,31 @@ std::optional<CFaktPost> LaesFaktura(CDbSession& session, qint32 faktid)
     return ud;
 }
 
+namespace {
+
+const QString linieKolonner = QStringLiteral("select faktid, lbnr, txt, regn, ialt, moms from dest ");
+
+CFaktLiniePost LinieAf(const CDbSaetning& q)
+{
+    return {static_cast<qint32>(q.Heltal(0)), static_cast<qint32>(q.Heltal(1)), q.Tekst(2), q.Tekst(3), q.Kommatal(4),
+            q.ErNull(5) || q.Heltal(5) != 0};
+}
+
+} // namespace
+
 QList<CFaktLiniePost> Linier(CDbSession& session, qint32 faktid)
 {
     QList<CFaktLiniePost> ud;
-    ForHverRaekke(session, QStringLiteral("select faktid, lbnr, txt, regn, ialt, moms from dest where faktid = ? order by lbnr"),
-                  {faktid}, [&](const CDbSaetning& q) {
-                      ud << CFaktLiniePost{static_cast<qint32>(q.Heltal(0)), static_cast<qint32>(q.Heltal(1)), q.Tekst(2),
-                                           q.Tekst(3), q.Kommatal(4), q.ErNull(5) || q.Heltal(5) != 0};
-                  });
+    ForHverRaekke(session, linieKolonner + QStringLiteral("where faktid = ? order by lbnr"), {faktid},
+                  [&](const CDbSaetning& q) { ud << LinieAf(q); });
+    return ud;
+}
+
+std::optional<CFaktLiniePost> LaesLinie(CDbSession& session, qint32 faktid, qint32 lbnr)
+{
+    std::optional<CFaktLiniePost> ud;
+    ForHverRaekke(session, linieKolonner + QStringLiteral("where faktid = ? and lbnr = ?"), {faktid, lbnr},
+                  [&](const CDbSaetning& q) { ud = LinieAf(q); });
     return ud;
 }
 
@@ -363,10 +380,8 @@ qint32 KundeAfSag(CDbSession& session, qint32 sagsnr)
 
 QString KundeNavn(CDbSession& session, qint32 kundenr)
 {
-    QString navn;
-    ForHverRaekke(session, QStringLiteral("select navn from Kunder where nr = ? order by id limit 1"), {kundenr},
-                  [&](const CDbSaetning& q) { navn = q.Tekst(0); });
-    return navn;
+    const auto kunde = LaesKunde(session, kundenr);
+    return kunde ? kunde->navn : QString();
 }
 
 bool NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId)

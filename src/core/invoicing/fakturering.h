@@ -66,6 +66,8 @@ std::optional<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint3
 QList<CFaktLiniePost> Linier(CDbSession& session, qint32 faktid);
 // Appends a line to the invoice: its faktid and lbnr (the next number) are set.
 bool TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost& linie);
+// One line of an invoice; nullopt when it is gone.
+std::optional<CFaktLiniePost> LaesLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
 // Writes text, calculation, amount and VAT flag of the line found by faktid and lbnr.
 bool GemLinie(CDbSession& session, const CFaktLiniePost& linie);
 bool SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr);

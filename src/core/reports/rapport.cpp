@@ -2,6 +2,7 @@
 
 #include "core/base/dbsession.h"
 #include "core/base/talformat.h"
+#include "core/invoicing/fakturering.h"
 
 #include <QHash>
 #include <QSet>
@@ -235,9 +236,7 @@ void CGenerator::UdenRegistreringer(qint32 over, qint32 under, bool erstatNavn)
         if (u.skrevet || u.nr <= over || u.nr >= under || !KundeValgt(u.nr))
             continue;
         u.skrevet = true;
-        QString navn;
-        ForHverRaekke(m_s, QStringLiteral("select navn from Kunder where nr = ? order by id limit 1"), {u.nr},
-                      [&](const CDbSaetning& q) { navn = q.Tekst(0); });
+        const QString navn = CFakturering::KundeNavn(m_s, u.nr);
         if (m_n > 1)
             Frem(0.5);
         QString tekst = u.nr == 0 ? (navn.isEmpty() && erstatNavn ? egenForretning : navn) : QStringLiteral("%1 %2").arg(u.nr).arg(navn);
@@ -410,9 +409,7 @@ CStatus CGenerator::Koer(const QDate& idag, const CFremdrift& fremdrift)
     }
     LaesUdenRegistreringer();
 
-    QString egenNavn;
-    ForHverRaekke(m_s, QStringLiteral("select navn from Kunder where nr = 0 order by id limit 1"), {},
-                  [&](const CDbSaetning& q) { egenNavn = q.Tekst(0); });
+    const QString egenNavn = CFakturering::KundeNavn(m_s, 0);
     const QString dato = idag.toString(QStringLiteral("d/M yyyy"));
     Linie({CLinie::CArt::Titel, 0,
            m_ind.interval ? QStringLiteral("%1  %2   %3 - %4")

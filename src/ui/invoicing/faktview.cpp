@@ -49,6 +49,14 @@ QTreeWidget* NyListe(QWidget* parent, const QStringList& kolonner, std::initiali
     return l;
 }
 
+// An item's billing state: a green dot, or a check mark when billed.
+const QIcon& PunktIkon(bool faktureret)
+{
+    static const QIcon ikke = PrikIkon(QColor(0x20, 0xa0, 0x40));
+    static const QIcon ja = FluebenIkon();
+    return faktureret ? ja : ikke;
+}
+
 } // namespace
 
 CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Faktura, parent), m_app(app)
@@ -230,11 +238,8 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
         CEksportDlg dlg(m_app, {m_faktid}, this);
         dlg.exec();
     });
-    connect(luk, &QPushButton::clicked, this, [this] {
-        GemLinie();
-        GemFaktura();
-        parentWidget()->close();
-    });
+    // Closing stores the line being edited and the invoice row.
+    connect(luk, &QPushButton::clicked, this, [this] { parentWidget()->close(); });
 }
 
 QString CFaktView::Titel() const
@@ -332,10 +337,7 @@ void CFaktView::LaesLinie()
     m_buffer = CFaktLiniePost{m_faktid, 0, {}, {}, 0, true};
     if (har) {
         const qint32 lbnr = m_lbnr[m_aktuel];
-        const QList<CFaktLiniePost> linier = Linier(m_app.Session(), m_faktid);
-        const auto it = std::find_if(linier.cbegin(), linier.cend(), [lbnr](const CFaktLiniePost& l) { return l.lbnr == lbnr; });
-        if (it != linier.cend())
-            m_buffer = *it;
+        m_buffer = CFakturering::LaesLinie(m_app.Session(), m_faktid, lbnr).value_or(m_buffer);
         m_buffer.lbnr = lbnr;
     }
     Skriv([this] {
@@ -461,13 +463,11 @@ void CFaktView::Flyt(int retning)
 void CFaktView::FyldPunkter()
 {
     m_punkter->clear();
-    static const QIcon ikke = PrikIkon(QColor(0x20, 0xa0, 0x40));
-    static const QIcon faktureret = FluebenIkon();
     QList<QTreeWidgetItem*> items;
     for (const CPunkt& p : m_niveauer.niveau[m_niveau]) {
         auto* item = new QTreeWidgetItem({p.periodeID == -1 ? QString() : m_navne.Periode(p.periodeID), p.fakttekst, m_navne.Sag(p),
                                           p.ansatnr == -1 ? QString() : m_navne.Medarbejder(p.ansatnr), PrisTekst(p)});
-        item->setIcon(0, p.faktureret ? faktureret : ikke);
+        item->setIcon(0, PunktIkon(p.faktureret));
         items << item;
     }
     m_punkter->addTopLevelItems(items);
@@ -501,9 +501,7 @@ void CFaktView::Tilfoej()
     for (const CFaktLiniePost& l : *linier)
         TilfoejRaekke(l);
     BeregnIalt();
-    static const QIcon ikke = PrikIkon(QColor(0x20, 0xa0, 0x40));
-    static const QIcon faktureret = FluebenIkon();
     const std::vector<CPunkt>& punkter = m_niveauer.niveau[m_niveau];
     for (int i = 0; i < m_punkter->topLevelItemCount() && i < static_cast<int>(punkter.size()); ++i)
-        m_punkter->topLevelItem(i)->setIcon(0, punkter[static_cast<size_t>(i)].faktureret ? faktureret : ikke);
+        m_punkter->topLevelItem(i)->setIcon(0, PunktIkon(punkter[static_cast<size_t>(i)].faktureret));
 }
