@@ -335,9 +335,11 @@ void TstSagView::listerOpdateresUdefra()
     Start();
     CDbSession& s = m_app->Session();
     s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (20, 'Ny kunde')"));
+    s.Meddel(CDataArt::Kunder);
     m_view->OpdaterKundeliste(20);
     QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("20 Ny kunde"));
     s.Udfoer(QStringLiteral("update Kunder set navn = 'Omdøbt' where nr = 20"));
+    s.Meddel(CDataArt::Kunder);
     m_view->OpdaterKundeliste(20);
     QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("Egen forretning"));   // the noted text is gone
     m_view->VaelgKunde(12);
@@ -411,9 +413,9 @@ void TstSagView::sletAlleDataTomListerne()
     CDatafilerDlg dlg(*m_app);
     QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("id1203")), Qt::LeftButton);
     QCOMPARE(svar.tekster.size(), 2);   // no failure message: the open overview did not hold a table
-    QTRY_COMPARE(Felt<QComboBox>(1003)->count(), 1);   // the form follows the announcement once the click is done
+    QTRY_COMPARE(Felt<QComboBox>(1002)->count(), 0);   // the form follows the announcement once the click is done
+    QCOMPARE(Felt<QComboBox>(1003)->count(), 1);
     QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("Egen forretning"));
-    QCOMPARE(Felt<QComboBox>(1002)->count(), 0);
     QCOMPARE(Felt<QComboBox>(1011)->count(), 1);
     QCOMPARE(Felt<QComboBox>(1010)->count(), 1);
 }

@@ -375,7 +375,8 @@ void TstStamvinduer::mangeKunder()
     kunde->setFocus();
     kunde->lineEdit()->selectAll();
     QTest::keyClicks(kunde->lineEdit(), QStringLiteral("kunde 177"));
-    QCompleter* c = kunde->completer();
+    auto* c = kunde->findChild<QCompleter*>();
+    QVERIFY(c);
     QCOMPARE(c->completionCount(), 11);   // 177 and 1770 to 1779
     QCOMPARE(c->completionModel()->index(0, 0).data().toString(), QStringLiteral("177 Kunde 177"));
     QTRY_VERIFY(c->popup()->isVisible());

@@ -12,25 +12,15 @@ QString ListeLinie(qint32 nr, const QString& navn)
     return QString::number(nr) + u' ' + navn;
 }
 
-QList<CLinie> Liste(CDbSession& session)
+std::vector<CLinie> Liste(CDbSession& session)
 {
-    QList<CLinie> liste;
+    std::vector<CLinie> liste;
     CKundeTabel kunder(session);
-    liste.reserve(kunder.Antal());
-    // The number index holds both columns: the rows themselves are not read.
-    if (kunder.OpenSql(kunder.Sql(u"select id, nr from %s order by nr, id")) != 1)
+    liste.reserve(static_cast<size_t>(std::max<qint64>(kunder.Antal(), 0)));
+    if (kunder.OpenSql(kunder.Sql(u"select id, nr, navn from %s order by nr, id")) != 1)
         return liste;
-    kunder.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.append({rs.Heltal("id"), rs.Heltal("nr"), {}}); });
+    kunder.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.push_back({rs.Heltal("id"), rs.Heltal("nr"), rs.Tekst("navn")}); });
     return liste;
-}
-
-QHash<qint32, QString> Navne(CDbSession& session, qint32 fra, qint32 til)
-{
-    QHash<qint32, QString> navne;
-    CKundeTabel kunder(session);
-    if (kunder.OpenSql(kunder.Sql(u"select id, navn from %s where nr between ? and ?"), {fra, til}) == 1)
-        kunder.GennemloebRaekker([&](const CTabelRecordset& rs) { navne.insert(rs.Heltal("id"), rs.Tekst("navn")); });
-    return navne;
 }
 
 int MaksLaengde(int felt)

@@ -6,28 +6,25 @@
 #include <QList>
 
 #include <optional>
+#include <vector>
 
 class CDbSession;
 
 // The database work of the customers window.
 namespace CKunder {
 
-// A line of the list; its text is ListeLinie(nr, navn), made when it is shown. Liste leaves
-// the names unread (they are read for the lines shown, with Navne).
+// A line of the list; its text is ListeLinie(nr, navn), made when it is shown.
 struct CLinie {
     qint32 id;
     qint32 nr;
     QString navn;
-    bool navnLaest = false;
 };
 
 // "12 Hansen ApS"; the own business shows its name, or "Egen forretning".
 QString ListeLinie(qint32 nr, const QString& navn);
 
-// Every customer in number order, without names.
-QList<CLinie> Liste(CDbSession& session);
-// The names of the customers with numbers from fra to til, by id.
-QHash<qint32, QString> Navne(CDbSession& session, qint32 fra, qint32 til);
+// Every customer in number order (then by id), in one pass.
+std::vector<CLinie> Liste(CDbSession& session);
 
 // The field lengths of a customer, and a record cut to them (the SE number without blanks).
 int MaksLaengde(int felt);   // 0 navn ... 8 senr, in the order of the record's text members

@@ -1,7 +1,10 @@
 #include "ui/app/kontroller.h"
 
+#include "ui/app/kundemodel.h"
+
 #include "core/registration/lister.h"
 
+#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QCompleter>
 #include <QHeaderView>
@@ -68,18 +71,56 @@ void TilbydFiltrering(QComboBox* combo)
     // field shows the chosen entry again when it is left with another text.
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    QCompleter* c = combo->completer();
+    // The completer follows the typing only. Given to the field, it would filter the whole
+    // list again each time an entry is chosen.
+    combo->setCompleter(nullptr);
+    QLineEdit* felt = combo->lineEdit();
+    auto* c = new QCompleter(combo->model(), combo);
     c->setFilterMode(Qt::MatchContains);
     c->setCaseSensitivity(Qt::CaseInsensitive);
     c->setCompletionMode(QCompleter::PopupCompletion);
+    c->setWidget(felt);
     if (auto* liste = qobject_cast<QListView*>(c->popup()))
         liste->setUniformItemSizes(true);
-    QLineEdit* felt = combo->lineEdit();
-    QObject::connect(felt, &QLineEdit::editingFinished, combo, [combo, felt] {
-        const QString valgt = combo->itemText(combo->currentIndex());
-        if (felt->text() != valgt)
-            felt->setText(valgt);
+    QObject::connect(felt, &QLineEdit::textEdited, c, [c](const QString& tekst) {
+        c->setCompletionPrefix(tekst);
+        if (!tekst.isEmpty())
+            c->complete();
     });
+    QObject::connect(c, qOverload<const QModelIndex&>(&QCompleter::activated), combo, [combo, c](const QModelIndex& i) {
+        const auto* filter = qobject_cast<const QAbstractProxyModel*>(c->completionModel());
+        const int raekke = filter ? filter->mapToSource(i).row() : -1;
+        if (raekke < 0)
+            return;
+        combo->setCurrentIndex(raekke);
+        emit combo->activated(raekke);
+    });
+    QObject::connect(felt, &QLineEdit::editingFinished, combo, [combo, felt, c] {
+        if (c->popup()->isVisible())
+            return;   // the offered entries have the focus, the typing goes on
+        if (felt->text() == combo->itemText(combo->currentIndex()))
+            return;
+        // The text of an entry, in any case, chooses it.
+        const int i = felt->text().isEmpty() ? -1 : combo->findText(felt->text(), Qt::MatchFixedString);
+        if (i >= 0) {
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+        } else {
+            felt->setText(combo->itemText(combo->currentIndex()));
+        }
+    });
+}
+
+void VisKunder(QComboBox* combo, CKundeModel& kunder)
+{
+    if (combo->model() != &kunder) {
+        const QSignalBlocker blok(combo);
+        combo->setModel(&kunder);
+        if (auto* liste = qobject_cast<QListView*>(combo->view()))
+            liste->setUniformItemSizes(true);
+    }
+    if (kunder.rowCount() > FiltreringFra && !combo->isEditable())
+        TilbydFiltrering(combo);
 }
 
 void OpsaetListe(QTableView* tabel, std::initializer_list<int> bredder)

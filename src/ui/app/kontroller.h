@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 struct CListeIndgang;
+class CKundeModel;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -40,6 +41,9 @@ QLabel* DataLabel(QLabel* label);
 void FyldCombo(QComboBox* combo, const QList<CListeIndgang>& indgange, QList<qint32>& numre, const QString& foerste = {});
 inline constexpr int FiltreringFra = 2000;
 void TilbydFiltrering(QComboBox* combo);
+// Shows the customers in the combo (entry k is the customer of the model's row k), with
+// typing to filter past FiltreringFra of them.
+void VisKunder(QComboBox* combo, CKundeModel& kunder);
 
 // A read-only list of rows: whole rows selected, fixed headers, columns of the given widths
 // (in the units of a 96 dpi screen, widened for readability).

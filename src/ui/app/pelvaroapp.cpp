@@ -69,19 +69,13 @@ CPelvaroApp::CPelvaroApp(QObject* parent) : QObject(parent)
     InstallerHjaelpTast();
     if (!instans)
         instans = this;
-    connect(&m_session.Aendringer(), &CAendringer::Aendret, this, [this](CDataArt art) {
-        if (art == CDataArt::Kunder || art == CDataArt::Alt)
-            KundevalgAendret();
-    });
 }
 
-const QList<CListeIndgang>& CPelvaroApp::Kundevalg()
+CKundeModel& CPelvaroApp::Kunder()
 {
-    if (!m_kundevalgGyldig) {
-        m_kundevalg = CRegistrering::Kundeliste(m_session);
-        m_kundevalgGyldig = true;
-    }
-    return m_kundevalg;
+    if (!m_kunder.Laest())
+        m_kunder.Laes();
+    return m_kunder;
 }
 
 CPelvaroApp::~CPelvaroApp()
@@ -194,7 +188,6 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
         return false;
     }
     // Every window shows the data it now has.
-    KundevalgAendret();
     m_session.Meddel(CDataArt::Alt);
     return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/app/kundemodel.h"
 #include "ui/app/pelvarodoc.h"
 #include "ui/app/vinduesart.h"
 
@@ -81,10 +82,9 @@ public:
     static QString StandardDataMappe();
     static QString ServerNavn(const QString& dataMappe);
 
-    // The customers as choices (the business itself first), read again only after customers
-    // were changed: the customer choices of the windows are filled from it.
-    const QList<CListeIndgang>& Kundevalg();
-    void KundevalgAendret() { m_kundevalgGyldig = false; }
+    // Every customer in number order (the business itself, number 0, first): the customers
+    // window and the customer choices show it. Read when first asked for.
+    CKundeModel& Kunder();
 
     // A window chose a customer or an employee for the registration form (a double click).
     void VaelgKundeTilRegistrering(qint32 kundenr) { emit KundeTilRegistrering(kundenr); }
@@ -118,6 +118,5 @@ private:
     QPointer<CMainFrame> m_mainFrame;
     QSocketNotifier* m_signalNotifier = nullptr;
     int m_antalAktiveringer = 0;
-    QList<CListeIndgang> m_kundevalg;
-    bool m_kundevalgGyldig = false;
+    CKundeModel m_kunder{m_session};
 };

@@ -4,6 +4,7 @@
 #include "ui/masterdata/soegkundedlg.h"
 
 #include "ui/app/kontroller.h"
+#include "ui/app/kundemodel.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/registration/sagview.h"
 
@@ -41,99 +42,8 @@ QString* Tekst(CKundePost& k, int i)
 
 } // namespace
 
-CKundeModel::CKundeModel(CDbSession& session, QObject* parent) : QAbstractListModel(parent), m_session(session) {}
-
-int CKundeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
-
-QVariant CKundeModel::data(const QModelIndex& index, int role) const
-{
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_linier.size())
-        return {};
-    return Tekst(index.row());
-}
-
-void CKundeModel::Saet(QList<CKunder::CLinie> linier)
-{
-    beginResetModel();
-    m_linier = std::move(linier);
-    m_redigeretId = -1;
-    m_raekker.clear();
-    m_raekker.reserve(m_linier.size());
-    OpdaterRaekker(0);
-    endResetModel();
-}
-
-void CKundeModel::OpdaterRaekker(int fra)
-{
-    for (int i = fra; i < m_linier.size(); ++i)
-        m_raekker.insert(m_linier[i].id, i);
-}
-
-int CKundeModel::Raekke(qint32 id) const { return m_raekker.value(id, -1); }
-
-qint32 CKundeModel::Id(int raekke) const { return raekke >= 0 && raekke < m_linier.size() ? m_linier[raekke].id : -1; }
-
-QString CKundeModel::Tekst(int raekke) const
-{
-    if (raekke < 0 || raekke >= m_linier.size())
-        return {};
-    if (!m_linier[raekke].navnLaest)
-        LaesNavne(raekke);
-    const CKunder::CLinie& l = m_linier[raekke];
-    return l.id == m_redigeretId ? m_redigeretTekst : CKunder::ListeLinie(l.nr, l.navn);
-}
-
-void CKundeModel::LaesNavne(int raekke) const
-{
-    // The names of a block of lines around the one asked for, in one statement by the
-    // range of their numbers.
-    constexpr int blok = 256;
-    const int fra = raekke / blok * blok;
-    const int til = std::min<int>(fra + blok, m_linier.size()) - 1;
-    const QHash<qint32, QString> navne = CKunder::Navne(m_session, m_linier[fra].nr, m_linier[til].nr);
-    for (int i = fra; i <= til; ++i) {
-        CKunder::CLinie& l = m_linier[i];
-        l.navn = navne.value(l.id);
-        l.navnLaest = true;
-    }
-}
-
-void CKundeModel::SaetTekst(int raekke, const QString& tekst)
-{
-    if (raekke < 0 || raekke >= m_linier.size())
-        return;
-    m_redigeretId = m_linier[raekke].id;
-    m_redigeretTekst = tekst;
-    emit dataChanged(index(raekke), index(raekke), {Qt::DisplayRole});
-}
-
-int CKundeModel::IndsaetIOrden(qint32 id, qint32 nr, const QString& navn)
-{
-    if (id == m_redigeretId)
-        m_redigeretId = -1;
-    const auto it = std::upper_bound(m_linier.cbegin(), m_linier.cend(), nr,
-                                     [](qint32 n, const CKunder::CLinie& l) { return n < l.nr; });
-    const int raekke = static_cast<int>(it - m_linier.cbegin());
-    beginInsertRows({}, raekke, raekke);
-    m_linier.insert(raekke, {id, nr, navn, true});
-    OpdaterRaekker(raekke);
-    endInsertRows();
-    return raekke;
-}
-
-void CKundeModel::Fjern(int raekke)
-{
-    if (raekke < 0 || raekke >= m_linier.size())
-        return;
-    beginRemoveRows({}, raekke, raekke);
-    m_raekker.remove(m_linier[raekke].id);
-    m_linier.removeAt(raekke);
-    OpdaterRaekker(raekke);
-    endRemoveRows();
-}
-
 CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
-    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(new CKundeModel(app.Session(), this)), m_liste(new QListView(this)),
+    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(&app.Kunder()), m_liste(new QListView(this)),
       m_soegIgen(NyKnap(QStringLiteral("Sø&g igen"), 1031, this)), m_slet(NyKnap(QStringLiteral("&Slet"), 1021, this)),
       m_nr(Nummereret(new QLineEdit(this), 1028))
 {
@@ -189,9 +99,12 @@ CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
     m_app.CloseView(CVinduesart::Faktura);
 }
 
+CKundeView::~CKundeView() { m_model->SaetTekst(-1, {}); }
+
 void CKundeView::FyldKundeliste()
 {
-    m_model->Saet(CKunder::Liste(m_app.Session()));
+    // The application's customers are read again after changes made elsewhere; this window
+    // moves its own customers' lines itself.
     m_aktuelId = -1;
     const int antal = m_model->rowCount();
     const auto sidste = antal > 0 ? LaesPost<CKundePost>(m_app.Session(), m_model->Id(antal - 1)) : std::nullopt;
@@ -290,16 +203,13 @@ void CKundeView::GemAendringer()
     }
     if (k == m_aktuel && !tilbage)
         return;
+    const auto selv = m_model->EgneAendringer();
     if (!CKunder::Gem(m_app.Session(), k, m_aktuel.nr))
         return;
     if (k.navn != m_aktuel.navn || k.nr != m_aktuel.nr || tilbage) {
-        const int gammel = m_model->Raekke(m_aktuelId);
-        const bool valgt = gammel >= 0 && gammel == ValgtRaekke();
+        // A move: the list keeps its current line on the customer.
         const QSignalBlocker blok(m_liste->selectionModel());
-        m_model->Fjern(gammel);
-        const int ny = m_model->IndsaetIOrden(m_aktuelId, k.nr, k.navn);
-        if (valgt)
-            VaelgRaekke(ny);
+        m_model->Gemt(m_aktuelId, k.nr, k.navn);
     }
     m_aktuel = k;
 }
@@ -345,10 +255,11 @@ void CKundeView::NyKunde()
 {
     const QScopedValueRollback egne(m_egneAendringer, true);
     GemAendringer();
+    const auto selv = m_model->EgneAendringer();
     const auto ny = CKunder::NyKunde(m_app.Session());
     if (!ny)
         return;
-    VaelgRaekke(m_model->IndsaetIOrden(ny->id, ny->nr, ny->navn));
+    VaelgRaekke(m_model->Gemt(ny->id, ny->nr, ny->navn));
     Felter(true);
     Vis(*ny);
     m_slet->setEnabled(true);
@@ -364,11 +275,12 @@ void CKundeView::SletKunde()
                   CBeskedKnapper::OkAnnuller, QStringLiteral("Slet kunde"))
         != CBeskedSvar::Ok)
         return;
+    const auto selv = m_model->EgneAendringer();
     if (!CKunder::Slet(m_app.Session(), m_aktuelId, m_aktuel.nr))
         return;
     {
         const QSignalBlocker blok(m_liste->selectionModel());
-        m_model->Fjern(m_model->Raekke(m_aktuelId));
+        m_model->Fjern(m_aktuelId);
     }
     VaelgRaekke(-1);
     Felter(false);

@@ -129,7 +129,8 @@ private:
     void Tom();
     qint32 Kundenr() const;
 
-    QList<qint32> m_kundenumre, m_sagsnumre;
+    QList<qint32> m_sagsnumre;
+    qint32 m_vistKunde = -1;   // the customer whose cases are listed
     int m_linie = -1;
     QString m_nr, m_navn, m_fakt, m_forrigeNavn;
     QComboBox* m_kunde;

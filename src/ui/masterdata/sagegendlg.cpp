@@ -65,16 +65,18 @@ CSagEgenDlg::CSagEgenDlg(CPelvaroApp& app, QWidget* parent)
     connect(m_slet, &QPushButton::clicked, this, &CSagEgenDlg::Slet);
     connect(luk, &QPushButton::clicked, this, &CSagEgenDlg::LukVindue);
 
-    FyldCombo(m_kunde, app.Kundevalg(), m_kundenumre);
+    VisKunder(m_kunde, app.Kunder());
     m_kunde->setCurrentIndex(0);
     FyldSager();
+    // The customers change under the combo when they are edited elsewhere: when the chosen
+    // one is gone, the cases of the one now chosen are shown.
+    connect(m_kunde, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_app.Kunder().Id(m_kunde->currentIndex()) != m_vistKunde)
+            KundeValgt();
+    });
 }
 
-qint32 CSagEgenDlg::Kundenr() const
-{
-    const int i = m_kunde->currentIndex();
-    return i >= 0 && i < m_kundenumre.size() ? m_kundenumre[i] : 0;
-}
+qint32 CSagEgenDlg::Kundenr() const { return std::max(m_app.Kunder().Nr(m_kunde->currentIndex()), 0); }
 
 void CSagEgenDlg::KundeValgt()
 {
@@ -84,6 +86,7 @@ void CSagEgenDlg::KundeValgt()
 
 void CSagEgenDlg::FyldSager()
 {
+    m_vistKunde = m_app.Kunder().Id(m_kunde->currentIndex());
     m_titel->setText(QStringLiteral("Sager for ") + Bogstaveligt(m_kunde->itemText(m_kunde->currentIndex())));
     m_linie = -1;
     CSagsvalg valg(m_app.Session());

@@ -51,6 +51,7 @@ void CSagView::ForbindSignaler()
     connect(&m_app, &CPelvaroApp::MedarbejderTilRegistrering, this, &CSagView::VaelgMedarbejder);
     connect(m_ansat, &QComboBox::activated, this, &CSagView::MedarbejderValgt);
     connect(m_kunde, &QComboBox::activated, this, &CSagView::KundeValgt);
+    connect(&m_app.Kunder(), &CKundeModel::NyeNumre, this, [this](const QList<qint32>& ids) { m_nyeKunder << ids; });
     connect(m_egen, &QComboBox::activated, this, &CSagView::EgenSagValgt);
     connect(m_hoved, &QComboBox::activated, this, &CSagView::HovedgruppeValgt);
     connect(m_under, &QComboBox::activated, this, &CSagView::UndergruppeValgt);
@@ -99,7 +100,7 @@ void CSagView::StartVaerdier()
 qint32 CSagView::ValgtKundenr() const
 {
     const int i = m_kunde->currentIndex();
-    return i < 0 || i >= m_kundenumre.size() ? -1 : m_kundenumre[i];
+    return m_app.Kunder().Nr(i);
 }
 
 qint32 CSagView::ValgtAnsatnr() const
@@ -111,7 +112,7 @@ qint32 CSagView::ValgtAnsatnr() const
 bool CSagView::KanGemmeNy() const
 {
     const int e = m_ansat->currentIndex(), k = m_kunde->currentIndex();
-    return e >= 0 && e < m_ansatnumre.size() && k >= 0 && k < m_kundenumre.size() && m_valg.SagValgt();
+    return e >= 0 && e < m_ansatnumre.size() && k >= 0 && k < m_kunde->count() && m_valg.SagValgt();
 }
 
 int CSagView::ValgtLinie() const
@@ -130,9 +131,12 @@ void CSagView::FyldMedarbejdere()
     FyldCombo(m_ansat, CRegistrering::Medarbejderliste(m_app.Session()), m_ansatnumre);
 }
 
-void CSagView::FyldKunder()
+void CSagView::FyldKunder() { VisKunder(m_kunde, m_app.Kunder()); }
+
+void CSagView::NoterKunde()
 {
-    FyldCombo(m_kunde, m_app.Kundevalg(), m_kundenumre);
+    m_kundeId = m_app.Kunder().Id(m_kunde->currentIndex());
+    m_kundeTekst = m_kunde->itemText(m_kunde->currentIndex());
 }
 
 void CSagView::VisSagsvalg()

@@ -58,6 +58,7 @@ private:
     // filling
     void FyldMedarbejdere();
     void FyldKunder();
+    void NoterKunde();
     void VisSagsvalg();
     void VisDagensTimetal();
     void FindTimepris();
@@ -87,7 +88,10 @@ private:
     bool m_reager = true;
 
     QList<qint32> m_ansatnumre;
-    QList<qint32> m_kundenumre;
+    // The customer as the form last chose it: a refill keeps it while its line is unchanged.
+    qint32 m_kundeId = -1;
+    QString m_kundeTekst;
+    QList<qint32> m_nyeKunder;   // customers that got a number new to the list since the last refill
     QList<qint32> m_regIds;
     CRegPost m_reg;
     CSagPost m_sag;

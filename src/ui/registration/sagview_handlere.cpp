@@ -29,6 +29,7 @@ void CSagView::MedarbejderValgt()
 
 void CSagView::KundeValgt()
 {
+    NoterKunde();
     m_valg.FyldEgneSager(ValgtKundenr(), -1);
     m_valg.egen = 0;
     VisSagsvalg();
@@ -190,10 +191,11 @@ void CSagView::IndlaesRegistrering(int linie)
     if (m_sag.kundenr == 0) {
         m_kunde->setCurrentIndex(0);
     } else {
-        const int i = m_kunde->findText(QStringLiteral("%1 ").arg(m_sag.kundenr), Qt::MatchStartsWith);
+        const int i = m_app.Kunder().RaekkeMedNr(m_sag.kundenr, true);
         if (i >= 0)
             m_kunde->setCurrentIndex(i);
     }
+    NoterKunde();
     m_valg.FyldEgneSager(ValgtKundenr(), m_reg.sagsnr);
     m_valg.egen = ErUafhaengigSag(m_sag) ? CSagsvalg::Indeks(m_valg.egne, m_reg.sagsnr) : 0;
     m_valg.hoved = CSagsvalg::Indeks(m_valg.hoveder, m_sag.hovedID);
@@ -275,23 +277,31 @@ qint32 EnesteNye(const QList<qint32>& foer, const QList<qint32>& nu)
 
 void CSagView::OpdaterKundeliste(qint32 kundenr)
 {
-    const QString noteret = m_kunde->currentIndex() >= 0 ? m_kunde->itemText(m_kunde->currentIndex()) : QStringLiteral("-1 -1 -1 findes ej nej");
-    const QList<qint32> foer = m_kundenumre;
-    m_app.KundevalgAendret();   // asked for because customers changed
+    // The combo shows the application's customers, which follow every change themselves:
+    // only the choice is settled here.
     FyldKunder();
-    if (kundenr == -1)
-        kundenr = EnesteNye(foer, m_kundenumre);
-    if (kundenr > 0 && foer.indexOf(kundenr, 1) < 0) {
-        const qsizetype i = m_kundenumre.indexOf(kundenr, 1);
-        if (i > 0) {
-            m_kunde->setCurrentIndex(static_cast<int>(i));
-            KundeValgt();
-            return;
-        }
+    const CKundeModel& kunder = m_app.Kunder();
+    QList<qint32> nye;
+    for (const qint32 id : std::exchange(m_nyeKunder, {}))
+        if (kunder.Raekke(id) >= 0 && !nye.contains(id))
+            nye << id;
+    int ny = -1;
+    if (kundenr == -1 && nye.size() == 1)
+        ny = kunder.Raekke(nye.first());
+    else if (kundenr > 0 && std::any_of(nye.cbegin(), nye.cend(), [&](qint32 id) { return kunder.Nr(kunder.Raekke(id)) == kundenr; }))
+        ny = kunder.RaekkeMedNr(kundenr, true);
+    if (ny >= 0) {
+        m_kunde->setCurrentIndex(ny);
+        KundeValgt();
+        return;
     }
-    const int i = m_kunde->findText(noteret, Qt::MatchFixedString);
+    // The customer chosen before stays chosen while its line reads as it did.
+    int i = kunder.Raekke(m_kundeId);
+    if (i < 0 || kunder.Tekst(i) != m_kundeTekst)
+        i = m_kunde->findText(m_kundeTekst, Qt::MatchFixedString);
     if (i >= 0) {
         m_kunde->setCurrentIndex(i);
+        NoterKunde();
         return;
     }
     m_kunde->setCurrentIndex(0);
@@ -348,9 +358,9 @@ void CSagView::VaelgKunde(qint32 kundenr)
     if (kundenr == 0) {
         m_kunde->setCurrentIndex(0);
     } else {
-        const qsizetype i = m_kundenumre.lastIndexOf(kundenr);
+        const int i = m_app.Kunder().RaekkeMedNr(kundenr);
         if (i > 0)
-            m_kunde->setCurrentIndex(static_cast<int>(i));
+            m_kunde->setCurrentIndex(i);
     }
     KundeValgt();
 }

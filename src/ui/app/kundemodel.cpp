@@ -1,0 +1,161 @@
+#include "ui/app/kundemodel.h"
+
+#include "core/base/dbsession.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+CKundeModel::CKundeModel(CDbSession& session, QObject* parent) : QAbstractListModel(parent), m_session(session)
+{
+    connect(&session.Aendringer(), &CAendringer::Aendret, this, [this](CDataArt art) {
+        if ((art == CDataArt::Kunder || art == CDataArt::Alt) && m_laest && !m_egne)
+            Laes();
+    });
+}
+
+int CKundeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
+
+QVariant CKundeModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return Tekst(index.row());
+    case IdRolle: return Id(index.row());
+    case NrRolle: return Nr(index.row());
+    default: return {};
+    }
+}
+
+void CKundeModel::Laes()
+{
+    QSet<qint32> foer;
+    if (!m_linier.empty()) {
+        foer.reserve(static_cast<qsizetype>(m_linier.size()));
+        for (const CKunder::CLinie& l : m_linier)
+            foer.insert(l.nr);
+    }
+    beginResetModel();
+    m_linier = CKunder::Liste(m_session);
+    m_laest = true;
+    m_redigeretId = -1;
+    m_numre.clear();
+    m_numre.reserve(static_cast<qsizetype>(m_linier.size()));
+    QList<qint32> nye;
+    for (const CKunder::CLinie& l : m_linier) {
+        m_numre.insert(l.id, l.nr);
+        if (!foer.isEmpty() && !foer.contains(l.nr))
+            nye << l.id;
+    }
+    endResetModel();
+    if (!nye.isEmpty())
+        emit NyeNumre(nye);
+}
+
+int CKundeModel::Plads(qint32 nr, qint32 id) const
+{
+    const auto it = std::lower_bound(m_linier.cbegin(), m_linier.cend(), std::pair{nr, id},
+                                     [](const CKunder::CLinie& l, const std::pair<qint32, qint32>& n) {
+                                         return std::pair{l.nr, l.id} < n;
+                                     });
+    return static_cast<int>(it - m_linier.cbegin());
+}
+
+int CKundeModel::Raekke(qint32 id) const
+{
+    const auto nr = m_numre.constFind(id);
+    if (nr == m_numre.cend())
+        return -1;
+    const int r = Plads(*nr, id);
+    return r < rowCount() && m_linier[r].id == id ? r : -1;
+}
+
+int CKundeModel::RaekkeMedNr(qint32 nr, bool foerste) const
+{
+    const auto foer = [](const CKunder::CLinie& l, qint32 n) { return l.nr < n; };
+    const auto fra = std::lower_bound(m_linier.cbegin(), m_linier.cend(), nr, foer);
+    if (fra == m_linier.cend() || fra->nr != nr)
+        return -1;
+    if (foerste)
+        return static_cast<int>(fra - m_linier.cbegin());
+    const auto efter = std::upper_bound(fra, m_linier.cend(), nr, [](qint32 n, const CKunder::CLinie& l) { return n < l.nr; });
+    return static_cast<int>(efter - m_linier.cbegin()) - 1;
+}
+
+qint32 CKundeModel::Id(int raekke) const { return raekke >= 0 && raekke < rowCount() ? m_linier[raekke].id : -1; }
+
+qint32 CKundeModel::Nr(int raekke) const { return raekke >= 0 && raekke < rowCount() ? m_linier[raekke].nr : -1; }
+
+QString CKundeModel::Tekst(int raekke) const
+{
+    if (raekke < 0 || raekke >= rowCount())
+        return {};
+    const CKunder::CLinie& l = m_linier[raekke];
+    return l.id == m_redigeretId ? m_redigeretTekst : CKunder::ListeLinie(l.nr, l.navn);
+}
+
+void CKundeModel::SaetTekst(int raekke, const QString& tekst)
+{
+    const int forrige = Raekke(m_redigeretId);
+    if (raekke < 0 || raekke >= rowCount()) {
+        m_redigeretId = -1;
+        if (forrige >= 0)
+            emit dataChanged(index(forrige), index(forrige), {Qt::DisplayRole, Qt::EditRole});
+        return;
+    }
+    m_redigeretId = m_linier[raekke].id;
+    m_redigeretTekst = tekst;
+    if (forrige >= 0 && forrige != raekke)
+        emit dataChanged(index(forrige), index(forrige), {Qt::DisplayRole, Qt::EditRole});
+    emit dataChanged(index(raekke), index(raekke), {Qt::DisplayRole, Qt::EditRole});
+}
+
+int CKundeModel::Gemt(qint32 id, qint32 nr, const QString& navn)
+{
+    const bool nytNr = RaekkeMedNr(nr) < 0;
+    if (id == m_redigeretId)
+        m_redigeretId = -1;
+    int raekke = Raekke(id);
+    if (raekke < 0) {
+        raekke = Plads(nr, id);
+        beginInsertRows({}, raekke, raekke);
+        m_linier.insert(m_linier.begin() + raekke, {id, nr, navn});
+        m_numre.insert(id, nr);
+        endInsertRows();
+    } else {
+        // Moved as a move, so that views and combos keep the customer chosen.
+        int til = Plads(nr, id);
+        if (til > raekke)
+            --til;   // the line itself is taken out first
+        if (til != raekke) {
+            beginMoveRows({}, raekke, raekke, {}, til > raekke ? til + 1 : til);
+            CKunder::CLinie l = std::move(m_linier[raekke]);
+            m_linier.erase(m_linier.begin() + raekke);
+            m_linier.insert(m_linier.begin() + til, std::move(l));
+            endMoveRows();
+            raekke = til;
+        }
+        m_linier[raekke].nr = nr;
+        m_linier[raekke].navn = navn;
+        m_numre.insert(id, nr);
+        emit dataChanged(index(raekke), index(raekke), {Qt::DisplayRole, Qt::EditRole, NrRolle});
+    }
+    if (nytNr)
+        emit NyeNumre({id});
+    return raekke;
+}
+
+void CKundeModel::Fjern(qint32 id)
+{
+    const int raekke = Raekke(id);
+    if (raekke < 0)
+        return;
+    if (id == m_redigeretId)
+        m_redigeretId = -1;
+    beginRemoveRows({}, raekke, raekke);
+    m_linier.erase(m_linier.begin() + raekke);
+    m_numre.remove(id);
+    endRemoveRows();
+}
