@@ -125,22 +125,28 @@ int CKundeModel::Gemt(qint32 id, qint32 nr, const QString& navn)
         m_numre.insert(id, nr);
         endInsertRows();
     } else {
-        // Moved as a move, so that views and combos keep the customer chosen.
+        // The lines between the old and the new place shift by one. The views keep their
+        // layout (the lines are of one height) and are told of changed lines, not of a move,
+        // which would lay out the whole list again; the indexes they hold follow the lines.
         int til = Plads(nr, id);
         if (til > raekke)
             --til;   // the line itself is taken out first
+        const int fra = std::min(raekke, til), tom = std::max(raekke, til);
+        if (til > raekke)
+            std::rotate(m_linier.begin() + raekke, m_linier.begin() + raekke + 1, m_linier.begin() + til + 1);
+        else if (til < raekke)
+            std::rotate(m_linier.begin() + til, m_linier.begin() + raekke, m_linier.begin() + raekke + 1);
         if (til != raekke) {
-            beginMoveRows({}, raekke, raekke, {}, til > raekke ? til + 1 : til);
-            CKunder::CLinie l = std::move(m_linier[raekke]);
-            m_linier.erase(m_linier.begin() + raekke);
-            m_linier.insert(m_linier.begin() + til, std::move(l));
-            endMoveRows();
-            raekke = til;
+            const int skift = til > raekke ? -1 : 1;
+            for (const QModelIndex& i : persistentIndexList())
+                if (i.row() >= fra && i.row() <= tom)
+                    changePersistentIndex(i, index(i.row() == raekke ? til : i.row() + skift, i.column()));
         }
+        raekke = til;
         m_linier[raekke].nr = nr;
         m_linier[raekke].navn = navn;
         m_numre.insert(id, nr);
-        emit dataChanged(index(raekke), index(raekke), {Qt::DisplayRole, Qt::EditRole, NrRolle});
+        emit dataChanged(index(fra), index(tom), {Qt::DisplayRole, Qt::EditRole, IdRolle, NrRolle});
     }
     if (nytNr)
         emit NyeNumre({id});

@@ -5,6 +5,7 @@
 
 #include "ui/app/kontroller.h"
 #include "ui/app/kundemodel.h"
+#include "ui/app/linieliste.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/registration/sagview.h"
 
@@ -43,13 +44,12 @@ QString* Tekst(CKundePost& k, int i)
 } // namespace
 
 CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
-    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(&app.Kunder()), m_liste(new QListView(this)),
+    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(&app.Kunder()), m_liste(new CLinieListe(this)),
       m_soegIgen(NyKnap(QStringLiteral("Sø&g igen"), 1031, this)), m_slet(NyKnap(QStringLiteral("&Slet"), 1021, this)),
       m_nr(Nummereret(new QLineEdit(this), 1028))
 {
     Nummereret(m_liste, 1018);
     m_liste->setModel(m_model);
-    m_liste->setUniformItemSizes(true);
     m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_nr->setMaxLength(10);
     QPushButton* soeg = NyKnap(QStringLiteral("S&øg efter kunde..."), 1030, this);
