@@ -1,6 +1,8 @@
 #include "testdb.h"
 #include "testhjaelp.h"
 
+#include "ui/app/idliste.h"
+
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/masterdata/prisview.h"
@@ -12,7 +14,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -171,17 +172,17 @@ void TstSagdefVinduer::perioder()
     QWidget* side = Side(0);
     auto* v = qobject_cast<CSagdefView*>(m_app->FindView(CVinduesart::Sagdef));
     QCOMPARE(v->Faner()->tabText(0), QStringLiteral("Perioder"));
-    QCOMPARE(Felt<QListWidget>(v->Faner()->widget(1), 1158)->count(), 1);   // the other pages are filled too
-    auto* liste = Felt<QListWidget>(side, 1153);
-    QCOMPARE(liste->item(0)->text(), QStringLiteral("2026  Året 2026"));
+    QCOMPARE(Felt<CIdListe>(v->Faner()->widget(1), 1158)->count(), 1);   // the other pages are filled too
+    auto* liste = Felt<CIdListe>(side, 1153);
+    QCOMPARE(liste->Model()->Tekst(0), QStringLiteral("2026  Året 2026"));
 
     QTest::mouseClick(Felt<QPushButton>(side, 1154), Qt::LeftButton);
     QCOMPARE(liste->count(), 2);
-    QCOMPARE(liste->item(1)->text(), QStringLiteral("Ny periode"));
+    QCOMPARE(liste->Model()->Tekst(1), QStringLiteral("Ny periode"));
     QVERIFY(Felt<QLineEdit>(side, 1156)->hasFocus());
     QTest::keyClicks(Felt<QLineEdit>(side, 1156), QStringLiteral("1. kvartal \"Q1\""));
     Skriv(Felt<QLineEdit>(side, 1157), QStringLiteral("Q1"));
-    QCOMPARE(liste->item(1)->text(), QStringLiteral("Q1  1. kvartal \"Q1\""));
+    QCOMPARE(liste->Model()->Tekst(1), QStringLiteral("Q1  1. kvartal \"Q1\""));
     // Switching the tab stores nothing; leaving the window stores everything
     v->Faner()->setCurrentIndex(1);
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Periode where idtxt = 'Q1'")), 0);
@@ -242,7 +243,7 @@ void TstSagdefVinduer::grupper()
     CFormView* reg = m_app->FindView(CVinduesart::Tidsforbrug);
     Skriv(Felt<QLineEdit>(reg, 1009), QStringLiteral("ADM LØN"));
     side = Side(1);
-    auto* hovedListe = Felt<QListWidget>(side, 1158);
+    auto* hovedListe = Felt<CIdListe>(side, 1158);
     hovedListe->setCurrentRow(0);
     CBeskedSvarer svar;
     svar.svar = {CBeskedSvar::Ok};
@@ -260,7 +261,7 @@ void TstSagdefVinduer::uafhaengigeSager()
 {
     QWidget* side = Side(2);
     QCOMPARE(Felt<QLabel>(side, 1198)->text(), QStringLiteral("Sager for Egen forretning"));
-    auto* liste = Felt<QListWidget>(side, 1171);
+    auto* liste = Felt<CIdListe>(side, 1171);
     QCOMPARE(liste->count(), 0);
     QVERIFY(!Felt<QPushButton>(side, 1173)->isEnabled());
     QTest::mouseClick(Felt<QPushButton>(side, 1172), Qt::LeftButton);
@@ -269,7 +270,7 @@ void TstSagdefVinduer::uafhaengigeSager()
     QTest::keyClicks(navn, QStringLiteral("Tilbygning"));
     QCOMPARE(Felt<QLineEdit>(side, 1176)->text(), QStringLiteral("Tilbygning"));
     Skriv(Felt<QLineEdit>(side, 1174), QStringLiteral("K17"));
-    QCOMPARE(liste->item(0)->text(), QStringLiteral("K17  Tilbygning"));
+    QCOMPARE(liste->Model()->Tekst(0), QStringLiteral("K17  Tilbygning"));
     m_app->OpenView(CVinduesart::Tidsforbrug);
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo where kundenr = 0 and egetSagsnr = 'K17' "
                                                     "and egenTxt = 'Tilbygning' and egenFaktxt = 'Tilbygning' and hovedID = -1")), 1);
@@ -305,7 +306,7 @@ void TstSagdefVinduer::tommeTeksterOgOgTegnIKundenavn()
     QCOMPARE(QString(titel->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), QStringLiteral("Sager for 1 Hansen & Søn <b>ApS</b>"));
 
     // A case whose texts are both emptied is refused and keeps its texts; the group case stays
-    auto* liste = Felt<QListWidget>(side, 1171);
+    auto* liste = Felt<CIdListe>(side, 1171);
     QTest::mouseClick(Felt<QPushButton>(side, 1172), Qt::LeftButton);
     Skriv(Felt<QLineEdit>(side, 1175), QString());
     Felt<QLineEdit>(side, 1175)->clear();
@@ -313,8 +314,8 @@ void TstSagdefVinduer::tommeTeksterOgOgTegnIKundenavn()
     QTest::mouseClick(Felt<QPushButton>(side, 1172), Qt::LeftButton);
     QCOMPARE(svar.tekster, QStringList{QStringLiteral("Sagen skal have et sagsnr eller et navn.")});
     QCOMPARE(liste->count(), 2);
-    QCOMPARE(liste->item(0)->text(), QStringLiteral("Ny sag"));
-    QCOMPARE(liste->item(1)->text(), QStringLiteral("Ny sag 2"));
+    QCOMPARE(liste->Model()->Tekst(0), QStringLiteral("Ny sag"));
+    QCOMPARE(liste->Model()->Tekst(1), QStringLiteral("Ny sag 2"));
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 1 and hovedID = 1 and egenTxt = '' and egetSagsnr = ''")), 1);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where sagsnr = 2")), 1);
 }
@@ -330,7 +331,7 @@ void TstSagdefVinduer::prislistenFoelgerSletningAndetSteds()
     QWidget* side = Side(1);
     CBeskedSvarer svar;
     svar.svar = {CBeskedSvar::Ok};
-    Felt<QListWidget>(side, 1158)->setCurrentRow(0);
+    Felt<CIdListe>(side, 1158)->setCurrentRow(0);
     QTest::mouseClick(Felt<QPushButton>(side, 1160), Qt::LeftButton);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Priser")), 1);
     QTRY_COMPARE(v->Tabel()->model()->rowCount(), 1);

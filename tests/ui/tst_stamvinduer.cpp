@@ -1,6 +1,8 @@
 #include "testdb.h"
 #include "testhjaelp.h"
 
+#include "ui/app/idliste.h"
+
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/masterdata/ansatview.h"
@@ -18,7 +20,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -29,11 +30,11 @@
 namespace {
 
 
-QStringList Linier(QListWidget* l)
+QStringList Linier(CIdListe* l)
 {
     QStringList t;
     for (int i = 0; i < l->count(); ++i)
-        t << l->item(i)->text();
+        t << l->Model()->Tekst(i);
     return t;
 }
 
@@ -110,7 +111,7 @@ void TstStamvinduer::cleanup()
 void TstStamvinduer::medarbejdere()
 {
     CFormView* v = m_app->OpenView(CVinduesart::Medarbejdere);
-    auto* liste = Felt<QListWidget>(v, 1014);
+    auto* liste = Felt<CIdListe>(v, 1014);
     auto* navn = Felt<QLineEdit>(v, 1013);
     QCOMPARE(Linier(liste), (QStringList{QStringLiteral("Anne"), QStringLiteral("Bo")}));
     QCOMPARE(liste->currentRow(), 1);   // the last in name order
@@ -124,7 +125,7 @@ void TstStamvinduer::medarbejdere()
 
     // Typing renames the line at once; choosing another line stores it
     QTest::keyClicks(navn, QStringLiteral("Åse \"A\" 100%"));
-    QCOMPARE(liste->item(3)->text(), QStringLiteral("Åse \"A\" 100%"));
+    QCOMPARE(liste->Model()->Tekst(3), QStringLiteral("Åse \"A\" 100%"));
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Medarbejdere where navn like 'Åse%'")), 0);
     liste->setCurrentRow(0);
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Medarbejdere where navn = 'Åse \"A\" 100%'")), 1);
@@ -149,7 +150,7 @@ void TstStamvinduer::sletMedarbejderOgDobbeltklik()
     m_app->OpenView(CVinduesart::Priser);
     m_app->OpenView(CVinduesart::Fakturering);
     CFormView* v = m_app->OpenView(CVinduesart::Medarbejdere);
-    auto* liste = Felt<QListWidget>(v, 1014);
+    auto* liste = Felt<CIdListe>(v, 1014);
     liste->setCurrentRow(1);   // Bo, number 1
     {
         CBeskedSvarer svar;
@@ -174,7 +175,7 @@ void TstStamvinduer::sletMedarbejderOgDobbeltklik()
 
     // A double click chooses the employee on the registration form and closes the window
     liste->setCurrentRow(0);
-    emit liste->itemDoubleClicked(liste->item(0));
+    emit liste->doubleClicked(liste->Model()->index(0));
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Medarbejdere));
     QCOMPARE(Felt<QComboBox>(m_app->FindView(CVinduesart::Tidsforbrug), 1002)->currentText(), QStringLiteral("Anne"));
 }

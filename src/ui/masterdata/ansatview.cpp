@@ -1,5 +1,6 @@
 #include "ui/masterdata/ansatview.h"
 
+#include "ui/app/idliste.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/registration/sagview.h"
@@ -11,12 +12,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 CAnsatView::CAnsatView(CPelvaroApp& app, QWidget* parent)
-    : CFormView(CVinduesart::Medarbejdere, parent), m_app(app), m_liste(new QListWidget(this)), m_navn(new QLineEdit(this)),
+    : CFormView(CVinduesart::Medarbejdere, parent), m_app(app), m_liste(new CIdListe(this)), m_navn(new QLineEdit(this)),
       m_slet(NyKnap(QStringLiteral("&Slet"), 1010, this))
 {
     Nummereret(m_liste, 1014);
@@ -37,20 +37,19 @@ CAnsatView::CAnsatView(CPelvaroApp& app, QWidget* parent)
     m_liste->setMinimumSize(260, 300);
     m_navn->setMinimumWidth(260);
 
-    connect(m_liste, &QListWidget::currentRowChanged, this, &CAnsatView::LinieValgt);
-    connect(m_liste, &QListWidget::itemDoubleClicked, this, &CAnsatView::DobbeltKlik);
+    connect(m_liste, &CIdListe::currentRowChanged, this, &CAnsatView::LinieValgt);
+    connect(m_liste, &CIdListe::doubleClicked, this, &CAnsatView::DobbeltKlik);
     connect(m_navn, &QLineEdit::textChanged, this, &CAnsatView::NavnAendret);
     connect(ny, &QPushButton::clicked, this, &CAnsatView::NyMedarbejder);
     connect(m_slet, &QPushButton::clicked, this, &CAnsatView::SletMedarbejder);
     connect(luk, &QPushButton::clicked, this, &CAnsatView::LukVindue);
 
-    const QList<CListeIndgang> ansatte = CRegistrering::Medarbejderliste(app.Session());
     {
+        QList<CIdListeModel::CLinie> linier;
+        for (const CListeIndgang& a : CRegistrering::Medarbejderliste(app.Session()))
+            linier.append({a.nr, a.tekst});
         const QSignalBlocker blok(m_liste);
-        for (const CListeIndgang& a : ansatte) {
-            m_liste->addItem(a.tekst);
-            m_numre << a.nr;
-        }
+        m_liste->Model()->Saet(std::move(linier));
     }
     if (m_liste->count() > 0) {
         LinieValgt(m_liste->count() - 1);
@@ -73,7 +72,7 @@ void CAnsatView::LinieValgt(int linie)
     if (linie < 0 || linie >= m_liste->count())
         return;
     m_aktuelLinie = linie;
-    m_aktueltNavn = m_liste->item(linie)->text();
+    m_aktueltNavn = m_liste->Model()->Tekst(linie);
     {
         const QSignalBlocker blok(m_liste);
         m_liste->setCurrentRow(linie);
@@ -88,17 +87,17 @@ void CAnsatView::NavnAendret(const QString& tekst)
     // The list follows the typing; the name is stored when the user leaves the employee.
     if (!m_reager || !m_navn->hasFocus() || m_liste->currentRow() < 0)
         return;
-    m_liste->currentItem()->setText(tekst);
+    m_liste->Model()->SaetTekst(m_liste->currentRow(), tekst);
 }
 
 void CAnsatView::GemAendringer()
 {
-    if (m_aktuelLinie < 0 || m_aktuelLinie >= m_numre.size())
+    if (m_aktuelLinie < 0 || m_aktuelLinie >= m_liste->count())
         return;
     const QString tekst = m_navn->text();
     if (tekst != m_aktueltNavn) {
-        CAnsatte::Omdoeb(m_app.Session(), m_numre[m_aktuelLinie], tekst);
-        m_liste->item(m_aktuelLinie)->setText(tekst);
+        CAnsatte::Omdoeb(m_app.Session(), m_liste->Model()->Id(m_aktuelLinie), tekst);
+        m_liste->Model()->SaetTekst(m_aktuelLinie, tekst);
     }
     m_aktueltNavn = tekst;
 }
@@ -111,9 +110,7 @@ void CAnsatView::NyMedarbejder()
         return;
     {
         const QSignalBlocker blok(m_liste);
-        m_liste->addItem(ny->navn);
-        m_numre << ny->nr;
-        m_liste->setCurrentRow(m_liste->count() - 1);
+        m_liste->setCurrentRow(m_liste->Model()->Tilfoej(ny->nr, ny->navn));
     }
     m_aktuelLinie = m_liste->count() - 1;
     m_aktueltNavn = ny->navn;
@@ -127,9 +124,9 @@ void CAnsatView::NyMedarbejder()
 void CAnsatView::SletMedarbejder()
 {
     const int linie = m_liste->currentRow();
-    if (linie < 0 || linie >= m_numre.size())
+    if (linie < 0 || linie >= m_liste->count())
         return;
-    if (VisBesked(QStringLiteral("Slet %1 ?").arg(m_liste->item(linie)->text()), CBeskedIkon::Advarsel,
+    if (VisBesked(QStringLiteral("Slet %1 ?").arg(m_liste->Model()->Tekst(linie)), CBeskedIkon::Advarsel,
                   CBeskedKnapper::OkAnnuller, QStringLiteral("Slet medarbejder"))
         != CBeskedSvar::Ok)
         return;
@@ -137,15 +134,13 @@ void CAnsatView::SletMedarbejder()
     m_app.CloseView(CVinduesart::Priser);
     m_app.CloseView(CVinduesart::Fakturering);
     m_app.CloseView(CVinduesart::Faktura);
-    if (!CAnsatte::SletMedarbejder(m_app.Session(), m_numre[linie]))
+    if (!CAnsatte::SletMedarbejder(m_app.Session(), m_liste->Model()->Id(linie)))
         return;
     {
         const QSignalBlocker blok(m_liste);
-        delete m_liste->takeItem(linie);
+        m_liste->Model()->Fjern(linie);
         m_liste->setCurrentRow(-1);
-        m_liste->clearSelection();
     }
-    m_numre.removeAt(linie);
     m_aktuelLinie = -1;
     m_aktueltNavn.clear();
     m_slet->setEnabled(false);
@@ -159,7 +154,7 @@ void CAnsatView::DobbeltKlik()
     if (m_aktuelLinie < 0)
         return;
     GemAendringer();
-    m_app.VaelgMedarbejderTilRegistrering(m_numre[m_aktuelLinie]);
+    m_app.VaelgMedarbejderTilRegistrering(m_liste->Model()->Id(m_aktuelLinie));
     LukVindue();
 }
 

@@ -2,9 +2,9 @@
 
 #include "ui/app/formview.h"
 
+class CIdListe;
 class CPelvaroApp;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 
 // The employees window: the list, renaming in place, new and delete.
@@ -26,12 +26,11 @@ private:
     void VisNavn(const QString& navn);
 
     CPelvaroApp& m_app;
-    QList<qint32> m_numre;
     int m_aktuelLinie = -1;
     QString m_aktueltNavn;
     bool m_reager = true;
 
-    QListWidget* m_liste;
+    CIdListe* m_liste;
     QLineEdit* m_navn;
     QPushButton* m_slet;
 };

@@ -1,5 +1,6 @@
 #include "ui/masterdata/sagdefview.h"
 
+#include "ui/app/idliste.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/pelvaroapp.h"
 
@@ -7,7 +8,6 @@
 #include "core/masterdata/sagdef.h"
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -39,39 +39,32 @@ bool CSagdefSide::Bekraeft(const QString& tekst, const QString& titel)
     return VisBesked(tekst, CBeskedIkon::Advarsel, CBeskedKnapper::OkAnnuller, titel) == CBeskedSvar::Ok;
 }
 
-void CSagdefSide::ErstatLinie(QListWidget* liste, int linie, const QString& tekst)
-{
-    if (QListWidgetItem* item = liste->item(linie))
-        item->setText(tekst);
-}
+CIdListe* CSagdefSide::NyListe(int nr) { return Nummereret(new CIdListe(this), nr); }
 
-void CSagdefSide::TilfoejLinie(QListWidget* liste, QList<qint32>& ids, qint32 id, const QString& tekst, QLineEdit* navn)
+void CSagdefSide::ErstatLinie(CIdListe* liste, int linie, const QString& tekst) { liste->Model()->SaetTekst(linie, tekst); }
+
+void CSagdefSide::TilfoejLinie(CIdListe* liste, qint32 id, const QString& tekst, QLineEdit* navn)
 {
-    ids << id;
-    liste->addItem(tekst);
-    liste->setCurrentRow(liste->count() - 1);
+    liste->setCurrentRow(liste->Model()->Tilfoej(id, tekst));
     navn->selectAll();
     navn->setFocus();
 }
 
-bool CSagdefSide::SletLinie(QListWidget* liste, QList<qint32>& ids, const QString& spoergsmaal, const QString& titel,
-                            std::initializer_list<CVinduesart> luk, const std::function<bool(qint32)>& slet)
+bool CSagdefSide::SletLinie(CIdListe* liste, const QString& spoergsmaal, const QString& titel, std::initializer_list<CVinduesart> luk,
+                            const std::function<bool(qint32)>& slet)
 {
     const int linie = liste->currentRow();
-    if (linie < 0 || linie >= ids.size())
+    if (linie < 0)
         return false;
-    if (!Bekraeft(spoergsmaal.arg(liste->item(linie)->text()), titel))
+    if (!Bekraeft(spoergsmaal.arg(liste->Model()->Tekst(linie)), titel))
         return false;
     for (const CVinduesart art : luk)
         m_app.CloseView(art);
-    if (!slet(ids[linie]))
+    if (!slet(liste->Model()->Id(linie)))
         return false;
-    {
-        const QSignalBlocker blok(liste);
-        delete liste->takeItem(linie);
-        liste->setCurrentRow(-1);
-    }
-    ids.removeAt(linie);
+    const QSignalBlocker blok(liste);
+    liste->Model()->Fjern(linie);
+    liste->setCurrentRow(-1);
     return true;
 }
 

@@ -6,12 +6,12 @@
 
 #include <functional>
 
+class CIdListe;
 class CPelvaroApp;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QTabWidget;
 
@@ -28,14 +28,16 @@ protected:
     void LukVindue();
     // Asks "Slet ... ?" with OK and Cancel.
     bool Bekraeft(const QString& tekst, const QString& titel);
-    static void ErstatLinie(QListWidget* liste, int linie, const QString& tekst);
+    // A list of the page's rows, numbered.
+    CIdListe* NyListe(int nr);
+    static void ErstatLinie(CIdListe* liste, int linie, const QString& tekst);
     // Appends the line of a new row, chooses it, and puts the focus into its name, all selected.
-    static void TilfoejLinie(QListWidget* liste, QList<qint32>& ids, qint32 id, const QString& tekst, QLineEdit* navn);
+    static void TilfoejLinie(CIdListe* liste, qint32 id, const QString& tekst, QLineEdit* navn);
     // Asks the question (the line's text in place of %1), closes the windows the deletion
-    // makes stale, deletes the chosen line's row, and removes the line and its id. False
-    // when the user said no or the deletion failed.
-    bool SletLinie(QListWidget* liste, QList<qint32>& ids, const QString& spoergsmaal, const QString& titel,
-                   std::initializer_list<CVinduesart> luk, const std::function<bool(qint32)>& slet);
+    // makes stale, deletes the chosen line's row, and removes the line. False when the user
+    // said no or the deletion failed.
+    bool SletLinie(CIdListe* liste, const QString& spoergsmaal, const QString& titel, std::initializer_list<CVinduesart> luk,
+                   const std::function<bool(qint32)>& slet);
 
     CPelvaroApp& m_app;
     bool m_reager = true;
@@ -56,10 +58,9 @@ private:
     void Slet();
     void Tom();
 
-    QList<qint32> m_ids;
     int m_linie = -1;
     QString m_txt, m_idtxt;
-    QListWidget* m_liste;
+    CIdListe* m_liste;
     QPushButton* m_slet;
     QLineEdit* m_tekst;
     QLineEdit* m_id;
@@ -87,7 +88,6 @@ private:
     void SletUnder();
     void IngenUnder();
 
-    QList<qint32> m_hovedIds, m_underIds;
     int m_hovedLinie = -1, m_underLinie = -1;
     qint32 m_hovedId = -1, m_underId = -1;
     qint32 m_underHovedId = 0;
@@ -95,14 +95,14 @@ private:
     struct { QString txt, idtxt, fakttxt; } m_hoved;
     struct { QString txt, idtxt, fakttxt; bool brughoved = false; } m_under;
 
-    QListWidget* m_hovedListe;
+    CIdListe* m_hovedListe;
     QPushButton* m_nyHoved;
     QPushButton* m_sletHoved;
     QLineEdit* m_hovedTxt;
     QLineEdit* m_hovedId_;
     QLineEdit* m_hovedFakt;
     QLabel* m_underTitel;
-    QListWidget* m_underListe;
+    CIdListe* m_underListe;
     QPushButton* m_nyUnder;
     QPushButton* m_sletUnder;
     QLineEdit* m_underTxt;
@@ -129,13 +129,12 @@ private:
     void Tom();
     qint32 Kundenr() const;
 
-    QList<qint32> m_sagsnumre;
     qint32 m_vistKunde = -1;   // the customer whose cases are listed
     int m_linie = -1;
     QString m_nr, m_navn, m_fakt, m_forrigeNavn;
     QComboBox* m_kunde;
     QLabel* m_titel;
-    QListWidget* m_liste;
+    CIdListe* m_liste;
     QPushButton* m_slet;
     QLineEdit* m_sagsnr;
     QLineEdit* m_navnFelt;

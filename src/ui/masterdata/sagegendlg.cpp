@@ -2,6 +2,7 @@
 
 #include "ui/masterdata/sagdefview.h"
 
+#include "ui/app/idliste.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/pelvaroapp.h"
 
@@ -14,17 +15,15 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 CSagEgenDlg::CSagEgenDlg(CPelvaroApp& app, QWidget* parent)
-    : CSagdefSide(app, 143, parent), m_kunde(new QComboBox(this)), m_titel(new QLabel(this)), m_liste(new QListWidget(this))
+    : CSagdefSide(app, 143, parent), m_kunde(new QComboBox(this)), m_titel(new QLabel(this)), m_liste(NyListe(1171))
 {
     m_kunde->setObjectName(QStringLiteral("id1178"));
     m_titel->setObjectName(QStringLiteral("id1198"));
     DataLabel(m_titel);
-    m_liste->setObjectName(QStringLiteral("id1171"));
     m_slet = Knap(QStringLiteral("&Slet"), 1173);
     m_sagsnr = Felt(1174, 70);
     m_navnFelt = Felt(1175, 255);
@@ -58,7 +57,7 @@ CSagEgenDlg::CSagEgenDlg(CPelvaroApp& app, QWidget* parent)
     layout->addWidget(luk, 10, 2, Qt::AlignRight);
 
     connect(m_kunde, &QComboBox::activated, this, &CSagEgenDlg::KundeValgt);
-    connect(m_liste, &QListWidget::currentRowChanged, this, &CSagEgenDlg::Vaelg);
+    connect(m_liste, &CIdListe::currentRowChanged, this, &CSagEgenDlg::Vaelg);
     connect(m_sagsnr, &QLineEdit::textChanged, this, &CSagEgenDlg::Skrivning);
     connect(m_navnFelt, &QLineEdit::textChanged, this, &CSagEgenDlg::Skrivning);
     connect(ny, &QPushButton::clicked, this, &CSagEgenDlg::Ny);
@@ -92,13 +91,11 @@ void CSagEgenDlg::FyldSager()
     CSagsvalg valg(m_app.Session());
     valg.FyldEgneSager(Kundenr());
     {
+        QList<CIdListeModel::CLinie> linier;
+        for (const CValgPar& p : std::as_const(valg.egne))
+            linier.append({p.id, p.tekst});
         const QSignalBlocker blok(m_liste);
-        m_liste->clear();
-        m_sagsnumre.clear();
-        for (const CValgPar& p : std::as_const(valg.egne)) {
-            m_liste->addItem(p.tekst);
-            m_sagsnumre << p.id;
-        }
+        m_liste->Model()->Saet(std::move(linier));
     }
     if (m_liste->count() > 0)
         m_liste->setCurrentRow(0);
@@ -121,9 +118,9 @@ void CSagEgenDlg::Tom()
 void CSagEgenDlg::Vaelg(int linie)
 {
     GemSag();
-    if (linie < 0 || linie >= m_sagsnumre.size())
+    if (linie < 0 || linie >= m_liste->count())
         return;
-    const auto sag = LaesPost<CSagPost>(m_app.Session(), m_sagsnumre[linie]);
+    const auto sag = LaesPost<CSagPost>(m_app.Session(), m_liste->Model()->Id(linie));
     if (!sag)
         return;
     const CSagPost& s = *sag;
@@ -157,12 +154,12 @@ void CSagEgenDlg::Skrivning()
 
 void CSagEgenDlg::GemSag()
 {
-    if (m_linie < 0 || m_linie >= m_sagsnumre.size())
+    if (m_linie < 0 || m_linie >= m_liste->count())
         return;
     const QString nr = m_sagsnr->text(), navn = m_navnFelt->text(), fakt = m_faktFelt->text();
     if (nr == m_nr && navn == m_navn && fakt == m_fakt)
         return;
-    if (!CSagdef::GemSag(m_app.Session(), m_sagsnumre[m_linie], nr, navn, fakt)) {
+    if (!CSagdef::GemSag(m_app.Session(), m_liste->Model()->Id(m_linie), nr, navn, fakt)) {
         // Refused or failed (the user was told): the case keeps its stored texts.
         m_reager = false;
         m_sagsnr->setText(m_nr);
@@ -187,13 +184,13 @@ void CSagEgenDlg::Ny()
     const auto ny = CSagdef::NySag(m_app.Session(), Kundenr());
     if (!ny)
         return;
-    TilfoejLinie(m_liste, m_sagsnumre, ny->sagsnr, ny->egenTxt, m_navnFelt);
+    TilfoejLinie(m_liste, ny->sagsnr, ny->egenTxt, m_navnFelt);
 }
 
 void CSagEgenDlg::Slet()
 {
     const auto slet = [this](qint32 sagsnr) { return CSagdef::SletSag(m_app.Session(), sagsnr); };
-    if (!SletLinie(m_liste, m_sagsnumre, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet sag"),
+    if (!SletLinie(m_liste, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet sag"),
                    {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
         return;
     m_linie = -1;

@@ -2,6 +2,7 @@
 
 #include "ui/masterdata/sagdefview.h"
 
+#include "ui/app/idliste.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/pelvaroapp.h"
 
@@ -13,33 +14,29 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 namespace {
 
-void Udfyld(QListWidget* liste, QList<qint32>& ids, const QList<CValgPar>& par)
+void Udfyld(CIdListe* liste, const QList<CValgPar>& par)
 {
+    QList<CIdListeModel::CLinie> linier;
+    linier.reserve(par.size());
+    for (const CValgPar& p : par)
+        linier.append({p.id, p.tekst});
     const QSignalBlocker blok(liste);
-    liste->clear();
-    ids.clear();
-    for (const CValgPar& p : par) {
-        liste->addItem(p.tekst);
-        ids << p.id;
-    }
+    liste->Model()->Saet(std::move(linier));
 }
 
 } // namespace
 
 CSagGruppeDlg::CSagGruppeDlg(CPelvaroApp& app, QWidget* parent)
-    : CSagdefSide(app, 142, parent), m_hovedListe(new QListWidget(this)), m_underTitel(new QLabel(this)),
-      m_underListe(new QListWidget(this)), m_brugHoved(new QCheckBox(QStringLiteral("Benyt hovedgruppens fakturatekst"), this))
+    : CSagdefSide(app, 142, parent), m_hovedListe(NyListe(1158)), m_underTitel(new QLabel(this)),
+      m_underListe(NyListe(1165)), m_brugHoved(new QCheckBox(QStringLiteral("Benyt hovedgruppens fakturatekst"), this))
 {
-    m_hovedListe->setObjectName(QStringLiteral("id1158"));
     m_underTitel->setObjectName(QStringLiteral("id1170"));
     DataLabel(m_underTitel);
-    m_underListe->setObjectName(QStringLiteral("id1165"));
     m_brugHoved->setObjectName(QStringLiteral("id1177"));
     m_nyHoved = Knap(QStringLiteral("&Ny hovedgruppe"), 1159);
     m_sletHoved = Knap(QStringLiteral("&Slet"), 1160);
@@ -84,8 +81,8 @@ CSagGruppeDlg::CSagGruppeDlg(CPelvaroApp& app, QWidget* parent)
     layout->addWidget(m_brugHoved, 15, 2);
     layout->addWidget(luk, 16, 2, Qt::AlignRight);
 
-    connect(m_hovedListe, &QListWidget::currentRowChanged, this, &CSagGruppeDlg::VaelgHoved);
-    connect(m_underListe, &QListWidget::currentRowChanged, this, &CSagGruppeDlg::VaelgUnder);
+    connect(m_hovedListe, &CIdListe::currentRowChanged, this, &CSagGruppeDlg::VaelgHoved);
+    connect(m_underListe, &CIdListe::currentRowChanged, this, &CSagGruppeDlg::VaelgUnder);
     connect(m_hovedTxt, &QLineEdit::textChanged, this, &CSagGruppeDlg::HovedSkrivning);
     connect(m_hovedId_, &QLineEdit::textChanged, this, &CSagGruppeDlg::HovedSkrivning);
     connect(m_underTxt, &QLineEdit::textChanged, this, &CSagGruppeDlg::UnderSkrivning);
@@ -99,8 +96,8 @@ CSagGruppeDlg::CSagGruppeDlg(CPelvaroApp& app, QWidget* parent)
 
     CSagsvalg valg(app.Session());
     valg.FyldGrupperOgPerioder();
-    Udfyld(m_hovedListe, m_hovedIds, valg.hoveder);
-    if (!m_hovedIds.isEmpty()) {
+    Udfyld(m_hovedListe, valg.hoveder);
+    if (m_hovedListe->count() > 0) {
         m_hovedListe->setCurrentRow(0);
         m_forrigeHoved = m_hoved.txt;
     } else {
@@ -115,9 +112,9 @@ void CSagGruppeDlg::VaelgHoved(int linie)
 {
     GemHovedgruppe();
     GemUndergruppe();
-    if (linie < 0 || linie >= m_hovedIds.size())
+    if (linie < 0 || linie >= m_hovedListe->count())
         return;
-    const auto hoved = LaesPost<CHovedPost>(m_app.Session(), m_hovedIds[linie]);
+    const auto hoved = LaesPost<CHovedPost>(m_app.Session(), m_hovedListe->Model()->Id(linie));
     if (!hoved)
         return;
     const CHovedPost& h = *hoved;
@@ -143,11 +140,11 @@ void CSagGruppeDlg::FyldUndergrupper()
     valg.FyldGrupperOgPerioder();
     valg.hoved = CSagsvalg::Indeks(valg.hoveder, m_hovedId);
     valg.FyldUndergrupper();
-    Udfyld(m_underListe, m_underIds, valg.undere);
+    Udfyld(m_underListe, valg.undere);
     m_underLinie = -1;
     m_underId = -1;
     m_nyUnder->setEnabled(true);
-    if (!m_underIds.isEmpty())
+    if (m_underListe->count() > 0)
         m_underListe->setCurrentRow(0);
     else
         IngenUnder();
@@ -170,9 +167,9 @@ void CSagGruppeDlg::IngenUnder()
 void CSagGruppeDlg::VaelgUnder(int linie)
 {
     GemUndergruppe();
-    if (linie < 0 || linie >= m_underIds.size())
+    if (linie < 0 || linie >= m_underListe->count())
         return;
-    const auto under = LaesPost<CUnderPost>(m_app.Session(), m_underIds[linie]);
+    const auto under = LaesPost<CUnderPost>(m_app.Session(), m_underListe->Model()->Id(linie));
     if (!under)
         return;
     const CUnderPost& u = *under;
@@ -269,7 +266,7 @@ void CSagGruppeDlg::NyHoved()
     const auto ny = CSagdef::NyHovedgruppe(m_app.Session());
     if (!ny)
         return;
-    TilfoejLinie(m_hovedListe, m_hovedIds, ny->id, ny->txt, m_hovedTxt);
+    TilfoejLinie(m_hovedListe, ny->id, ny->txt, m_hovedTxt);
     m_forrigeHoved = ny->txt;
 }
 
@@ -281,14 +278,14 @@ void CSagGruppeDlg::NyUnder()
     const auto ny = CSagdef::NyUndergruppe(m_app.Session(), m_hovedId);
     if (!ny)
         return;
-    TilfoejLinie(m_underListe, m_underIds, ny->id, ny->txt, m_underTxt);
+    TilfoejLinie(m_underListe, ny->id, ny->txt, m_underTxt);
     m_forrigeUnder = ny->txt;
 }
 
 void CSagGruppeDlg::SletHoved()
 {
     const auto slet = [this](qint32 id) { return CSagdef::SletHovedgruppe(m_app.Session(), id); };
-    if (!SletLinie(m_hovedListe, m_hovedIds,
+    if (!SletLinie(m_hovedListe,
                    QStringLiteral("Slet %1 samt undergrupper og alle de tidsregistreringer, der er foretaget på disse grupper ?"),
                    QStringLiteral("Slet hovedgruppe og undergrupper"),
                    {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
@@ -305,9 +302,8 @@ void CSagGruppeDlg::SletHoved()
         w->setEnabled(false);
     {
         const QSignalBlocker blok(m_underListe);
-        m_underListe->clear();
+        m_underListe->Model()->Saet({});
     }
-    m_underIds.clear();
     IngenUnder();
     m_underListe->setFocus();
 }
@@ -315,7 +311,7 @@ void CSagGruppeDlg::SletHoved()
 void CSagGruppeDlg::SletUnder()
 {
     const auto slet = [this](qint32 id) { return CSagdef::SletUndergruppe(m_app.Session(), id); };
-    if (!SletLinie(m_underListe, m_underIds, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet undergruppe"),
+    if (!SletLinie(m_underListe, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet undergruppe"),
                    {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
         return;
     IngenUnder();

@@ -2,6 +2,7 @@
 
 #include "ui/masterdata/sagdefview.h"
 
+#include "ui/app/idliste.h"
 #include "ui/app/pelvaroapp.h"
 
 #include "core/base/poster.h"
@@ -11,13 +12,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 
-CSagPeriodeDlg::CSagPeriodeDlg(CPelvaroApp& app, QWidget* parent) : CSagdefSide(app, 141, parent), m_liste(new QListWidget(this))
+CSagPeriodeDlg::CSagPeriodeDlg(CPelvaroApp& app, QWidget* parent) : CSagdefSide(app, 141, parent), m_liste(NyListe(1153))
 {
-    m_liste->setObjectName(QStringLiteral("id1153"));
     m_slet = Knap(QStringLiteral("&Slet"), 1155);
     m_tekst = Felt(1156, 255);
     m_id = Felt(1157, 50);
@@ -44,7 +43,7 @@ CSagPeriodeDlg::CSagPeriodeDlg(CPelvaroApp& app, QWidget* parent) : CSagdefSide(
     layout->setRowStretch(6, 1);
     layout->addWidget(luk, 7, 2, Qt::AlignRight);
 
-    connect(m_liste, &QListWidget::currentRowChanged, this, &CSagPeriodeDlg::Vaelg);
+    connect(m_liste, &CIdListe::currentRowChanged, this, &CSagPeriodeDlg::Vaelg);
     connect(m_tekst, &QLineEdit::textChanged, this, &CSagPeriodeDlg::Skrivning);
     connect(m_id, &QLineEdit::textChanged, this, &CSagPeriodeDlg::Skrivning);
     connect(ny, &QPushButton::clicked, this, &CSagPeriodeDlg::Ny);
@@ -54,11 +53,11 @@ CSagPeriodeDlg::CSagPeriodeDlg(CPelvaroApp& app, QWidget* parent) : CSagdefSide(
     CSagsvalg valg(app.Session());
     valg.FyldGrupperOgPerioder();
     {
+        QList<CIdListeModel::CLinie> linier;
+        for (const CValgPar& p : std::as_const(valg.perioder))
+            linier.append({p.id, p.tekst});
         const QSignalBlocker blok(m_liste);
-        for (const CValgPar& p : std::as_const(valg.perioder)) {
-            m_liste->addItem(p.tekst);
-            m_ids << p.id;
-        }
+        m_liste->Model()->Saet(std::move(linier));
     }
     if (m_liste->count() > 0)
         m_liste->setCurrentRow(0);
@@ -81,9 +80,9 @@ void CSagPeriodeDlg::Tom()
 void CSagPeriodeDlg::Vaelg(int linie)
 {
     GemPeriode();
-    if (linie < 0 || linie >= m_ids.size())
+    if (linie < 0 || linie >= m_liste->count())
         return;
-    const auto periode = LaesPost<CPeriodePost>(m_app.Session(), m_ids[linie]);
+    const auto periode = LaesPost<CPeriodePost>(m_app.Session(), m_liste->Model()->Id(linie));
     if (!periode)
         return;
     const CPeriodePost& p = *periode;
@@ -107,11 +106,11 @@ void CSagPeriodeDlg::Skrivning()
 
 void CSagPeriodeDlg::GemPeriode()
 {
-    if (m_linie < 0 || m_linie >= m_ids.size())
+    if (m_linie < 0 || m_linie >= m_liste->count())
         return;
     if (m_tekst->text() == m_txt && m_id->text() == m_idtxt)
         return;
-    CPeriodePost p{m_ids[m_linie], m_tekst->text(), m_id->text()};
+    CPeriodePost p{m_liste->Model()->Id(m_linie), m_tekst->text(), m_id->text()};
     if (!CSagdef::GemPeriode(m_app.Session(), p))
         return;
     ErstatLinie(m_liste, m_linie, CSagdef::ListeLinie(p.idtxt, p.txt));
@@ -125,13 +124,13 @@ void CSagPeriodeDlg::Ny()
     const auto ny = CSagdef::NyPeriode(m_app.Session());
     if (!ny)
         return;
-    TilfoejLinie(m_liste, m_ids, ny->id, ny->txt, m_tekst);
+    TilfoejLinie(m_liste, ny->id, ny->txt, m_tekst);
 }
 
 void CSagPeriodeDlg::Slet()
 {
     const auto slet = [this](qint32 id) { return CSagdef::SletPeriode(m_app.Session(), id); };
-    if (!SletLinie(m_liste, m_ids, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet periode"),
+    if (!SletLinie(m_liste, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet periode"),
                    {CVinduesart::Priser, CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
         return;
     Tom();   // nothing left to store
