@@ -2,7 +2,6 @@
 
 #include "core/base/poster.h"
 
-#include <QHash>
 #include <QList>
 
 #include <optional>

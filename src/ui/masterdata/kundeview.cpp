@@ -99,7 +99,11 @@ CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
     m_app.CloseView(CVinduesart::Faktura);
 }
 
-CKundeView::~CKundeView() { m_model->SaetTekst(-1, {}); }
+CKundeView::~CKundeView()
+{
+    if (m_model)
+        m_model->SaetTekst(-1, {});   // an edit left unstored shows no more
+}
 
 void CKundeView::FyldKundeliste()
 {

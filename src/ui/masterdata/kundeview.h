@@ -4,6 +4,8 @@
 
 #include "core/base/poster.h"
 
+#include <QPointer>
+
 class CKundeModel;
 class CPelvaroApp;
 class QLineEdit;
@@ -51,7 +53,7 @@ private:
     int m_fundet = -1;
     bool m_reager = true;
 
-    CKundeModel* m_model;
+    QPointer<CKundeModel> m_model;   // the application's
     QListView* m_liste;
     QPushButton* m_soegIgen;
     QPushButton* m_slet;
