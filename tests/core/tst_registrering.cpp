@@ -25,7 +25,7 @@ private slots:
     void uafhaengigSagMedPerioder();
     void gemteRegistreringer();
     void sletFjernerLinksMenIkkeFakturalinjer();
-    void kundeliste();
+    void medarbejderliste();
     void soegning_data();
     void soegning();
     void soegetekst();
@@ -269,20 +269,8 @@ void TstRegistrering::sletFjernerLinksMenIkkeFakturalinjer()
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from dest")), 1);
 }
 
-void TstRegistrering::kundeliste()
+void TstRegistrering::medarbejderliste()
 {
-    m_s->Udfoer(QStringLiteral("delete from Kunder"));
-    QList<CListeIndgang> l = Kundeliste(*m_s);
-    QCOMPARE(l.size(), 1);
-    QCOMPARE(l[0].tekst, QStringLiteral("Egen forretning"));
-    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (12, 'Hansen ApS'), (3, 'Tre'), (0, 'Mit firma')"));
-    l = Kundeliste(*m_s);
-    QStringList tekster;
-    for (const CListeIndgang& i : l)
-        tekster << i.tekst;
-    QCOMPARE(tekster, (QStringList{QStringLiteral("Mit firma"), QStringLiteral("3 Tre"), QStringLiteral("12 Hansen ApS")}));
-    QCOMPARE(l[2].nr, 12);
-
     m_s->Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Åse'), ('Bo'), ('Anne')"));
     const QList<CListeIndgang> m = Medarbejderliste(*m_s);
     QCOMPARE(m.size(), 3);

@@ -2,23 +2,26 @@
 
 #include "ui/app/ikoner.h"
 #include "ui/app/kontroller.h"
+#include "ui/app/kundemodel.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/eksportdlg.h"
 
 #include "core/base/besked.h"
 #include "core/base/talformat.h"
-#include "core/registration/lister.h"
 
 #include "print/fakturaudskrift.h"
 
 #include <QComboBox>
+#include <QConcatenateTablesProxyModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,18 +31,21 @@ using namespace CFakturering;
 
 // ---- The cases ----
 
-void CSagStatusModel::Saet(QList<CSagLinie> linier, QHash<qint32, QString> kunder)
+void CSagStatusModel::Saet(QList<CSagLinie> linier, const CKundeModel& kunder)
 {
     beginResetModel();
     m_linier = std::move(linier);
-    m_kunder = std::move(kunder);
+    m_kunder = &kunder;
     endResetModel();
 }
 
 int CSagStatusModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
 int CSagStatusModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
 
-QString CSagStatusModel::Kunde(int raekke) const { return m_kunder.value(m_linier[raekke].kundenr); }
+QString CSagStatusModel::Kunde(int raekke) const
+{
+    return m_kunder ? m_kunder->Tekst(m_kunder->RaekkeMedNr(m_linier[raekke].kundenr, true)) : QString();
+}
 
 QVariant CSagStatusModel::data(const QModelIndex& index, int role) const
 {
@@ -209,21 +215,16 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
 
 void CFaktlistView::FyldKunder()
 {
-    // "Alle kunder", the own business, then "12 Hansen ApS" in number order.
-    const QList<CListeIndgang> liste = CRegistrering::Kundeliste(m_app.Session());
-    QStringList tekster{QStringLiteral("Alle kunder")};
-    m_kundeNumre.clear();
-    m_kundeTekst.clear();
-    for (const CListeIndgang& k : liste) {
-        tekster << k.tekst;
-        m_kundeNumre << k.nr;
-        if (!m_kundeTekst.contains(k.nr))
-            m_kundeTekst.insert(k.nr, k.tekst);
-    }
-    m_kunder->clear();
-    m_kunder->addItems(tekster);
+    // "Alle kunder", then the application's customers: the own business, then "12 Hansen ApS"
+    // in number order.
+    auto* valg = new QConcatenateTablesProxyModel(m_kunder);
+    valg->addSourceModel(new QStringListModel({QStringLiteral("Alle kunder")}, valg));
+    valg->addSourceModel(&m_app.Kunder());
+    m_kunder->setModel(valg);
+    if (auto* liste = qobject_cast<QListView*>(m_kunder->view()))
+        liste->setUniformItemSizes(true);
     m_kunder->setCurrentIndex(0);
-    if (tekster.size() > FiltreringFra)
+    if (m_kunder->count() > FiltreringFra)
         TilbydFiltrering(m_kunder);
 }
 
@@ -232,7 +233,7 @@ qint32 CFaktlistView::ComboFilter() const
     const int i = m_kunder->currentIndex();
     if (i < 0)
         return -3;
-    return i == 0 ? -1 : m_kundeNumre.value(i - 1, -1);
+    return i == 0 ? -1 : m_app.Kunder().Nr(i - 1);
 }
 
 void CFaktlistView::OpdaterFraCombo()
@@ -253,7 +254,7 @@ void CFaktlistView::Opdater(qint32 filter)
 
 void CFaktlistView::FyldSager()
 {
-    m_sagModel->Saet(CFakturering::Sager(m_app.Session(), m_filter), m_kundeTekst);
+    m_sagModel->Saet(CFakturering::Sager(m_app.Session(), m_filter), m_app.Kunder());
     m_fakturer->setEnabled(false);
     OpdaterFakturer();
 }

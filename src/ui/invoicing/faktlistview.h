@@ -5,7 +5,8 @@
 #include "core/invoicing/fakturering.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
+
+class CKundeModel;
 
 class CDbSession;
 class CPelvaroApp;
@@ -19,7 +20,7 @@ class CSagStatusModel : public QAbstractTableModel
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void Saet(QList<CFakturering::CSagLinie> linier, QHash<qint32, QString> kunder);
+    void Saet(QList<CFakturering::CSagLinie> linier, const CKundeModel& kunder);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -29,7 +30,7 @@ public:
 
 private:
     QList<CFakturering::CSagLinie> m_linier;
-    QHash<qint32, QString> m_kunder;   // the customer filter's entry text by number
+    const CKundeModel* m_kunder = nullptr;   // a customer's text is its first line's
 };
 
 // The invoices, newest first. The ids are read at once, the rest for the rows shown.
@@ -90,8 +91,6 @@ private:
     CPelvaroApp& m_app;
     qint32 m_filter = -1;
     qint32 m_visFaktura = -1;
-    QList<qint32> m_kundeNumre;          // the number of each combo entry after the first
-    QHash<qint32, QString> m_kundeTekst;
     QComboBox* m_kunder;
     QTableView* m_sager;
     QTableView* m_fakturaer;
