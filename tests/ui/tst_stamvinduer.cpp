@@ -8,6 +8,7 @@
 #include "ui/masterdata/ansatview.h"
 #include "ui/masterdata/importdlg.h"
 #include "ui/masterdata/kundeview.h"
+#include "ui/masterdata/sagdefview.h"
 #include "ui/masterdata/soegkundedlg.h"
 #include "ui/registration/sagview.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -68,6 +70,7 @@ private slots:
     void sletMedarbejderOgDobbeltklik();
     void kunder();
     void kundensNummer();
+    void valgAfKundeFoelgerKunderne();
     void sletKundeOgSoeg();
     void import();
     void mangeKunder();
@@ -267,6 +270,58 @@ void TstStamvinduer::kundensNummer()
         QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sagsinfo where kundenr = 7")), 1);
         QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where nr = 7")), 1);
     }
+}
+
+void TstStamvinduer::valgAfKundeFoelgerKunderne()
+{
+    // The registration form and the case definitions have chosen customers that the
+    // customers window then renumbers, renames and deletes.
+    CFormView* reg = m_app->FindView(CVinduesart::Tidsforbrug);
+    auto* regKunde = Felt<QComboBox>(reg, 1003);
+    const auto vaelg = [](QComboBox* c, const QString& tekst) {
+        c->setCurrentIndex(c->findText(tekst));
+        emit c->activated(c->currentIndex());
+    };
+    vaelg(regKunde, QStringLiteral("5 Fem"));
+    auto* sagdef = qobject_cast<CSagdefView*>(m_app->OpenView(CVinduesart::Sagdef));
+    QWidget* side = sagdef->Faner()->widget(2);
+    auto* defKunde = Felt<QComboBox>(side, 1178);
+    vaelg(defKunde, QStringLiteral("9 Også ni"));
+
+    CFormView* v = m_app->OpenView(CVinduesart::Kunder);
+    CKundeListe liste{Felt<QListView>(v, 1018)};
+    liste.setCurrentRow(1);   // customer 5
+    Skriv(Felt<QLineEdit>(v, 1028), QStringLiteral("12"));
+    liste.setCurrentRow(2);   // "9 Ni", now the second line since 12 went to the end
+    QCOMPARE(liste.currentText(), QStringLiteral("9 Ni"));
+    Skriv(Felt<QLineEdit>(v, 1015), QStringLiteral("Nine"));
+    liste.setCurrentRow(2);
+    QCOMPARE(liste.currentText(), QStringLiteral("9 Også ni"));
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    // The new number is chosen on the form, with its customer's choices read again; the other
+    // choice stays on its customer, whose line moved
+    QTRY_COMPARE(regKunde->currentText(), QStringLiteral("12 Fem"));
+    QCOMPARE(regKunde->count(), 4);
+    QCOMPARE(defKunde->currentText(), QStringLiteral("9 Også ni"));
+    QCOMPARE(Felt<QLabel>(side, 1198)->text(), QStringLiteral("Sager for 9 Også ni"));
+
+    // Deleted where it is chosen: the form falls back to the own business, the case page to
+    // the customer now in its place
+    m_app->OpenView(CVinduesart::Kunder);
+    liste.setCurrentRow(3);
+    QCOMPARE(liste.currentText(), QStringLiteral("12 Fem"));
+    CBeskedSvarer svar;
+    svar.svar = {CBeskedSvar::Ok, CBeskedSvar::Ok};
+    QTest::mouseClick(Felt<QPushButton>(v, 1021), Qt::LeftButton);
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    QTRY_COMPARE(regKunde->currentText(), QStringLiteral("Egen forretning"));
+    QCOMPARE(regKunde->count(), 3);
+    m_app->OpenView(CVinduesart::Kunder);
+    liste.setCurrentRow(2);
+    QCOMPARE(liste.currentText(), QStringLiteral("9 Også ni"));
+    QTest::mouseClick(Felt<QPushButton>(v, 1021), Qt::LeftButton);
+    QCOMPARE(defKunde->count(), 2);
+    QCOMPARE(Felt<QLabel>(side, 1198)->text(), QStringLiteral("Sager for ") + defKunde->currentText());
 }
 
 void TstStamvinduer::sletKundeOgSoeg()
