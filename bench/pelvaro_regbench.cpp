@@ -1,7 +1,8 @@
 // Times the program on copies of generated data directories and prints a table: the
 // registration form (choosing an employee, saving), the overview, the customers window
-// (opening, choosing, renumbering, leaving), choosing a customer on the registration form and
-// the case definitions window; and, in a process of its own, every registration loaded into
+// (opening, choosing, renumbering, leaving), choosing a customer on the registration form, the
+// case definitions window, the invoicing window and the reports window's list of customers;
+// and, in a process of its own, every registration loaded into
 // the overview with the process's peak memory. With two data directories (small and large)
 // the table gives both and their ratio.
 //
@@ -157,8 +158,33 @@ int Maal(const QString& dataMappe, int runder)
         app.CloseView(CVinduesart::Sagdef);
         QApplication::processEvents();
     }
+    // The invoicing window (its customer filter) and the reports window's list of customers.
+    std::vector<double> fakturering, udskrifter;
+    for (int i = 0; i < runder; ++i) {
+        ur.start();
+        app.OpenView(CVinduesart::Fakturering);
+        QApplication::processEvents();
+        fakturering.push_back(Ms(ur));
+        app.CloseView(CVinduesart::Fakturering);
+        QApplication::processEvents();
+    }
+    for (int i = 0; i < runder; ++i) {
+        CFormView* u = app.OpenView(CVinduesart::Udskrifter);
+        QApplication::processEvents();
+        auto* niveau = u->findChild<QComboBox*>(QStringLiteral("id1186"));
+        const int kunderIndgang = niveau->findText(QStringLiteral("Kunder"));
+        ur.start();
+        niveau->setCurrentIndex(kunderIndgang);
+        emit niveau->activated(kunderIndgang);
+        QApplication::processEvents();
+        udskrifter.push_back(Ms(ur));
+        app.CloseView(CVinduesart::Udskrifter);
+        QApplication::processEvents();
+    }
     Skriv("kundevalg", kundeValg);
     Skriv("sagdef", sagdef);
+    Skriv("fakturering", fakturering);
+    Skriv("udskrifter", udskrifter);
     Skriv("kunder", kunder);
     Skriv("vaelgkunde", vaelgKunde);
     Skriv("omnummerer", omnummerer);
@@ -257,6 +283,8 @@ int main(int argc, char* argv[])
         {"forladaendret", "forlad kundevinduet efter nyt nummer", "ms"},
         {"kundevalg", "vælg kunde i registreringen", "ms"},
         {"sagdef", "åbn sagsdefinitionerne", "ms"},
+        {"fakturering", "åbn faktureringen (kundefilteret)", "ms"},
+        {"udskrifter", "udskrifter: vis kundelisten", "ms"},
         {"alle", "oversigten: alle linjer indlæst", "ms"},
         {"mib", "oversigten: største hukommelse", "MiB"},
     };

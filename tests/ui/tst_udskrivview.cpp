@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -107,25 +107,28 @@ void TstUdskrivView::niveauer()
 void TstUdskrivView::valgBevares()
 {
     CUdskrivView* v = View();
-    auto* liste = Felt<QListWidget>(v, 1185);
+    auto* liste = Felt<QListView>(v, 1185);
+    const auto tekst = [liste](int r) { return liste->model()->index(r, 0).data().toString(); };
+    const auto valgt = [liste](int r) { return liste->selectionModel()->isSelected(liste->model()->index(r, 0)); };
+    const auto antalValgte = [liste] { return liste->selectionModel()->selectedRows().size(); };
     Vaelg(Felt<QComboBox>(v, 1186), QStringLiteral("Kunder"));
     QCOMPARE(Felt<QLabel>(v, 1189)->text(), QStringLiteral("Vælg de kunder, der skal med på udskriften"));
-    QCOMPARE(liste->count(), 3);   // the own business, 5 and 6
-    QCOMPARE(liste->selectedItems().size(), 3);
-    liste->item(2)->setSelected(false);
+    QCOMPARE(liste->model()->rowCount(), 3);   // the own business, 5 and 6
+    QCOMPARE(antalValgte(), 3);
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(liste->model()->index(2, 0)).center());
     Vaelg(Felt<QComboBox>(v, 1187), QStringLiteral("Medarbejdere"));
-    QCOMPARE(liste->item(0)->text(), QStringLiteral("@Anne"));
+    QCOMPARE(tekst(0), QStringLiteral("@Anne"));
     Felt<QRadioButton>(v, 1190)->click();
-    QCOMPARE(liste->item(2)->text(), QStringLiteral("6 =Seks"));
-    QVERIFY(!liste->item(2)->isSelected());
+    QCOMPARE(tekst(2), QStringLiteral("6 =Seks"));
+    QVERIFY(!valgt(2) && valgt(1));
     const CRapport::CIndstillinger ind = v->Indstillinger();
     QCOMPARE(ind.arter, (QList<int>{CRapport::Kunder, CRapport::Medarbejdere}));
     QVERIFY(!ind.lister.kunder[2].valgt && ind.lister.kunder[1].valgt);
 
     QTest::mouseClick(Felt<QPushButton>(v, 1133), Qt::LeftButton);   // some selected: all
-    QCOMPARE(liste->selectedItems().size(), 3);
+    QCOMPARE(antalValgte(), 3);
     QTest::mouseClick(Felt<QPushButton>(v, 1133), Qt::LeftButton);   // all selected: none
-    QCOMPARE(liste->selectedItems().size(), 0);
+    QCOMPARE(antalValgte(), 0);
 }
 
 // The report as CSV: a text starting with "@" cannot run as a formula.

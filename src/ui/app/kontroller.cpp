@@ -16,6 +16,8 @@
 #include <QStringListModel>
 #include <QTableView>
 
+#include <algorithm>
+
 QPushButton* NyKnap(const QString& tekst, int nr, QWidget* parent, bool standard)
 {
     auto* knap = Nummereret(new QPushButton(tekst, parent), nr);
@@ -69,6 +71,11 @@ void TilbydFiltrering(QComboBox* combo)
     // Nobody scrolls through thousands of entries: the combo takes typing, and the entries
     // that contain what is typed are offered below it. Only an entry can be chosen; the
     // field shows the chosen entry again when it is left with another text.
+    // Nor is the combo sized by measuring every entry.
+    if (combo->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(std::max(combo->minimumContentsLength(), 30));
+    }
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     // The completer follows the typing only. Given to the field, it would filter the whole

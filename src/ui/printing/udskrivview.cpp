@@ -1,6 +1,7 @@
 #include "ui/printing/udskrivview.h"
 
 #include "ui/app/kontroller.h"
+#include "ui/app/linieliste.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/printing/opsaetningdlg.h"
@@ -20,13 +21,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QItemSelection>
+#include <QStringListModel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 using namespace CRapport;
@@ -78,9 +81,11 @@ CUdskrivView::CUdskrivView(CPelvaroApp& app, QWidget* parent) : CFormView(CVindu
         connect(m_radioer[i], &QRadioButton::clicked, this, [this, i] { VaelgNiveau(i); });
     }
     m_overskrift = Nummereret(new QLabel(this), 1189);
-    m_liste = Nummereret(new QListWidget(this), 1185);
+    m_liste = Nummereret(new CLinieListe(this), 1185);
+    m_listeModel = new QStringListModel(this);
+    m_liste->setModel(m_listeModel);
     m_liste->setSelectionMode(QAbstractItemView::MultiSelection);
-    m_liste->setUniformItemSizes(true);
+    m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_overskrift->setBuddy(m_liste);
     QPushButton* alle = NyKnap(QStringLiteral("&Vælg/fravælg alle"), 1133, this);
     m_faktureret = Nummereret(new QCheckBox(QStringLiteral("Udskriv faktureret beløb"), this), 1184);
@@ -212,14 +217,25 @@ QList<CValg>* CUdskrivView::Liste(int art)
     }
 }
 
+std::vector<bool> CUdskrivView::Valgte() const
+{
+    // Read range by range: a hundred thousand customers cost one pass.
+    std::vector<bool> valgt(static_cast<size_t>(m_listeModel->rowCount()), false);
+    for (const QItemSelectionRange& r : m_liste->selectionModel()->selection())
+        for (int i = r.top(); i <= r.bottom(); ++i)
+            valgt[static_cast<size_t>(i)] = true;
+    return valgt;
+}
+
 void CUdskrivView::GemValg()
 {
     // The list box's rows are the shown list's items; for all cases, the groups follow the cases.
-    int raekke = 0;
+    const std::vector<bool> valgt = Valgte();
+    size_t raekke = 0;
     const auto gem = [&](QList<CValg>& liste) {
         for (CValg& v : liste)
-            if (raekke < m_liste->count())
-                v.valgt = m_liste->item(raekke++)->isSelected();
+            if (raekke < valgt.size())
+                v.valgt = valgt[raekke++];
     };
     if (m_vist == AlleSager) {
         gem(m_lister.sager);
@@ -235,7 +251,6 @@ void CUdskrivView::Vis(int art)
         return;
     GemValg();
     m_vist = art;
-    m_liste->clear();
     m_overskrift->setText(QString::fromUtf16(Overskrift(art)));
     QList<const CValg*> valg;
     if (art == AlleSager) {
@@ -250,14 +265,25 @@ void CUdskrivView::Vis(int art)
     QStringList tekster;
     for (const CValg* v : valg)
         tekster << v->tekst;
-    m_liste->addItems(tekster);
-    for (int i = 0; i < valg.size(); ++i)
-        m_liste->item(i)->setSelected(valg[i]->valgt);
+    m_listeModel->setStringList(tekster);
+    // The chosen items as runs, selected in one step.
+    QItemSelection markering;
+    for (int i = 0; i < valg.size(); ++i) {
+        if (!valg[i]->valgt)
+            continue;
+        int slut = i;
+        while (slut + 1 < valg.size() && valg[slut + 1]->valgt)
+            ++slut;
+        markering.select(m_listeModel->index(i), m_listeModel->index(slut));
+        i = slut;
+    }
+    m_liste->selectionModel()->select(markering, QItemSelectionModel::ClearAndSelect);
 }
 
 void CUdskrivView::VaelgAlle()
 {
-    if (static_cast<int>(m_liste->selectedItems().size()) < m_liste->count())
+    const std::vector<bool> valgt = Valgte();
+    if (std::find(valgt.cbegin(), valgt.cend(), false) != valgt.cend())
         m_liste->selectAll();
     else
         m_liste->clearSelection();

@@ -4,13 +4,16 @@
 
 #include "core/reports/rapport.h"
 
+#include <vector>
+
 
 class CPelvaroApp;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
-class QListWidget;
+class QListView;
+class QStringListModel;
 class QRadioButton;
 
 // The reports: up to four levels, the items of each, a date interval and the options; the
@@ -40,6 +43,7 @@ private:
     void VaelgNiveau(int niveau);
     void Vis(int art);
     void GemValg();
+    std::vector<bool> Valgte() const;   // a flag for each line of the list
     QList<CRapport::CValg>* Liste(int art);
     void VaelgAlle();
 
@@ -49,7 +53,8 @@ private:
     QComboBox* m_niveauer[4];
     QRadioButton* m_radioer[4];
     QLabel* m_overskrift;
-    QListWidget* m_liste;
+    QListView* m_liste;
+    QStringListModel* m_listeModel;
     QCheckBox* m_faktureret;
     QCheckBox* m_kommentarer;
     QCheckBox* m_interval;
