@@ -21,7 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTableView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -42,7 +42,7 @@ QStringList Linier(CIdListe* l)
 
 // The customer list, a view on a model, as the tests use it.
 struct CKundeListe {
-    QListView* v;
+    QAbstractItemView* v;
     void setCurrentRow(int r) { v->setCurrentIndex(v->model()->index(r, 0)); }
     int currentRow() const { return v->currentIndex().isValid() ? v->currentIndex().row() : -1; }
     int count() const { return v->model()->rowCount(); }
@@ -188,7 +188,7 @@ void TstStamvinduer::kunder()
     m_app->OpenView(CVinduesart::Fakturering);
     CFormView* v = m_app->OpenView(CVinduesart::Kunder);
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Fakturering));   // opening the customers closes the invoicing list
-    CKundeListe kundeliste{Felt<QListView>(v, 1018)};
+    CKundeListe kundeliste{Felt<QTableView>(v, 1018)};
     auto* liste = &kundeliste;
     // The list's model keeps the rules of a model through every choice, insertion and move below
     QAbstractItemModelTester kontrol(liste->v->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -231,7 +231,7 @@ void TstStamvinduer::kunder()
 void TstStamvinduer::kundensNummer()
 {
     CFormView* v = m_app->OpenView(CVinduesart::Kunder);
-    CKundeListe kundeliste{Felt<QListView>(v, 1018)};
+    CKundeListe kundeliste{Felt<QTableView>(v, 1018)};
     auto* liste = &kundeliste;
     auto* nr = Felt<QLineEdit>(v, 1028);
     liste->setCurrentRow(1);   // customer 5
@@ -289,7 +289,7 @@ void TstStamvinduer::valgAfKundeFoelgerKunderne()
     vaelg(defKunde, QStringLiteral("9 Også ni"));
 
     CFormView* v = m_app->OpenView(CVinduesart::Kunder);
-    CKundeListe liste{Felt<QListView>(v, 1018)};
+    CKundeListe liste{Felt<QTableView>(v, 1018)};
     liste.setCurrentRow(1);   // customer 5
     Skriv(Felt<QLineEdit>(v, 1028), QStringLiteral("12"));
     liste.setCurrentRow(2);   // "9 Ni", now the second line since 12 went to the end
@@ -327,7 +327,7 @@ void TstStamvinduer::valgAfKundeFoelgerKunderne()
 void TstStamvinduer::sletKundeOgSoeg()
 {
     CFormView* v = m_app->OpenView(CVinduesart::Kunder);
-    CKundeListe kundeliste{Felt<QListView>(v, 1018)};
+    CKundeListe kundeliste{Felt<QTableView>(v, 1018)};
     auto* liste = &kundeliste;
     liste->setCurrentRow(2);   // "9 Ni": another customer has number 9 too
     CBeskedSvarer svar;
@@ -387,7 +387,7 @@ void TstStamvinduer::import()
     QTest::mouseClick(Felt<QPushButton>(&dlg, 1085), Qt::LeftButton);
     QCOMPARE(svar.tekster.last(), QStringLiteral("2 kunder blev importeret!"));
     QCOMPARE(svar.titler.last(), QStringLiteral("Information"));
-    const CKundeListe alle{Felt<QListView>(v, 1018)};
+    const CKundeListe alle{Felt<QTableView>(v, 1018)};
     const QStringList linier = Linier(&alle);
     QCOMPARE(linier.mid(linier.size() - 2), (QStringList{QStringLiteral("10 Alfa"), QStringLiteral("11 Beta; Gamma")}));
 
@@ -410,7 +410,7 @@ void TstStamvinduer::mangeKunder()
 
     // The customers window reads its names block by block, as lines are shown
     CFormView* v = m_app->OpenView(CVinduesart::Kunder);
-    CKundeListe liste{Felt<QListView>(v, 1018)};
+    CKundeListe liste{Felt<QTableView>(v, 1018)};
     QAbstractItemModelTester kontrol(liste.v->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(liste.count(), 2504);
     QCOMPARE(liste.currentText(), QStringLiteral("2599 Kunde 2599"));

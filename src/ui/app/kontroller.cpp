@@ -130,6 +130,21 @@ void VisKunder(QComboBox* combo, CKundeModel& kunder)
         TilbydFiltrering(combo);
 }
 
+void OpsaetLinieliste(QTableView* tabel)
+{
+    tabel->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabel->setSelectionMode(QAbstractItemView::SingleSelection);
+    tabel->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabel->setTabKeyNavigation(false);
+    tabel->setShowGrid(false);
+    tabel->setWordWrap(false);
+    tabel->horizontalHeader()->hide();
+    tabel->horizontalHeader()->setStretchLastSection(true);
+    tabel->verticalHeader()->hide();
+    tabel->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tabel->verticalHeader()->setDefaultSectionSize(tabel->fontMetrics().height() + 4);
+}
+
 void OpsaetListe(QTableView* tabel, std::initializer_list<int> bredder)
 {
     tabel->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -45,6 +45,11 @@ void TilbydFiltrering(QComboBox* combo);
 // typing to filter past FiltreringFra of them.
 void VisKunder(QComboBox* combo, CKundeModel& kunder);
 
+// A table of one column that looks and works as a list of lines of one height. Unlike a list
+// view, it lays out a hundred thousand lines without visiting each one, and repaints a changed
+// range without measuring each line in it.
+void OpsaetLinieliste(QTableView* tabel);
+
 // A read-only list of rows: whole rows selected, fixed headers, columns of the given widths
 // (in the units of a 96 dpi screen, widened for readability).
 void OpsaetListe(QTableView* tabel, std::initializer_list<int> bredder);

@@ -5,7 +5,6 @@
 
 #include "ui/app/kontroller.h"
 #include "ui/app/kundemodel.h"
-#include "ui/app/linieliste.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/registration/sagview.h"
 
@@ -19,7 +18,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTableView>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -44,13 +43,13 @@ QString* Tekst(CKundePost& k, int i)
 } // namespace
 
 CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
-    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(&app.Kunder()), m_liste(new CLinieListe(this)),
+    : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(&app.Kunder()), m_liste(new QTableView(this)),
       m_soegIgen(NyKnap(QStringLiteral("Sø&g igen"), 1031, this)), m_slet(NyKnap(QStringLiteral("&Slet"), 1021, this)),
       m_nr(Nummereret(new QLineEdit(this), 1028))
 {
     Nummereret(m_liste, 1018);
+    OpsaetLinieliste(m_liste);   // before the lines come: the sizes are set on no lines
     m_liste->setModel(m_model);
-    m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_nr->setMaxLength(10);
     QPushButton* soeg = NyKnap(QStringLiteral("S&øg efter kunde..."), 1030, this);
     QPushButton* importer = NyKnap(QStringLiteral("<< &Importer kunder fra fil"), 1032, this);
@@ -82,7 +81,7 @@ CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
     layout->addWidget(luk, 2, 2, Qt::AlignRight | Qt::AlignBottom);
 
     connect(m_liste->selectionModel(), &QItemSelectionModel::currentChanged, this, &CKundeView::LinieValgt);
-    connect(m_liste, &QListView::doubleClicked, this, &CKundeView::DobbeltKlik);
+    connect(m_liste, &QTableView::doubleClicked, this, &CKundeView::DobbeltKlik);
     connect(m_nr, &QLineEdit::textChanged, this, &CKundeView::TekstAendret);
     connect(m_tekster[0], &QLineEdit::textChanged, this, &CKundeView::TekstAendret);
     connect(ny, &QPushButton::clicked, this, &CKundeView::NyKunde);

@@ -9,8 +9,8 @@
 class CKundeModel;
 class CPelvaroApp;
 class QLineEdit;
-class QListView;
 class QPushButton;
+class QTableView;
 
 // The customer register: the list in number order and the fields of the chosen customer,
 // stored when the user leaves the customer.
@@ -54,7 +54,7 @@ private:
     bool m_reager = true;
 
     QPointer<CKundeModel> m_model;   // the application's
-    QListView* m_liste;
+    QTableView* m_liste;
     QPushButton* m_soegIgen;
     QPushButton* m_slet;
     QLineEdit* m_nr;
