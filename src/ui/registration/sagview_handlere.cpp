@@ -281,13 +281,13 @@ void CSagView::OpdaterKundeliste(qint32 kundenr)
     // only the choice is settled here.
     FyldKunder();
     const CKundeModel& kunder = m_app.Kunder();
-    QList<qint32> nye;
+    QSet<qint32> nye;   // a whole other set of customers may have come
     for (const qint32 id : std::exchange(m_nyeKunder, {}))
-        if (kunder.Raekke(id) >= 0 && !nye.contains(id))
-            nye << id;
+        if (kunder.Raekke(id) >= 0)
+            nye.insert(id);
     int ny = -1;
     if (kundenr == -1 && nye.size() == 1)
-        ny = kunder.Raekke(nye.first());
+        ny = kunder.Raekke(*nye.cbegin());
     else if (kundenr > 0 && std::any_of(nye.cbegin(), nye.cend(), [&](qint32 id) { return kunder.Nr(kunder.Raekke(id)) == kundenr; }))
         ny = kunder.RaekkeMedNr(kundenr, true);
     if (ny >= 0) {
