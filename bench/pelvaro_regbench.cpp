@@ -150,24 +150,22 @@ int Maal(const QString& dataMappe, int runder)
         emit kundeCombo->activated(r);
         kundeValg.push_back(Ms(ur));
     }
-    for (int i = 0; i < runder; ++i) {
-        ur.start();
-        app.OpenView(CVinduesart::Sagdef);
-        QApplication::processEvents();
-        sagdef.push_back(Ms(ur));
-        app.CloseView(CVinduesart::Sagdef);
-        QApplication::processEvents();
-    }
+    const auto aabnOgLuk = [&](CVinduesart art) {
+        std::vector<double> ms;
+        for (int i = 0; i < runder; ++i) {
+            ur.start();
+            app.OpenView(art);
+            QApplication::processEvents();
+            ms.push_back(Ms(ur));
+            app.CloseView(art);
+            QApplication::processEvents();
+        }
+        return ms;
+    };
+    sagdef = aabnOgLuk(CVinduesart::Sagdef);
     // The invoicing window (its customer filter) and the reports window's list of customers.
-    std::vector<double> fakturering, udskrifter;
-    for (int i = 0; i < runder; ++i) {
-        ur.start();
-        app.OpenView(CVinduesart::Fakturering);
-        QApplication::processEvents();
-        fakturering.push_back(Ms(ur));
-        app.CloseView(CVinduesart::Fakturering);
-        QApplication::processEvents();
-    }
+    const std::vector<double> fakturering = aabnOgLuk(CVinduesart::Fakturering);
+    std::vector<double> udskrifter;
     for (int i = 0; i < runder; ++i) {
         CFormView* u = app.OpenView(CVinduesart::Udskrifter);
         QApplication::processEvents();
