@@ -70,8 +70,8 @@ void TilbydFiltrering(QComboBox* combo)
 {
     // Nobody scrolls through thousands of entries: the combo takes typing, and the entries
     // that contain what is typed are offered below it. Only an entry can be chosen; the
-    // field shows the chosen entry again when it is left with another text.
-    // Nor is the combo sized by measuring every entry.
+    // field shows the chosen entry again when it is left with another text. The combo is
+    // sized without measuring every entry.
     if (combo->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(std::max(combo->minimumContentsLength(), 30));
