@@ -74,8 +74,9 @@ private:
     // Opens the database; the writing commands also take the program's lock first.
     bool Aabn(bool skriver);
     bool Fakturaer(const QStringList& numre, QList<qint32>& ider);
-    QCommandLineParser* Parser(const QString& kommando, const QStringList& argumenter, const QList<QCommandLineOption>& muligheder,
-                               bool* hjaelp);
+    // Reads the command's arguments into m_parser. The exit code when the command ends here:
+    // bad use, or the help asked for and shown.
+    std::optional<int> Fortolk(const QString& kommando, const QStringList& argumenter, const QList<QCommandLineOption>& muligheder = {});
 
     int FakturaPdf(const QStringList& a, bool liste);
     int Eksport(const QStringList& a);
@@ -92,8 +93,7 @@ private:
     QCommandLineParser m_parser;
 };
 
-QCommandLineParser* CCli::Parser(const QString& kommando, const QStringList& argumenter, const QList<QCommandLineOption>& muligheder,
-                                 bool* hjaelp)
+std::optional<int> CCli::Fortolk(const QString& kommando, const QStringList& argumenter, const QList<QCommandLineOption>& muligheder)
 {
     m_parser.addOptions(muligheder);
     m_parser.addOption({QStringLiteral("help"), QStringLiteral("Viser denne hjælp.")});
@@ -102,13 +102,13 @@ QCommandLineParser* CCli::Parser(const QString& kommando, const QStringList& arg
             m_parser.setApplicationDescription(QString::fromUtf8(k.beskrivelse) + QStringLiteral("\n\npelvaro-cli %1 %2").arg(kommando, QString::fromUtf8(k.syntaks)));
     if (!m_parser.parse(QStringList{kommando} + argumenter)) {
         Fejl(m_parser.errorText());
-        *hjaelp = false;
-        return nullptr;
+        return ForkertBrug;
     }
-    *hjaelp = m_parser.isSet(QStringLiteral("help"));
-    if (*hjaelp)
+    if (m_parser.isSet(QStringLiteral("help"))) {
         std::printf("%s", m_parser.helpText().toLocal8Bit().constData());
-    return &m_parser;
+        return Ok;
+    }
+    return std::nullopt;
 }
 
 bool CCli::Aabn(bool skriver)
@@ -159,12 +159,10 @@ bool CCli::Fakturaer(const QStringList& numre, QList<qint32>& ider)
 
 int CCli::FakturaPdf(const QStringList& a, bool liste)
 {
-    bool hjaelp = false;
-    QCommandLineParser* p = Parser(liste ? QStringLiteral("invoice-list-pdf") : QStringLiteral("invoice-pdf"), a,
-                                   {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PDF-filen."), QStringLiteral("fil")}}, &hjaelp);
-    if (!p || hjaelp)
-        return p ? Ok : ForkertBrug;
-    const QString fil = p->value(QStringLiteral("o"));
+    if (const auto slut = Fortolk(liste ? QStringLiteral("invoice-list-pdf") : QStringLiteral("invoice-pdf"), a,
+                                  {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PDF-filen."), QStringLiteral("fil")}}))
+        return *slut;
+    const QString fil = m_parser.value(QStringLiteral("o"));
     if (fil.isEmpty()) {
         Fejl(QStringLiteral("Angiv PDF-filen med -o."));
         return ForkertBrug;
@@ -172,7 +170,7 @@ int CCli::FakturaPdf(const QStringList& a, bool liste)
     if (!Aabn(false))
         return DataFejl;
     QList<qint32> ider;
-    if (!Fakturaer(p->positionalArguments(), ider))
+    if (!Fakturaer(m_parser.positionalArguments(), ider))
         return ForkertBrug;
     std::vector<CLayout> layouts;
     if (liste) {
@@ -197,19 +195,16 @@ int CCli::FakturaPdf(const QStringList& a, bool liste)
 
 int CCli::Eksport(const QStringList& a)
 {
-    bool hjaelp = false;
-    QCommandLineParser* p = Parser(QStringLiteral("export"), a,
-                                   {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Tekstfilen (ellers den gemte)."), QStringLiteral("fil")},
-                                    {QStringLiteral("append"), QStringLiteral("Tilføj til filen i stedet for at overskrive den.")}},
-                                   &hjaelp);
-    if (!p || hjaelp)
-        return p ? Ok : ForkertBrug;
+    if (const auto slut = Fortolk(QStringLiteral("export"), a,
+                                  {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Tekstfilen (ellers den gemte)."), QStringLiteral("fil")},
+                                   {QStringLiteral("append"), QStringLiteral("Tilføj til filen i stedet for at overskrive den.")}}))
+        return *slut;
     if (!Aabn(false))
         return DataFejl;
     QList<qint32> ider;
-    if (!Fakturaer(p->positionalArguments(), ider))
+    if (!Fakturaer(m_parser.positionalArguments(), ider))
         return ForkertBrug;
-    const QString fil = p->isSet(QStringLiteral("o")) ? p->value(QStringLiteral("o")) : m_settings.m_eksport.m_strFilnavn;
+    const QString fil = m_parser.isSet(QStringLiteral("o")) ? m_parser.value(QStringLiteral("o")) : m_settings.m_eksport.m_strFilnavn;
     if (fil.isEmpty()) {
         Fejl(QStringLiteral("Der er ikke angivet noget filnavn!\nAngiv hvilken fil, der skal eksporteres til."));
         return ForkertBrug;
@@ -223,7 +218,7 @@ int CCli::Eksport(const QStringList& a)
         Fejl(indhold.fejl);
         return DataFejl;
     }
-    if (QFileInfo(fil).isDir() || !CEksport::SkrivFil(fil, indhold.bytes, p->isSet(QStringLiteral("append")))) {
+    if (QFileInfo(fil).isDir() || !CEksport::SkrivFil(fil, indhold.bytes, m_parser.isSet(QStringLiteral("append")))) {
         Fejl(QStringLiteral("Der opstod en fejl ved dannelse af filen!"));
         return DataFejl;
     }
@@ -232,19 +227,16 @@ int CCli::Eksport(const QStringList& a)
 
 int CCli::Rapport(const QStringList& a)
 {
-    bool hjaelp = false;
-    QCommandLineParser* p = Parser(QStringLiteral("report"), a,
-                                   {{QStringLiteral("level"), QStringLiteral("En sortering: 0-7 eller navnet."), QStringLiteral("art")},
-                                    {QStringLiteral("from"), QStringLiteral("Første dato (ÅÅÅÅ-MM-DD)."), QStringLiteral("dato")},
-                                    {QStringLiteral("to"), QStringLiteral("Sidste dato (ÅÅÅÅ-MM-DD)."), QStringLiteral("dato")},
-                                    {QStringLiteral("invoiced"), QStringLiteral("Udskriv faktureret beløb.")},
-                                    {QStringLiteral("comments"), QStringLiteral("Medtag kommentarer.")},
-                                    {QStringLiteral("only"), QStringLiteral("Kun disse af artens valg."), QStringLiteral("art=id,...")},
-                                    {QStringLiteral("pdf"), QStringLiteral("PDF-filen."), QStringLiteral("fil")},
-                                    {QStringLiteral("csv"), QStringLiteral("CSV-filen."), QStringLiteral("fil")}},
-                                   &hjaelp);
-    if (!p || hjaelp)
-        return p ? Ok : ForkertBrug;
+    if (const auto slut = Fortolk(QStringLiteral("report"), a,
+                                  {{QStringLiteral("level"), QStringLiteral("En sortering: 0-7 eller navnet."), QStringLiteral("art")},
+                                   {QStringLiteral("from"), QStringLiteral("Første dato (ÅÅÅÅ-MM-DD)."), QStringLiteral("dato")},
+                                   {QStringLiteral("to"), QStringLiteral("Sidste dato (ÅÅÅÅ-MM-DD)."), QStringLiteral("dato")},
+                                   {QStringLiteral("invoiced"), QStringLiteral("Udskriv faktureret beløb.")},
+                                   {QStringLiteral("comments"), QStringLiteral("Medtag kommentarer.")},
+                                   {QStringLiteral("only"), QStringLiteral("Kun disse af artens valg."), QStringLiteral("art=id,...")},
+                                   {QStringLiteral("pdf"), QStringLiteral("PDF-filen."), QStringLiteral("fil")},
+                                   {QStringLiteral("csv"), QStringLiteral("CSV-filen."), QStringLiteral("fil")}}))
+        return *slut;
     static const QStringList navne{QStringLiteral("perioder"), QStringLiteral("kunder"), QStringLiteral("medarbejdere"),
                                    QStringLiteral("allesager"), QStringLiteral("selvstaendigesager"), QStringLiteral("hovedgrupper"),
                                    QStringLiteral("undergrupper"), QStringLiteral("dage")};
@@ -254,7 +246,7 @@ int CCli::Rapport(const QStringList& a)
         return tal ? (n >= 0 && n < CRapport::AntalArter ? n : -1) : static_cast<int>(navne.indexOf(t.toLower()));
     };
     CRapport::CIndstillinger ind;
-    for (const QString& l : p->values(QStringLiteral("level"))) {
+    for (const QString& l : m_parser.values(QStringLiteral("level"))) {
         const int k = art(l);
         if (k < 0 || !CRapport::Tilbud(ind.arter).contains(k) || ind.arter.size() == 4) {
             Fejl(QStringLiteral("Sorteringen %1 kan ikke vælges her.").arg(l));
@@ -266,23 +258,23 @@ int CCli::Rapport(const QStringList& a)
         Fejl(QStringLiteral("Angiv mindst én sortering med --level."));
         return ForkertBrug;
     }
-    if (p->isSet(QStringLiteral("from")) != p->isSet(QStringLiteral("to"))) {
+    if (m_parser.isSet(QStringLiteral("from")) != m_parser.isSet(QStringLiteral("to"))) {
         Fejl(QStringLiteral("Angiv både --from og --to."));
         return ForkertBrug;
     }
-    if (p->isSet(QStringLiteral("from"))) {
+    if (m_parser.isSet(QStringLiteral("from"))) {
         ind.interval = true;
-        ind.fra = QDate::fromString(p->value(QStringLiteral("from")), Qt::ISODate);
-        ind.til = QDate::fromString(p->value(QStringLiteral("to")), Qt::ISODate);
+        ind.fra = QDate::fromString(m_parser.value(QStringLiteral("from")), Qt::ISODate);
+        ind.til = QDate::fromString(m_parser.value(QStringLiteral("to")), Qt::ISODate);
         if (!ind.fra.isValid() || !ind.til.isValid()) {
             Fejl(QStringLiteral("En dato skrives ÅÅÅÅ-MM-DD."));
             return ForkertBrug;
         }
     }
-    ind.faktureret = p->isSet(QStringLiteral("invoiced"));
-    ind.kommentarer = p->isSet(QStringLiteral("comments"));
-    const QString pdf = p->value(QStringLiteral("pdf"));
-    const QString csv = p->value(QStringLiteral("csv"));
+    ind.faktureret = m_parser.isSet(QStringLiteral("invoiced"));
+    ind.kommentarer = m_parser.isSet(QStringLiteral("comments"));
+    const QString pdf = m_parser.value(QStringLiteral("pdf"));
+    const QString csv = m_parser.value(QStringLiteral("csv"));
     if (pdf.isEmpty() == csv.isEmpty()) {
         Fejl(QStringLiteral("Angiv enten --pdf eller --csv."));
         return ForkertBrug;
@@ -290,7 +282,7 @@ int CCli::Rapport(const QStringList& a)
     if (!Aabn(false))
         return DataFejl;
     ind.lister = CRapport::CValgLister::Laes(m_session);
-    for (const QString& kun : p->values(QStringLiteral("only"))) {
+    for (const QString& kun : m_parser.values(QStringLiteral("only"))) {
         const int k = art(kun.section(u'=', 0, 0));
         QSet<qint32> ider;
         for (const QString& id : kun.section(u'=', 1).split(u',', Qt::SkipEmptyParts))
@@ -341,28 +333,25 @@ int CCli::Rapport(const QStringList& a)
 
 int CCli::Import(const QStringList& a)
 {
-    bool hjaelp = false;
-    QCommandLineParser* p = Parser(QStringLiteral("import-customers"), a,
-                                   {{QStringLiteral("map"), QStringLiteral("Et felt og dets kolonne (fra 1): kundenummer, navn, adresse, "
-                                                                           "udvidet-adresse, postnr-by, telefon, mobil, fax, email, senr."),
-                                     QStringLiteral("felt=kolonne")},
-                                    {QStringLiteral("separator"), QStringLiteral("Feltseparatoren (standard ;)."), QStringLiteral("tegn")},
-                                    {QStringLiteral("qualifier"), QStringLiteral("Tekstens omslutningstegn (standard \")."), QStringLiteral("tegn")},
-                                    {QStringLiteral("skip-first"), QStringLiteral("Spring første linie over.")}},
-                                   &hjaelp);
-    if (!p || hjaelp)
-        return p ? Ok : ForkertBrug;
+    if (const auto slut = Fortolk(QStringLiteral("import-customers"), a,
+                                  {{QStringLiteral("map"), QStringLiteral("Et felt og dets kolonne (fra 1): kundenummer, navn, adresse, "
+                                                                          "udvidet-adresse, postnr-by, telefon, mobil, fax, email, senr."),
+                                    QStringLiteral("felt=kolonne")},
+                                   {QStringLiteral("separator"), QStringLiteral("Feltseparatoren (standard ;)."), QStringLiteral("tegn")},
+                                   {QStringLiteral("qualifier"), QStringLiteral("Tekstens omslutningstegn (standard \")."), QStringLiteral("tegn")},
+                                   {QStringLiteral("skip-first"), QStringLiteral("Spring første linie over.")}}))
+        return *slut;
     static const QStringList felter{QStringLiteral("kundenummer"), QStringLiteral("navn"),    QStringLiteral("adresse"),
                                     QStringLiteral("udvidet-adresse"), QStringLiteral("postnr-by"), QStringLiteral("telefon"),
                                     QStringLiteral("mobil"),      QStringLiteral("fax"),     QStringLiteral("email"),
                                     QStringLiteral("senr")};
     CImportIndstillinger ind;
-    ind.filnavn = p->positionalArguments().value(0);
-    if (ind.filnavn.isEmpty() || p->positionalArguments().size() > 1) {
+    ind.filnavn = m_parser.positionalArguments().value(0);
+    if (ind.filnavn.isEmpty() || m_parser.positionalArguments().size() > 1) {
         Fejl(QStringLiteral("Angiv én fil."));
         return ForkertBrug;
     }
-    for (const QString& m : p->values(QStringLiteral("map"))) {
+    for (const QString& m : m_parser.values(QStringLiteral("map"))) {
         const qsizetype felt = felter.indexOf(m.section(u'=', 0, 0).toLower());
         bool tal = false;
         const int kolonne = m.section(u'=', 1).toInt(&tal);
@@ -373,12 +362,12 @@ int CCli::Import(const QStringList& a)
         ind.kolonner[static_cast<size_t>(felt)] = kolonne;
     }
     const auto tegn = [&](const char* navn, QChar standard) {
-        const QString v = p->value(QString::fromLatin1(navn));
+        const QString v = m_parser.value(QString::fromLatin1(navn));
         return v.isEmpty() ? standard : v == u"\\t" ? QChar(u'\t') : v.at(0);
     };
     ind.separator = tegn("separator", u';');
     ind.kvalifikator = tegn("qualifier", u'"');
-    ind.springFoersteOver = p->isSet(QStringLiteral("skip-first"));
+    ind.springFoersteOver = m_parser.isSet(QStringLiteral("skip-first"));
     if (!Aabn(true))
         return DataFejl;
     const CImportResultat r = CKundeImport::Importer(m_session, ind, [](qint64, qint64) { return true; });
@@ -394,19 +383,17 @@ int CCli::Import(const QStringList& a)
 
 int CCli::Kopi(const QStringList& a)
 {
-    bool hjaelp = false;
-    QCommandLineParser* p = Parser(QStringLiteral("backup"), a,
-                                   {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Kopien."), QStringLiteral("fil")}}, &hjaelp);
-    if (!p || hjaelp)
-        return p ? Ok : ForkertBrug;
-    if (p->value(QStringLiteral("o")).isEmpty()) {
+    if (const auto slut = Fortolk(QStringLiteral("backup"), a,
+                                  {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Kopien."), QStringLiteral("fil")}}))
+        return *slut;
+    if (m_parser.value(QStringLiteral("o")).isEmpty()) {
         Fejl(QStringLiteral("Angiv kopien med -o."));
         return ForkertBrug;
     }
     if (!Aabn(false))
         return DataFejl;
     QString fejl;
-    if (!CSikkerhedskopi::Kopier(m_session, QFileInfo(p->value(QStringLiteral("o"))).absoluteFilePath(), &fejl)) {
+    if (!CSikkerhedskopi::Kopier(m_session, QFileInfo(m_parser.value(QStringLiteral("o"))).absoluteFilePath(), &fejl)) {
         Fejl(QStringLiteral("Kopien kunne ikke skrives. %1").arg(fejl));
         return DataFejl;
     }
@@ -415,11 +402,9 @@ int CCli::Kopi(const QStringList& a)
 
 int CCli::Gendan(const QStringList& a)
 {
-    bool hjaelp = false;
-    QCommandLineParser* p = Parser(QStringLiteral("restore"), a, {}, &hjaelp);
-    if (!p || hjaelp)
-        return p ? Ok : ForkertBrug;
-    const QString kopi = p->positionalArguments().value(0);
+    if (const auto slut = Fortolk(QStringLiteral("restore"), a))
+        return *slut;
+    const QString kopi = m_parser.positionalArguments().value(0);
     if (kopi.isEmpty()) {
         Fejl(QStringLiteral("Angiv kopien, der skal gendannes."));
         return ForkertBrug;
@@ -444,10 +429,8 @@ int CCli::Gendan(const QStringList& a)
 
 int CCli::Tjek(const QStringList& a)
 {
-    bool hjaelp = false;
-    QCommandLineParser* p = Parser(QStringLiteral("check"), a, {}, &hjaelp);
-    if (!p || hjaelp)
-        return p ? Ok : ForkertBrug;
+    if (const auto slut = Fortolk(QStringLiteral("check"), a))
+        return *slut;
     if (!Aabn(false))
         return DataFejl;
     const QStringList fund = CSikkerhedskopi::Tjek(m_session);
