@@ -3,6 +3,8 @@
 //
 //   pelvaro_eksportbench --data-dir DIR [--invoices N] [--rounds R]
 
+#include "maaling.h"
+
 #include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/invoicing/eksport.h"
@@ -47,7 +49,7 @@ int main(int argc, char* argv[])
 
         QTemporaryDir mappe;
         const QString fil = mappe.filePath(QStringLiteral("eksport.txt"));
-        std::vector<qint64> tider;
+        std::vector<double> tider;
         qsizetype bytes = 0;
         qsizetype linier = 0;
         for (int r = 0; r < p.value(QStringLiteral("rounds")).toInt(); ++r) {
@@ -58,14 +60,13 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "Fejl: %s\n", qPrintable(ud.fejl));
                 return 1;
             }
-            tider.push_back(ur.nsecsElapsed());
+            tider.push_back(Ms(ur));
             bytes = ud.bytes.size();
             linier = ud.bytes.count("\r\n");
         }
-        std::sort(tider.begin(), tider.end());
         std::printf("%lld fakturaer, %lld linier, %.1f MB: median %.0f ms, bedste %.0f ms over %zu gennemløb\n",
-                    static_cast<long long>(ider.size()), static_cast<long long>(linier), static_cast<double>(bytes) / 1e6,
-                    static_cast<double>(tider[tider.size() / 2]) / 1e6, static_cast<double>(tider.front()) / 1e6, tider.size());
+                    static_cast<long long>(ider.size()), static_cast<long long>(linier), static_cast<double>(bytes) / 1e6, Median(tider),
+                    *std::min_element(tider.cbegin(), tider.cend()), tider.size());
     } catch (const CDbFejl& fejl) {
         std::fprintf(stderr, "Fejl: %s\n", fejl.what());
         return 1;

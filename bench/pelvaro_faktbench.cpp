@@ -5,6 +5,8 @@
 //
 //   pelvaro_faktbench --data-dir DIR [--registrations N] [--rounds R]
 
+#include "maaling.h"
+
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/faktlistview.h"
@@ -28,13 +30,6 @@
 
 namespace {
 
-double Ms(const QElapsedTimer& ur) { return static_cast<double>(ur.nsecsElapsed()) / 1e6; }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Gives the customer with the most cases N of the newest registrations, unbilled and without
 // links, spread over its cases. Returns the customer's number.

@@ -4,6 +4,9 @@
 //
 //   pelvaro_printbench [--rounds R]
 
+#include "maaling.h"
+#include "renpdf.h"
+
 #include "print/udskrift.h"
 
 #include "core/base/settings.h"
@@ -48,14 +51,10 @@ int Motor(const QString& fil, int sider)
 // The same lines drawn by hand: fixed positions, a new page when the next line would not fit.
 int Bar(const QString& fil, int linier)
 {
-    QPdfWriter pdf(fil);
-    pdf.setResolution(1200);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    QFont skrift(QStringLiteral("Arial"));
-    skrift.setPointSize(12);
-    QPainter p(&pdf);
-    p.setFont(skrift);
-    const QFontMetrics m(skrift, &pdf);
+    CRenPdf ren(fil);
+    QPdfWriter& pdf = ren.pdf;
+    QPainter& p = ren.maler;
+    const QFontMetrics& m = ren.m;
     const int mm = pdf.width() / pdf.widthMM();
     const int venstre = 10 * mm, top = 10 * mm, W = pdf.width() - 20 * mm, H = pdf.height() - 20 * mm - m.height() * 3 / 2;
     const int h = m.height() * 11 / 10;
@@ -102,7 +101,7 @@ int main(int argc, char* argv[])
         QElapsedTimer ur;
         ur.start();
         const int linier = hvad[0] == u"motor" ? Motor(fil, hvad[1].toInt()) : Bar(fil, hvad[1].toInt());
-        std::printf("%d %.1f %ld\n", linier, static_cast<double>(ur.nsecsElapsed()) / 1e6, TopHukommelseKb());
+        std::printf("%d %.1f %ld\n", linier, Ms(ur), TopHukommelseKb());
         return linier < 0 ? 1 : 0;
     }
 
@@ -120,8 +119,7 @@ int main(int argc, char* argv[])
             tider.push_back(t[1].toDouble());
             kb = t[2].trimmed().toLong();
         }
-        std::sort(tider.begin(), tider.end());
-        ms = tider[tider.size() / 2];
+        ms = Median(tider);
         return true;
     };
     int l100 = 0, l1000 = 0, lb = 0;

@@ -6,6 +6,9 @@
 //
 //   pelvaro_rapportbench --data-dir DIR [--data-dir DIR2]
 
+#include "maaling.h"
+#include "renpdf.h"
+
 #include "print/rapportudskrift.h"
 #include "print/udskrift.h"
 
@@ -34,7 +37,6 @@
 
 namespace {
 
-double Ms(const QElapsedTimer& ur) { return static_cast<double>(ur.nsecsElapsed()) / 1e6; }
 
 long TopMiB()
 {
@@ -102,14 +104,10 @@ int Maal(const QString& mappe)
     // The lines drawn by hand: one text and up to three numbers per line, a page when full.
     ur.start();
     {
-        QPdfWriter w(tmp.filePath(QStringLiteral("b.pdf")));
-        w.setResolution(1200);
-        w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSize(12);
-        QPainter maler(&w);
-        maler.setFont(f);
-        const QFontMetrics m(f, &w);
+        CRenPdf ren(tmp.filePath(QStringLiteral("b.pdf")));
+        QPdfWriter& w = ren.pdf;
+        QPainter& maler = ren.maler;
+        const QFontMetrics& m = ren.m;
         const int h = m.height() * 11 / 10, W = w.width() - 940, H = w.height() - 940 - m.height() * 3 / 2;
         int y = 0;
         CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) {

@@ -8,6 +8,8 @@
 //
 //   pelvaro_regbench --data-dir SMALL [--data-dir LARGE] [--rounds N]
 
+#include "maaling.h"
+
 #include "ui/app/formview.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
@@ -33,14 +35,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Ms(const QElapsedTimer& ur) { return static_cast<double>(ur.nsecsElapsed()) / 1e6; }
 
 // One measurement as a line the parent process reads: key, median.
 void Skriv(const char* noegle, const std::vector<double>& ms) { std::printf("%s\t%.2f\n", noegle, Median(ms)); }
