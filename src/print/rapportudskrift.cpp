@@ -56,10 +56,3 @@ void CRapportLayout::operator()(const CLinie& l)
         break;
     }
 }
-
-void UdskrivRapport(CUdskrift& u, const CRapport::CResultat& r)
-{
-    CRapportLayout layout(u, r.antalNiveauer, r.faktureret);
-    for (const CLinie& l : r.linier)
-        layout(l);
-}

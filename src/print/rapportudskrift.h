@@ -16,6 +16,3 @@ private:
     CUdskrift& m_u;
     int m_v, m_Rh, m_Ra, m_trin, m_indrykW;
 };
-
-// The whole report at once.
-void UdskrivRapport(CUdskrift& u, const CRapport::CResultat& r);

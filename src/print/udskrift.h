@@ -91,7 +91,6 @@ public:
     QString Afkort(const QString& tekst, double bredde) const;
 
 private:
-    const QFont& Skrift(CSkrift s) const { return m_skrifter[static_cast<int>(s)]; }
     const QFontMetricsF& Maal(CSkrift s) const { return m_maal[static_cast<int>(s)]; }
     double Bredde(QStringView tekst) const;   // in the selected font, character by character
     double TegnBredde(QChar c) const;

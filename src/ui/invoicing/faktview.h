@@ -32,7 +32,6 @@ public:
     // The printed invoice.
     CDokument Dokument() override;
     int Niveau() const { return m_niveau; }
-    const CFakturering::CNiveauer& Niveauer() const { return m_niveauer; }
 
 protected:
     bool eventFilter(QObject* objekt, QEvent* haendelse) override;
