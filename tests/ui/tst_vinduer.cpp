@@ -128,7 +128,7 @@ void TstVinduer::cleanup()
 void TstVinduer::sikkerhedskopiOgGendannelse()
 {
     QVERIFY(m_app->InitInstance(m_mappe->path()));
-    QCOMPARE(CSikkerhedskopi::Kopier(m_mappe->path()).size(), 1);
+    QTRY_COMPARE(CSikkerhedskopi::Kopier(m_mappe->path()).size(), 1);   // made behind the shown window
     m_app->Session().Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (77, 'Ny')"));
     m_app->Session().Meddel(CDataArt::Kunder);
     const QString kopi = CSikkerhedskopi::Kopier(m_mappe->path()).first().sti;

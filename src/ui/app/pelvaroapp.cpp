@@ -151,14 +151,51 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
     m_mainFrame->VisFraSettings();
     StartIntegritetsKontrol();
     if (CSikkerhedskopi::KopiForGammel(m_dataMappe, QDateTime::currentDateTime()))
-        Sikkerhedskopi();
+        StartSikkerhedskopi();
     return true;
 }
 
 void CPelvaroApp::Sikkerhedskopi()
 {
     QString fejl;
-    if (CSikkerhedskopi::LavKopi(m_session, m_dataMappe, QDateTime::currentDateTime(), &fejl) || m_kopiFejlVist)
+    if (!CSikkerhedskopi::LavKopi(m_session, m_dataMappe, QDateTime::currentDateTime(), &fejl))
+        VisKopiFejl(fejl);
+}
+
+void CPelvaroApp::StartSikkerhedskopi()
+{
+    // Years of data take seconds to copy: the start is not held up by it.
+    m_kopiTraad = QThread::create([this, sti = DatabaseSti(), mappe = m_dataMappe] {
+        QString fejl = QStringLiteral("Kopien kunne ikke tages.");
+        try {
+            CDbSession s;
+            s.Open(sti);
+            if (CSikkerhedskopi::LavKopi(s, mappe, QDateTime::currentDateTime(), &fejl))
+                fejl.clear();
+        } catch (const CDbFejl& f) {
+            fejl = f.Beskrivelse();
+        }
+        m_kopiFejl = fejl;
+    });
+    connect(m_kopiTraad, &QThread::finished, this, [this] {
+        if (!m_kopiFejl.isEmpty())
+            VisKopiFejl(m_kopiFejl);
+    });
+    m_kopiTraad->start(QThread::LowPriority);
+}
+
+void CPelvaroApp::VentPaaSikkerhedskopi()
+{
+    if (!m_kopiTraad)
+        return;
+    m_kopiTraad->wait();
+    delete m_kopiTraad;
+    m_kopiTraad = nullptr;
+}
+
+void CPelvaroApp::VisKopiFejl(const QString& fejl)
+{
+    if (m_kopiFejlVist || !m_mainFrame)
         return;
     m_kopiFejlVist = true;
     VisBesked(QStringLiteral("Der kunne ikke tages en sikkerhedskopi af databasen i %1.\n%2")
@@ -174,6 +211,7 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
         return false;
     }
     GemAlleAendringer();
+    VentPaaSikkerhedskopi();
     for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Medarbejdere, CVinduesart::Kunder,
                                   CVinduesart::Priser, CVinduesart::Sagdef, CVinduesart::Udskrifter, CVinduesart::Oversigt})
         CloseView(art);
@@ -264,6 +302,7 @@ bool CPelvaroApp::TagLaas()
 void CPelvaroApp::ExitInstance()
 {
     StopIntegritetsKontrol();
+    VentPaaSikkerhedskopi();
     // A copy of the data as they are left, when the program ran.
     if (m_mainFrame && m_session.IsOpen())
         Sikkerhedskopi();

@@ -43,8 +43,6 @@ public:
     // front, or a start-up failure was explained in the start-up error dialog.
     bool InitInstance(const QString& dataMappe = {});
     void ExitInstance();
-    // Copies the database into the backups folder; a failure is told once and stops nothing.
-    void Sikkerhedskopi();
     // Puts a copy of the database in place of it and goes on with it; false (why in `fejl`)
     // when the copy was refused, and the data are as they were.
     bool Gendan(const QString& kopi, QString* fejl);
@@ -112,8 +110,16 @@ private:
     std::unique_ptr<CIntegritetsKontrol> m_kontrol;
     QThread* m_kontrolTraad = nullptr;
     QString m_integritetsfejl;   // written by the check's thread until it has finished
-    bool m_kopiFejlVist = false;
     void StopIntegritetsKontrol();
+    // Copies the database into the backups folder; a failure is told once and stops nothing.
+    void Sikkerhedskopi();
+    // The same behind the shown window, on a connection and a thread of its own.
+    void StartSikkerhedskopi();
+    void VentPaaSikkerhedskopi();
+    void VisKopiFejl(const QString& fejl);
+    QThread* m_kopiTraad = nullptr;
+    QString m_kopiFejl;   // written by the copy's thread until it has finished; empty when it succeeded
+    bool m_kopiFejlVist = false;
     QLocalServer* m_server = nullptr;
     QPointer<CMainFrame> m_mainFrame;
     QSocketNotifier* m_signalNotifier = nullptr;
