@@ -9,7 +9,6 @@
 #include "core/base/integritet.h"
 #include "core/base/programinfo.h"
 #include "core/base/settings.h"
-#include "core/registration/lister.h"
 
 #include "ui/app/mainframe.h"
 
