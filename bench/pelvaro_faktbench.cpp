@@ -92,6 +92,7 @@ int main(int argc, char* argv[])
     CPelvaroApp app;
     if (!app.InitInstance(mappe.path()))
         return 1;
+    app.VentPaaSikkerhedskopi();   // the copy of the data made at start does not share the timings
     CDbSession& s = app.Session();
     QElapsedTimer ur;
 

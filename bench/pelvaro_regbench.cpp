@@ -54,6 +54,7 @@ int Maal(const QString& dataMappe, int runder)
     CPelvaroApp app;
     if (!kopi.ok || !app.InitInstance(kopi.mappe.path()))
         return 1;
+    app.VentPaaSikkerhedskopi();   // the copy of the data made at start does not share the timings
     auto* view = qobject_cast<CSagView*>(app.FindView(CVinduesart::Tidsforbrug));
     auto* ansat = view->findChild<QComboBox*>(QStringLiteral("id1002"));
     QElapsedTimer ur;
@@ -192,6 +193,7 @@ int Oversigt(const QString& dataMappe)
     CPelvaroApp app;
     if (!kopi.ok || !app.InitInstance(kopi.mappe.path()))
         return 1;
+    app.VentPaaSikkerhedskopi();   // the copy of the data made at start does not share the timings
     rusage foer{};
     getrusage(RUSAGE_SELF, &foer);
     QElapsedTimer ur;

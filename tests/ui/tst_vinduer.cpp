@@ -128,7 +128,8 @@ void TstVinduer::cleanup()
 void TstVinduer::sikkerhedskopiOgGendannelse()
 {
     QVERIFY(m_app->InitInstance(m_mappe->path()));
-    QTRY_COMPARE(CSikkerhedskopi::Kopier(m_mappe->path()).size(), 1);   // made behind the shown window
+    m_app->VentPaaSikkerhedskopi();   // made behind the shown window
+    QCOMPARE(CSikkerhedskopi::Kopier(m_mappe->path()).size(), 1);
     m_app->Session().Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (77, 'Ny')"));
     m_app->Session().Meddel(CDataArt::Kunder);
     const QString kopi = CSikkerhedskopi::Kopier(m_mappe->path()).first().sti;

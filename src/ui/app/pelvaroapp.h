@@ -45,6 +45,8 @@ public:
     // Puts a copy of the database in place of it and goes on with it; false (why in `fejl`)
     // when the copy was refused, and the data are as they were.
     bool Gendan(const QString& kopi, QString* fejl);
+    // Waits until the copy that the start made behind the window is done.
+    void VentPaaSikkerhedskopi();
 
     QString DataMappe() const { return m_dataMappe; }
     QString DatabaseSti() const;
@@ -114,7 +116,6 @@ private:
     void Sikkerhedskopi();
     // The same behind the shown window, on a connection and a thread of its own.
     void StartSikkerhedskopi();
-    void VentPaaSikkerhedskopi();
     void VisKopiFejl(const QString& fejl);
     QThread* m_kopiTraad = nullptr;
     QString m_kopiFejl;   // written by the copy's thread until it has finished; empty when it succeeded
