@@ -1,13 +1,16 @@
 // pelvaro-cli: the program's data from scripts. Messages in Danish on standard error; exit
-// status 0 on success, 1 on bad use or bad input, 2 when the data cannot be opened or a write failed.
+// status 0 on success, 1 on bad use or bad input, 2 when the data cannot be opened or a write failed,
+// 3 when check finds damage.
 
 #include "core/base/besked.h"
 #include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/base/opstart.h"
 #include "core/base/settings.h"
+#include "core/base/sikkerfil.h"
 #include "core/base/sikkerhedskopi.h"
 #include "core/invoicing/eksport.h"
+#include "core/invoicing/fakturering.h"
 #include "core/masterdata/kundeimport.h"
 #include "core/reports/rapport.h"
 
@@ -21,7 +24,6 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QPageSize>
-#include <QSaveFile>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTranslator>
@@ -32,7 +34,7 @@
 
 namespace {
 
-enum Udfald { Ok = 0, ForkertBrug = 1, DataFejl = 2 };
+enum Udfald { Ok = 0, ForkertBrug = 1, DataFejl = 2, Skade = 3 };
 
 void Fejl(const QString& tekst) { std::fprintf(stderr, "%s\n", tekst.toLocal8Bit().constData()); }
 
@@ -186,8 +188,9 @@ int CCli::FakturaPdf(const QStringList& a, bool liste)
                 return true;
             });
     }
-    if (!SkrivPdf(fil, QPageSize(QPageSize::A4), m_settings, false, layouts)) {
-        Fejl(QStringLiteral("PDF-filen %1 kunne ikke skrives.").arg(fil));
+    QString fejl;
+    if (!SkrivPdf(fil, QPageSize(QPageSize::A4), m_settings, false, layouts, &fejl)) {
+        Fejl(QStringLiteral("PDF-filen %1 kunne ikke skrives. %2").arg(fil, fejl));
         return DataFejl;
     }
     return Ok;
@@ -218,8 +221,9 @@ int CCli::Eksport(const QStringList& a)
         Fejl(indhold.fejl);
         return DataFejl;
     }
-    if (QFileInfo(fil).isDir() || !CEksport::SkrivFil(fil, indhold.bytes, m_parser.isSet(QStringLiteral("append")))) {
-        Fejl(QStringLiteral("Der opstod en fejl ved dannelse af filen!"));
+    QString fejl;
+    if (!CEksport::SkrivFil(fil, indhold.bytes, m_parser.isSet(QStringLiteral("append")), &fejl)) {
+        Fejl(QStringLiteral("Der opstod en fejl ved dannelse af filen!\n") + fejl);
         return DataFejl;
     }
     return Ok;
@@ -304,28 +308,33 @@ int CCli::Rapport(const QStringList& a)
     }
     CRapport::CStatus status;
     bool skrevet = false;
+    QString skrivefejl;
     if (!pdf.isEmpty()) {
-        skrevet = SkrivPdf(pdf, QPageSize(QPageSize::A4), m_settings, true, [&](CUdskrift& u) {
-            CRapportLayout layout(u, static_cast<int>(ind.arter.size()), ind.faktureret);
-            status = CRapport::Lav(m_session, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); });
-            return status.fuldstaendig;
-        });
+        skrevet = SkrivPdf(
+            pdf, QPageSize(QPageSize::A4), m_settings, true,
+            [&](CUdskrift& u) {
+                CRapportLayout layout(u, static_cast<int>(ind.arter.size()), ind.faktureret);
+                status = CRapport::Lav(m_session, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); });
+                return status.fuldstaendig;
+            },
+            &skrivefejl);
     } else {
-        QSaveFile ud(csv);
+        CSikkerFil ud(csv);
         skrevet = ud.open(QIODevice::WriteOnly) && ud.write(CRapport::CsvHoved(ind.faktureret)) >= 0;
         status = CRapport::Lav(m_session, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) {
             const QByteArray b = CRapport::CsvLinie(l, ind.faktureret);
             if (skrevet && !b.isEmpty())
                 skrevet = ud.write(b) == b.size();
         });
-        skrevet = skrevet && status.fuldstaendig && ud.commit();
+        skrevet = skrevet && status.fuldstaendig && ud.Gem();
+        skrivefejl = ud.Fejl();
     }
     if (!status.fuldstaendig) {
         Fejl(status.fejl);
         return DataFejl;
     }
     if (!skrevet) {
-        Fejl(QStringLiteral("Filen %1 kunne ikke skrives.").arg(pdf.isEmpty() ? csv : pdf));
+        Fejl(QStringLiteral("Filen %1 kunne ikke skrives. %2").arg(pdf.isEmpty() ? csv : pdf, skrivefejl));
         return DataFejl;
     }
     return Ok;
@@ -438,7 +447,14 @@ int CCli::Tjek(const QStringList& a)
         std::printf("%s\n", f.toLocal8Bit().constData());
     if (fund.isEmpty())
         std::printf("Ingen fejl fundet.\n");
-    return fund.isEmpty() ? Ok : ForkertBrug;
+    // Not damage: an invoice open in the program, or left open when it stopped.
+    if (const qsizetype n = CFakturering::UfaerdigeFakturaer(m_session).size(); n > 0)
+        std::printf("%s\n", QStringLiteral("%1 fakturaer er ikke afsluttet: de er åbne i programmet, eller programmet stoppede, "
+                                           "mens de var åbne. De afsluttes, når programmet startes næste gang.")
+                                .arg(n)
+                                .toLocal8Bit()
+                                .constData());
+    return fund.isEmpty() ? Ok : Skade;
 }
 
 int CCli::Koer(const QString& kommando, const QStringList& a)

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double Moms = 0.25;
-
 QString Beloeb(double x) { return CTalFormat::FormatBeloeb(x); }
 
 } // namespace
@@ -60,28 +58,26 @@ void UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session
     u.Advance(2);
 
     const int tab = static_cast<int>(0.4 * W);
-    double momsSum = 0;
-    double friSum = 0;
+    const CFakturering::CFakturaSum& sum = data->sum;
     for (const bool moms : {true, false}) {
         for (const CFaktLiniePost& l : moms ? data->momslinier : data->frieLinier) {
-            if (l.ialt != 0) {
+            if (CTalFormat::Oere(l.ialt) != 0) {
                 u.SetTabStops({tab});
                 u.PrintLine(l.txt + u'\t' + l.regn + u'\t' + Beloeb(l.ialt), 0, -1, true);
             } else {
                 u.SetTabStops({W});
                 u.PrintLine(l.txt + u'\t', 0, -1, true);
             }
-            (moms ? momsSum : friSum) += l.ialt;
         }
-        if (moms && momsSum != 0) {
+        if (moms && sum.momsgrundlag != 0) {
             u.SetTabStops({tab});
-            u.PrintLine(QStringLiteral("+ moms\t25% af kr. %1\t%2").arg(Beloeb(momsSum), Beloeb(momsSum * Moms)));
+            u.PrintLine(QStringLiteral("+ moms\t25% af kr. %1\t%2").arg(CTalFormat::FormatOere(sum.momsgrundlag), CTalFormat::FormatOere(sum.moms)));
             u.Advance(1);
         }
     }
     u.Advance(1);
     u.SetTabStops({tab});
-    u.PrintLine(QStringLiteral("Ialt\t\t%1").arg(Beloeb(momsSum * (1 + Moms) + friSum)));
+    u.PrintLine(QStringLiteral("Ialt\t\t%1").arg(CTalFormat::FormatOere(sum.Ialt())));
     if (!settings.m_strBetaling.isEmpty()) {
         u.Advance(1);
         u.PrintLine(QStringLiteral("Betalingsbetingelser: %1").arg(settings.m_strBetaling));
@@ -107,21 +103,19 @@ void UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList<qint32>&
             u.PrintLine(QStringLiteral("Faktura nr. %1    Dato: %2    Kunde: %3").arg(f.nr, dato, navn));
         else
             u.PrintLine(QStringLiteral("Faktura nr. %1    Dato: %2    Kunde: %3 %4").arg(f.nr, dato).arg(f.kundenr).arg(navn));
-        double momsSum = 0;
-        double friSum = 0;
+        const CFakturering::CFakturaSum& sum = data->sum;
         u.SetTabStops({tab});
         for (const bool moms : {true, false}) {
             for (const CFaktLiniePost& l : moms ? data->momslinier : data->frieLinier) {
                 QString tekst = l.txt + u'\t' + l.regn;
-                if (l.ialt != 0)
+                if (CTalFormat::Oere(l.ialt) != 0)
                     tekst += u'\t' + Beloeb(l.ialt);
                 if (tekst != u"\t")
                     u.PrintLine(tekst, indryk, -1, true);
-                (moms ? momsSum : friSum) += l.ialt;
             }
             if (moms)
-                u.PrintLine(QStringLiteral("  + moms\t25% af %1\t%2").arg(Beloeb(momsSum), Beloeb(momsSum * Moms)));
+                u.PrintLine(QStringLiteral("  + moms\t25% af %1\t%2").arg(CTalFormat::FormatOere(sum.momsgrundlag), CTalFormat::FormatOere(sum.moms)));
         }
-        u.PrintLine(QStringLiteral("Ialt\t\t%1").arg(Beloeb(momsSum * (1 + Moms) + friSum)));
+        u.PrintLine(QStringLiteral("Ialt\t\t%1").arg(CTalFormat::FormatOere(sum.Ialt())));
     }
 }

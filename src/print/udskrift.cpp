@@ -1,12 +1,13 @@
 #include "print/udskrift.h"
 
+#include "core/base/sikkerfil.h"
+
 #include "core/base/settings.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -350,36 +351,38 @@ bool CUdskrift::TegnSider(QPagedPaintDevice* enhed, int fra, int til) const
     return maler.end();
 }
 
-bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre, const CLayout& layout)
+bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre, const CLayout& layout,
+              QString* fejl)
 {
-    return SkrivPdf(fil, side, settings, sidenumre, std::vector<CLayout>{layout});
+    return SkrivPdf(fil, side, settings, sidenumre, std::vector<CLayout>{layout}, fejl);
 }
 
 bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre,
-              const std::vector<CLayout>& layouts)
+              const std::vector<CLayout>& layouts, QString* fejl)
 {
-    QSaveFile ud(fil);
-    if (!ud.open(QIODevice::WriteOnly))
+    CSikkerFil ud(fil);
+    const auto fejlet = [&] {
+        if (fejl)
+            *fejl = ud.Fejl();
         return false;
+    };
+    if (!ud.open(QIODevice::WriteOnly))
+        return fejlet();
     {
         QPdfWriter pdf(&ud);
         pdf.setResolution(1200);
         pdf.setPageLayout(QPageLayout(side, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         pdf.setCreator(QStringLiteral("Pelvaro"));
         QPainter maler;
-        if (!maler.begin(&pdf)) {
-            ud.cancelWriting();
-            return false;
-        }
+        if (!maler.begin(&pdf))
+            return fejlet();
         bool ok = true;
         for (size_t i = 0; i < layouts.size() && ok; ++i) {
             CUdskrift u(&pdf, settings, sidenumre, &maler, 0, 0, i > 0);
             ok = layouts[i](u) && u.Afslut();
         }
-        if (!maler.end() || !ok) {
-            ud.cancelWriting();
-            return false;
-        }
+        if (!maler.end() || !ok)
+            return fejlet();
     }
-    return ud.commit();
+    return ud.Gem() || fejlet();
 }

@@ -138,7 +138,9 @@ private:
 // paper's edges, and writes it; the file is replaced only when it is complete.
 // The layout returns false when it did not finish (a failure, a cancel); nothing is written then.
 using CLayout = std::function<bool(CUdskrift&)>;
-bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre, const CLayout& layout);
+// `fejl` gets why the file could not be written.
+bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre, const CLayout& layout,
+              QString* fejl = nullptr);
 // Several documents in one file, each from a new page with its own page numbers.
 bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre,
-              const std::vector<CLayout>& layouts);
+              const std::vector<CLayout>& layouts, QString* fejl = nullptr);

@@ -204,7 +204,7 @@ void TstCli::kopiGendannelseOgTjek()
     // A link to an invoice that is gone: check finds it
     m_db->session.Udfoer(QStringLiteral("delete from Faktura where id = 1"));
     const CKoersel tjek = Koer({QStringLiteral("check")});
-    QCOMPARE(tjek.status, 1);
+    QCOMPARE(tjek.status, 3);
     QVERIFY(tjek.ud.contains(u"faktura, der ikke findes"));
     m_db->session.Close();
     QCOMPARE(Koer({QStringLiteral("restore"), kopi}).status, 0);

@@ -1,5 +1,7 @@
 #include "core/base/settings.h"
 
+#include "core/base/sikkerfil.h"
+
 #include "core/data/arkiv.h"
 
 #include <QDir>
@@ -193,13 +195,5 @@ void LoadSettings(CSettings& settings, const QString& mappe)
 
 bool SaveSettings(const CSettings& settings, const QString& mappe)
 {
-    QSaveFile fil(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)));
-    if (!fil.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray data = SettingsBytes(settings);
-    if (fil.write(data) != data.size()) {
-        fil.cancelWriting();
-        return false;
-    }
-    return fil.commit();
+    return CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)), SettingsBytes(settings));
 }

@@ -205,9 +205,12 @@ QStringList Tjek(CDbSession& session)
              "%1 registreringer er knyttet til en faktura, der ikke findes."},
             {"select count(*) from src l where not exists (select 1 from Sager r where r.id = l.sagid)",
              "%1 fakturaer er knyttet til en registrering, der ikke findes."},
-            {"select count(*) from Faktura f left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid "
-             "group by l.faktid) x on x.faktid = f.id where abs(f.srcialt - coalesce(x.s, 0)) >= 0.005",
-             "%1 fakturaer har et registreret beløb, der ikke er summen af deres registreringer."},
+            {"select count(*) from (select sagid from src group by sagid having count(*) > 1)",
+             "%1 registreringer er knyttet til mere end én faktura."},
+            {"select count(*) from Sager r where r.faktur <> 0 and not exists (select 1 from src l where l.sagid = r.id)",
+             "%1 registreringer er faktureret uden at være knyttet til en faktura."},
+            {"select count(*) from Sager r where r.faktur = 0 and exists (select 1 from src l where l.sagid = r.id)",
+             "%1 registreringer er knyttet til en faktura uden at være faktureret."},
         };
         for (const auto& k : kontroller)
             if (const qint64 n = antal(QString::fromLatin1(k.sql)); n > 0)

@@ -38,6 +38,8 @@ QString Kontroller(const QString& fil);
 bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl);
 
 // The integrity check and the data's own consistency: what is wrong, empty when nothing is.
+// An invoice's linked sum above its registrations' is no fault: deleting an employee or a
+// registration takes the deleted registrations' links and leaves the invoice as it was.
 QStringList Tjek(CDbSession& session);
 
 } // namespace CSikkerhedskopi

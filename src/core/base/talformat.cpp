@@ -1,5 +1,8 @@
 #include "core/base/talformat.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 bool ErCiffer(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -69,18 +72,25 @@ QString TalLoeb(const QString& tekst, qsizetype fra, qsizetype* slut)
 
 } // namespace
 
-QString CTalFormat::FormatBeloeb(double x)
+qint64 CTalFormat::Oere(double kr)
 {
-    QString s = QString::asprintf("%.2f", x);
-    if (s == QLatin1String("-0.00"))
-        s = QStringLiteral("0.00");   // a tiny negative rest is no negative amount
-    s.replace(u'.', u',');
-    auto ciffer = [&s](qsizetype i) { return i >= 0 && ErCiffer(s[i]); };
-    if (s.size() >= 7 && ciffer(s.size() - 7) && ciffer(s.size() - 6))
-        s.insert(s.size() - 6, u'.');
-    if (s.size() >= 11 && ciffer(s.size() - 11) && ciffer(s.size() - 10))
-        s.insert(s.size() - 10, u'.');
-    return s;
+    if (!std::isfinite(kr))
+        return 0;
+    constexpr double graense = 9e16;   // kroner whose øre still fit in 64 bits
+    const double mio = std::round(std::clamp(kr, -graense, graense) * 1e6);
+    return std::llround(mio / 1e4);
+}
+
+QString CTalFormat::FormatBeloeb(double x) { return FormatOere(Oere(x)); }
+
+QString CTalFormat::FormatOere(qint64 oere)
+{
+    const qint64 a = oere < 0 ? -oere : oere;
+    QString s = QString::number(a / 100) + u',' + QString::number(a % 100).rightJustified(2, u'0');
+    // Points between thousands and between millions, no further.
+    for (qsizetype i = s.size() - 6; i > 0 && i >= s.size() - 10; i -= 3)
+        s.insert(i, u'.');
+    return oere < 0 ? u'-' + s : s;
 }
 
 QString CTalFormat::FormatKort(double x)

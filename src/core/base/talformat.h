@@ -9,7 +9,12 @@
 class CTalFormat
 {
 public:
-    static QString FormatBeloeb(double x);   // 1234.5 -> "1.234,50"
+    // Whole øre, half an øre away from zero; through millionths first, so that 1,005 as
+    // typed (stored a hair below) rounds as written.
+    static qint64 Oere(double kr);
+    static double Afrundet(double kr) { return static_cast<double>(Oere(kr)) / 100; }
+    static QString FormatBeloeb(double x);   // 1234.5 -> "1.234,50", rounded as Oere
+    static QString FormatOere(qint64 oere);
     static QString FormatKort(double x);     // without ",00"
     static QString FormatTimer(double x);    // "7,5", "10"
     static double LaesBeloeb(const QString& tekst);   // points are thousands separators

@@ -1,5 +1,7 @@
 #include "core/invoicing/eksport.h"
 
+#include "core/base/sikkerfil.h"
+
 #include "core/base/talformat.h"
 #include "core/data/tabeller.h"
 #include "core/data/tegnsaet.h"
@@ -152,12 +154,10 @@ QString FormatTal(double tal, int talformat)
 {
     if (talformat == 0)
         return CTalFormat::FormatBeloeb(tal);
-    QString s = QString::asprintf("%.2f", tal);
-    if (s == u"-0.00")
-        s = QStringLiteral("0.00");
-    if (talformat == 2)
-        s.replace(u'.', u',');
-    return s;
+    const qint64 oere = CTalFormat::Oere(tal);
+    const qint64 a = oere < 0 ? -oere : oere;
+    QString s = QString::number(a / 100) + (talformat == 2 ? u',' : u'.') + QString::number(a % 100).rightJustified(2, u'0');
+    return oere < 0 ? u'-' + s : s;
 }
 
 QString FeltTekst(const CEksportFeltSettings& felt)
@@ -182,7 +182,14 @@ QString Forhaandsvisning(const CEksportSettings& settings)
 QString Linie(const CEksportSettings& settings, const CFaktPost& faktura, const CKundePost* kunde,
               const CFaktLiniePost& linie)
 {
-    return Saml(settings, [&](const CEksportFeltSettings& felt) { return Vaerdi(felt, faktura, kunde, linie); });
+    // One line per invoice line: a line break inside a value becomes a blank.
+    return Saml(settings, [&](const CEksportFeltSettings& felt) {
+        QString v = Vaerdi(felt, faktura, kunde, linie);
+        v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        v.replace(u'\n', u' ');
+        v.replace(u'\r', u' ');
+        return v;
+    });
 }
 
 CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QList<qint32>& fakturaIder)
@@ -237,27 +244,11 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
     return ud;
 }
 
-bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej)
+bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej, QString* fejl)
 {
-    if (!tilfoej || !QFileInfo::exists(sti)) {
-        // Written beside the old file under another name, and moved onto it when complete.
-        QSaveFile fil(sti);
-        if (!fil.open(QIODevice::WriteOnly))
-            return false;
-        if (fil.write(bytes) != bytes.size()) {
-            fil.cancelWriting();
-            return false;
-        }
-        return fil.commit();
-    }
-    QFile fil(sti);
-    if (!fil.open(QIODevice::ReadWrite))
-        return false;
-    const qint64 laengde = fil.size();
-    const bool ok = fil.seek(laengde) && fil.write(bytes) == bytes.size() && fil.flush() && ::fsync(fil.handle()) == 0;
-    if (!ok)
-        fil.resize(laengde);
-    return ok;
+    // Appending too writes the whole result beside the file and moves it into place: a stop
+    // half-way leaves the old file, never half a line.
+    return tilfoej ? CSikkerFil::Tilfoej(sti, bytes, fejl) : CSikkerFil::Skriv(sti, bytes, fejl);
 }
 
 } // namespace CEksport

@@ -51,8 +51,8 @@ struct CIndhold {
 // character set lacks, gives an error and no bytes.
 CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QList<qint32>& fakturaIder);
 
-// Writes the bytes: a new file replaces the old one only when it is completely written; an
-// appended file gets its old length back when the writing fails. False on failure.
-bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej);
+// Writes the bytes, after the old contents when appending: the file is replaced only when the
+// whole result is written. False (the old file kept, `fejl` told why) on failure.
+bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej, QString* fejl = nullptr);
 
 } // namespace CEksport

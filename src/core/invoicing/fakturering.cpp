@@ -75,6 +75,7 @@ void Flet(CPunkt& a, const CPunkt& b)
     if (a.pris != b.pris)
         a.pris = 0;
     a.faktureret = a.faktureret && b.faktureret;
+    a.grupper += b.grupper;
 }
 
 template <class Ens>
@@ -110,6 +111,7 @@ std::vector<CPunkt> Grupper(CDbSession& session, const QString& sql, const QVari
         if (har && g.sagsnr == sagsnr && g.ansatnr == ansatnr && g.pris == pris) {
             g.timer += antal;
             g.beloeb = g.pris * g.timer;
+            g.ider << q.Heltal(6);
             return;
         }
         if (har)
@@ -121,6 +123,7 @@ std::vector<CPunkt> Grupper(CDbSession& session, const QString& sql, const QVari
         g.pris = pris;
         g.beloeb = q.Kommatal(4);
         g.faktureret = q.Heltal(5) != 0;
+        g.ider = {q.Heltal(6)};
         har = true;
     });
     if (har)
@@ -198,21 +201,34 @@ std::vector<CFakturaLinie> FakturaLinier(CDbSession& session, const QList<qint32
     return ud;
 }
 
+namespace {
+
+// Unbills and unlinks the invoice's registrations and deletes its lines and row, inside the
+// caller's transaction; false when there was no such invoice.
+bool SletFakturaRaekker(CDbSession& session, qint32 faktid)
+{
+    session.Udfoer(QStringLiteral("update Sager set faktur = 0 where id in (select sagid from src where faktid = ?)"), {faktid});
+    session.Udfoer(QStringLiteral("delete from src where faktid = ?"), {faktid});
+    session.Udfoer(QStringLiteral("delete from dest where faktid = ?"), {faktid});
+    session.Udfoer(QStringLiteral("delete from Faktura where id = ?"), {faktid});
+    if (session.AendredeRaekker() == 0)
+        return false;
+    session.Meddel(CDataArt::Registreringer);
+    session.Meddel(CDataArt::Links);
+    session.Meddel(CDataArt::Fakturalinier);
+    session.Meddel(CDataArt::Fakturaer);
+    return true;
+}
+
+} // namespace
+
 bool SletFaktura(CDbSession& session, qint32 faktid)
 {
     return IEnTransaktion(session, [&] {
-        session.Udfoer(QStringLiteral("update Sager set faktur = 0 where id in (select sagid from src where faktid = ?)"), {faktid});
-        session.Meddel(CDataArt::Registreringer);
-        session.Udfoer(QStringLiteral("delete from src where faktid = ?"), {faktid});
-        session.Udfoer(QStringLiteral("delete from dest where faktid = ?"), {faktid});
-        session.Udfoer(QStringLiteral("delete from Faktura where id = ?"), {faktid});
-        if (session.AendredeRaekker() == 0) {
+        if (!SletFakturaRaekker(session, faktid)) {
             VisBesked(QStringLiteral("Fakturaen findes ikke længere."), CBeskedIkon::Advarsel);
             return false;
         }
-        session.Meddel(CDataArt::Links);
-        session.Meddel(CDataArt::Fakturalinier);
-        session.Meddel(CDataArt::Fakturaer);
         return true;
     });
 }
@@ -359,15 +375,53 @@ bool GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDa
 bool SletHvisTom(CDbSession& session, qint32 faktid)
 {
     bool slettet = false;
-    IEnTransaktion(session, [&] {
+    const bool ok = IEnTransaktion(session, [&] {
         if (Tal(session, QStringLiteral("select count(*) from dest where faktid = ?"), {faktid}).value_or(1) != 0)
             return true;
-        session.Udfoer(QStringLiteral("delete from Faktura where id = ?"), {faktid});
-        slettet = session.AendredeRaekker() > 0;
+        slettet = SletFakturaRaekker(session, faktid);
+        return true;
+    });
+    return ok && slettet;
+}
+
+QList<qint32> UfaerdigeFakturaer(CDbSession& session)
+{
+    QList<qint32> ud;
+    // A total that no rounding of the lines explains, or a linked sum below the registrations'.
+    ForHverRaekke(session,
+                  QStringLiteral("select f.id from Faktura f"
+                                 " left join (select faktid, count(*) n, sum(ialt) s from dest group by faktid) d on d.faktid = f.id"
+                                 " left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid group by l.faktid) x"
+                                 " on x.faktid = f.id"
+                                 " where d.n is null or abs(f.ialt - d.s) > 0.005 * (d.n + 1) or f.srcialt < coalesce(x.s, 0) - 0.005"
+                                 " order by f.id"),
+                  {}, [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
+    return ud;
+}
+
+std::optional<int> AfslutFakturaer(CDbSession& session)
+{
+    const QList<qint32> ider = UfaerdigeFakturaer(session);
+    if (ider.isEmpty())
+        return 0;
+    const bool ok = IEnTransaktion(session, [&] {
+        for (qint32 id : ider) {
+            const QList<CFaktLiniePost> linier = Linier(session, id);
+            if (linier.isEmpty()) {
+                SletFakturaRaekker(session, id);
+                continue;
+            }
+            qint64 oere = 0;
+            for (const CFaktLiniePost& l : linier)
+                oere += CTalFormat::Oere(l.ialt);
+            session.Udfoer(QStringLiteral("update Faktura set ialt = ?, srcialt = coalesce((select sum(r.ialt) from Sager r, src l "
+                                          "where l.sagid = r.id and l.faktid = ?), 0) where id = ?"),
+                           {static_cast<double>(oere) / 100, id, id});
+        }
         session.Meddel(CDataArt::Fakturaer);
         return true;
     });
-    return slettet;
+    return ok ? std::optional<int>(static_cast<int>(ider.size())) : std::nullopt;
 }
 
 qint32 KundeAfSag(CDbSession& session, qint32 sagsnr)
@@ -421,10 +475,28 @@ std::optional<CUdskriftData> LaesTilUdskrift(CDbSession& session, qint32 faktid)
     const auto faktura = LaesFaktura(session, faktid);
     if (!faktura)
         return std::nullopt;
-    CUdskriftData d{*faktura, LaesKunde(session, faktura->kundenr), {}, {}};
-    for (CFaktLiniePost& l : Linier(session, faktid))
+    CUdskriftData d{*faktura, LaesKunde(session, faktura->kundenr), {}, {}, {}};
+    const QList<CFaktLiniePost> linier = Linier(session, faktid);
+    for (const CFaktLiniePost& l : linier)
         (l.moms ? d.momslinier : d.frieLinier) << l;
+    d.sum = Summer(linier);
     return d;
+}
+
+qint64 Moms(qint64 grundlag)
+{
+    const qint64 a = grundlag < 0 ? -grundlag : grundlag;
+    const qint64 moms = (a * 25 + 50) / 100;
+    return grundlag < 0 ? -moms : moms;
+}
+
+CFakturaSum Summer(const QList<CFaktLiniePost>& linier)
+{
+    CFakturaSum s;
+    for (const CFaktLiniePost& l : linier)
+        (l.moms ? s.momsgrundlag : s.fri) += CTalFormat::Oere(l.ialt);
+    s.moms = Moms(s.momsgrundlag);
+    return s;
 }
 
 double Udregning(const QString& tekst) { return CTekstFunktioner::FoersteTal(tekst) * CTekstFunktioner::AndetTal(tekst); }
@@ -438,16 +510,16 @@ std::vector<CPunkt> GrupperAfSager(CDbSession& session, const QList<qint32>& sag
     const QSet<qint32> kun(sagsnumre.cbegin(), sagsnumre.cend());
     const auto [mindst, stoerst] = std::minmax_element(sagsnumre.cbegin(), sagsnumre.cend());
     return Grupper(session,
-                   QStringLiteral("select sagsnr, ansatnr, antal, pris, ialt, faktur from Sager where faktur = 0 and sagsnr >= ? "
-                                  "and sagsnr <= ? order by sagsnr, ansatnr"),
+                   QStringLiteral("select sagsnr, ansatnr, antal, pris, ialt, faktur, id from Sager where faktur = 0 "
+                                  "and sagsnr >= ? and sagsnr <= ? order by sagsnr, ansatnr, id"),
                    {*mindst, *stoerst}, &kun);
 }
 
 std::vector<CPunkt> GrupperAfFaktura(CDbSession& session, qint32 faktid)
 {
     return Grupper(session,
-                   QStringLiteral("select r.sagsnr, r.ansatnr, r.antal, r.pris, r.ialt, r.faktur from Sager r, src l "
-                                  "where r.id = l.sagid and l.faktid = ? order by r.sagsnr, r.ansatnr"),
+                   QStringLiteral("select r.sagsnr, r.ansatnr, r.antal, r.pris, r.ialt, r.faktur, r.id from Sager r, src l "
+                                  "where r.id = l.sagid and l.faktid = ? order by r.sagsnr, r.ansatnr, r.id"),
                    {faktid}, nullptr);
 }
 
@@ -459,7 +531,8 @@ CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagDat
     bool foerste = true;
     CSagData sag;
     bool sagFaktureret = false;
-    for (CPunkt& g : grupper) {
+    for (size_t gi = 0; gi < grupper.size(); ++gi) {
+        CPunkt& g = grupper[gi];
         if (foerste || g.sagsnr != forrige) {
             sag = sager.value(g.sagsnr);
             sagFaktureret = g.faktureret;
@@ -473,9 +546,12 @@ CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagDat
                 it->pris = 0;
             it->timer += g.timer;
             it->beloeb += g.beloeb;
+            it->grupper << static_cast<int>(gi);
             continue;
         }
         CPunkt ny = g;
+        ny.ider.clear();
+        ny.grupper = {static_cast<int>(gi)};
         ny.egetSagsnr = sag.egetSagsnr;
         ny.egenTxt = sag.egenTxt;
         ny.hovedID = sag.hovedID;
@@ -601,20 +677,20 @@ std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid,
     if (valgte.isEmpty())
         return QList<CFaktLiniePost>{};
 
-    // The groups behind the chosen items.
+    // The groups merged into the chosen items, and every group read of their cases.
     std::vector<bool> valgt(grupper.size(), false);
-    for (int r : valgte) {
-        const CPunkt& p = punkter[static_cast<size_t>(r)];
-        for (size_t i = 0; i < grupper.size(); ++i) {
-            const CPunkt& g = grupper[i];
-            if (niveau == 2 ? g.fakttekst == p.fakttekst : niveau == 1 ? EnsTekstPris(g, p) : g.sagsnr == p.sagsnr)
-                valgt[i] = true;
-        }
-    }
-    QList<qint32> sager;
+    for (int r : valgte)
+        for (int g : punkter[static_cast<size_t>(r)].grupper)
+            if (g >= 0 && g < static_cast<int>(grupper.size()))
+                valgt[static_cast<size_t>(g)] = true;
+    QSet<qint32> sager;
     for (size_t i = 0; i < grupper.size(); ++i)
-        if (valgt[i] && !sager.contains(grupper[i].sagsnr))
-            sager << grupper[i].sagsnr;
+        if (valgt[i])
+            sager.insert(grupper[i].sagsnr);
+    QList<qint64> ider;
+    for (const CPunkt& g : grupper)
+        if (sager.contains(g.sagsnr))
+            ider += g.ider;
 
     QList<CFaktLiniePost> linier;
     const bool ok = IEnTransaktion(session, [&] {
@@ -637,15 +713,21 @@ std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid,
                 tilfoej(txt + u':', {}, 0);
                 periode = p.periodeID;
             }
-            tilfoej(p.fakttekst, Udregningstekst(p), p.beloeb);
+            tilfoej(p.fakttekst, Udregningstekst(p), CTalFormat::Afrundet(p.beloeb));
         }
-        // Billing is per case: every registration of a chosen case without a link is linked to
-        // this invoice, and every unbilled one billed.
-        for (qint32 sagsnr : sager) {
-            session.Udfoer(QStringLiteral("insert into src (sagid, faktid) select r.id, ? from Sager r where r.sagsnr = ? "
-                                          "and not exists (select 1 from src l where l.sagid = r.id)"),
-                           {faktid, sagsnr});
-            session.Udfoer(QStringLiteral("update Sager set faktur = 1 where faktur = 0 and sagsnr = ?"), {sagsnr});
+        // Billing is per case, of the registrations as read: one stored since, or linked to
+        // another invoice since, is left alone.
+        CDbSaetning link = session.Forbered(QStringLiteral(
+            "insert into src (sagid, faktid) select id, ? from Sager where id = ? and not exists (select 1 from src where sagid = ?)"));
+        CDbSaetning fakturer = session.Forbered(QStringLiteral("update Sager set faktur = 1 where id = ? and faktur = 0 "
+                                                               "and exists (select 1 from src where sagid = ? and faktid = ?)"));
+        for (qint64 id : ider) {
+            link.BindAlle({faktid, id, id});
+            link.Udfoer();
+            link.Nulstil();
+            fakturer.BindAlle({id, id, faktid});
+            fakturer.Udfoer();
+            fakturer.Nulstil();
         }
         session.Meddel(CDataArt::Fakturalinier);
         session.Meddel(CDataArt::Links);
@@ -655,31 +737,19 @@ std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid,
     if (!ok)
         return std::nullopt;
 
-    // The billing state the lists show.
+    // The billing state the lists show: an item is billed when all its groups are.
     for (size_t i = 0; i < grupper.size(); ++i) {
         grupper[i].valgt = valgt[i];
-        if (valgt[i])
+        if (sager.contains(grupper[i].sagsnr))
             grupper[i].faktureret = true;
     }
-    for (int r : valgte)
-        punkter[static_cast<size_t>(r)].faktureret = true;
-    for (CPunkt& p : niveauer.niveau[0]) {
-        const auto sidste = std::find_if(grupper.rbegin(), grupper.rend(), [&](const CPunkt& g) { return g.sagsnr == p.sagsnr; });
-        p.valgt = sidste != grupper.rend() && sidste->valgt;
-        if (p.valgt)
-            p.faktureret = true;
-    }
-    for (int n = 1; n <= 2; ++n)
-        for (CPunkt& p : niveauer.niveau[n]) {
-            bool nogen = false;
-            bool alle = true;
-            for (const CPunkt& g : grupper)
-                if (n == 2 ? g.fakttekst == p.fakttekst : EnsTekstPris(g, p)) {
-                    nogen = true;
-                    alle = alle && g.faktureret;
-                }
-            if (nogen)
-                p.faktureret = alle;
+    for (std::vector<CPunkt>& niveau : niveauer.niveau)
+        for (CPunkt& p : niveau) {
+            if (p.grupper.isEmpty())
+                continue;
+            p.valgt = std::any_of(p.grupper.cbegin(), p.grupper.cend(), [&](int g) { return valgt[static_cast<size_t>(g)]; });
+            p.faktureret = std::all_of(p.grupper.cbegin(), p.grupper.cend(),
+                                       [&](int g) { return grupper[static_cast<size_t>(g)].faktureret; });
         }
     return linier;
 }

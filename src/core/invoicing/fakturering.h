@@ -75,8 +75,16 @@ bool SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
 bool BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB);
 // Stores number, date and total; srcialt becomes the sum of the linked registrations.
 bool GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, double ialt);
-// Deletes the invoice when it has no lines; true when it was deleted.
+// Deletes the invoice when it has no lines, as SletFaktura does; true when it was deleted.
 bool SletHvisTom(CDbSession& session, qint32 faktid);
+// Invoices the editor's close has not finished (it is open, or the program stopped while it
+// was): without lines, or with a total or linked sum that was never stored.
+QList<qint32> UfaerdigeFakturaer(CDbSession& session);
+// Finishes them as the editor's close would: an invoice without lines is deleted as SletHvisTom
+// does; the others get their total from their lines and linked sum from their registrations.
+// Only while no editor is open. The number finished, or nullopt when it failed.
+std::optional<int> AfslutFakturaer(CDbSession& session);
+
 // The customer of an existing invoice; nullopt when it is gone.
 std::optional<CFaktPost> LaesFaktura(CDbSession& session, qint32 faktid);
 
@@ -89,12 +97,25 @@ bool NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId);
 // A customer by number (the first row with it); nullopt when there is none.
 std::optional<CKundePost> LaesKunde(CDbSession& session, qint32 nr);
 
-// What a printed invoice shows: the invoice, its customer, its VAT lines and its other lines.
+// An invoice's sums in whole øre: each line rounded to øre, VAT 25 % of the VAT lines' sum
+// rounded half away from zero, and the total the sum of those printed figures.
+struct CFakturaSum {
+    qint64 momsgrundlag = 0;
+    qint64 moms = 0;
+    qint64 fri = 0;
+    qint64 Netto() const { return momsgrundlag + fri; }
+    qint64 Ialt() const { return momsgrundlag + moms + fri; }
+};
+qint64 Moms(qint64 grundlag);
+CFakturaSum Summer(const QList<CFaktLiniePost>& linier);
+
+// What a printed invoice shows: the invoice, its customer, its VAT lines, its other lines and sums.
 struct CUdskriftData {
     CFaktPost faktura;
     std::optional<CKundePost> kunde;
     QList<CFaktLiniePost> momslinier;
     QList<CFaktLiniePost> frieLinier;
+    CFakturaSum sum;
 };
 std::optional<CUdskriftData> LaesTilUdskrift(CDbSession& session, qint32 faktid);
 
@@ -117,6 +138,10 @@ struct CPunkt {
     double beloeb = 0;
     bool faktureret = false;
     bool valgt = false;
+    // A registration group: the ids of its registrations as read. An item: the indexes of
+    // the registration groups merged into it.
+    QList<qint64> ider;
+    QList<int> grupper;
 };
 
 // The registration groups: runs of registrations of one case, employee and price, from the
@@ -161,8 +186,10 @@ QString PrisTekst(const CPunkt& p);   // "7,50 á 450", or the amount when the p
 QString Udregningstekst(const CPunkt& p);   // "7,50 timer á 450", or "7,50 timer"
 
 // Adds the chosen items (rows of the level) to the invoice: their lines, with an empty line
-// and a period heading before each new period; the registrations of their cases linked to the
-// invoice and billed. All of it in one transaction; nullopt (the user told) when it failed.
+// and a period heading before each new period. Billing is per case: every registration read
+// into the groups of a case that a chosen item came from is linked to the invoice and billed,
+// by its id, unless it is linked already; registrations stored after the groups were read are
+// left alone. All of it in one transaction; nullopt (the user told) when it failed.
 // On success the groups and items show their new billing state and the new lines are given.
 std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::vector<CPunkt>& grupper,
                                              CNiveauer& niveauer, int niveau, const QList<int>& raekker);

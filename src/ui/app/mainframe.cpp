@@ -10,6 +10,7 @@
 #include "ui/invoicing/faktlistview.h"
 #include "ui/printing/opsaetningdlg.h"
 
+#include "core/base/besked.h"
 #include "core/base/programinfo.h"
 
 #include <QAbstractSpinBox>
@@ -225,7 +226,9 @@ void CMainFrame::GemVinduestilstand()
     s.m_nVinduesHoejde = z.height();
     s.m_bVaerktoejslinje = vaerktoej;
     s.m_bStatuslinje = status;
-    SaveSettings(s, m_app.DataMappe());
+    if (!SaveSettings(s, m_app.DataMappe()))
+        VisBesked(QStringLiteral("Vinduets placering kunne ikke gemmes i %1.").arg(QString::fromLatin1(SettingsFilnavn)),
+                  CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
 }
 
 CFormView* CMainFrame::AktivView() const

@@ -19,6 +19,7 @@
 #include "core/base/besked.h"
 #include "core/base/opstart.h"
 #include "core/base/sikkerhedskopi.h"
+#include "core/invoicing/fakturering.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -145,6 +146,9 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
         return false;
     }
 
+    // What an invoice editor left when the program stopped while it was open.
+    (void)CFakturering::AfslutFakturaer(m_session);
+
     instans = this;
     m_mainFrame = new CMainFrame(*this);
     OpenView(CVinduesart::Tidsforbrug);
@@ -225,6 +229,8 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
             m_mainFrame->close();
         return false;
     }
+    if (ok)
+        (void)CFakturering::AfslutFakturaer(m_session);
     // Every window shows the data it now has.
     m_session.Meddel(CDataArt::Alt);
     return ok;

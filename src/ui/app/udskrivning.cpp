@@ -86,12 +86,17 @@ bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& sett
     if (!fil.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fil += QStringLiteral(".pdf");
     bool lagtUd = true;
-    const bool ok = SkrivPdf(fil, printer.pageLayout().pageSize(), settings, dok.sidenumre, [&](CUdskrift& u) {
-        lagtUd = dok.layout(u);
-        return lagtUd;
-    });
+    QString fejl;
+    const bool ok = SkrivPdf(
+        fil, printer.pageLayout().pageSize(), settings, dok.sidenumre,
+        [&](CUdskrift& u) {
+            lagtUd = dok.layout(u);
+            return lagtUd;
+        },
+        &fejl);
     if (lagtUd && !ok)
-        VisBesked(QStringLiteral("PDF-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil)), CBeskedIkon::Fejl,
-                  CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+        VisBesked(QStringLiteral("PDF-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil))
+                      + (fejl.isEmpty() ? QString() : u'\n' + fejl),
+                  CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
     return ok;
 }

@@ -379,12 +379,13 @@ void CEksportDlg::Eksporter()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const CEksport::CIndhold indhold = CEksport::Indhold(m_app.Session(), m_kopi, m_fakturaIder);
-    const bool skrevet = indhold.fejl.isEmpty() && CEksport::SkrivFil(sti, indhold.bytes, tilfoej);
+    QString skrivefejl;
+    const bool skrevet = indhold.fejl.isEmpty() && CEksport::SkrivFil(sti, indhold.bytes, tilfoej, &skrivefejl);
     QApplication::restoreOverrideCursor();
     if (!indhold.fejl.isEmpty())
         VisBesked(filFejl + QStringLiteral("\n\n") + indhold.fejl, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
     else if (!skrevet)
-        VisBesked(filFejl, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+        VisBesked(filFejl + QStringLiteral("\n\n") + skrivefejl, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
     else
         VisBesked(QStringLiteral("Filen er dannet!"), CBeskedIkon::Information, CBeskedKnapper::Ok, QStringLiteral("Information"));
 }

@@ -6,6 +6,7 @@
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/eksportdlg.h"
+#include "ui/invoicing/faktview.h"
 
 #include "core/base/besked.h"
 #include "core/base/talformat.h"
@@ -369,11 +370,16 @@ void CFaktlistView::SletFaktura()
                   QStringLiteral("Advarsel"))
         != CBeskedSvar::Ja)
         return;
-    if (linie.id == m_visFaktura) {
+    // The editor of this invoice, however it was opened, closes first: it would otherwise go on
+    // writing onto a deleted invoice. Closing deletes an invoice without lines itself.
+    const auto* editor = qobject_cast<CFaktView*>(m_app.FindView(CVinduesart::Faktura));
+    const bool editorLukket = editor && editor->FakturaId() == linie.id;
+    if (editorLukket)
         m_app.CloseView(CVinduesart::Faktura);
+    if (linie.id == m_visFaktura)
         m_visFaktura = -1;
-    }
-    if (!CFakturering::SletFaktura(m_app.Session(), linie.id)) {
+    if ((editorLukket && !CFakturering::LaesFaktura(m_app.Session(), linie.id)) || !CFakturering::SletFaktura(m_app.Session(), linie.id)
+        || editorLukket) {
         // The lists show what the database holds.
         Opdater(-2);
         return;

@@ -359,7 +359,7 @@ void CFaktView::GemLinie()
     CFaktLiniePost ny = m_buffer;
     ny.txt = m_tekst->toPlainText();
     ny.regn = m_udregning->text();
-    ny.ialt = CTalFormat::LaesBeloeb(m_beloeb->text());
+    ny.ialt = CTalFormat::Afrundet(CTalFormat::LaesBeloeb(m_beloeb->text()));
     ny.moms = m_moms->isChecked();
     if (ny.txt == m_buffer.txt && ny.regn == m_buffer.regn && ny.ialt == m_buffer.ialt && ny.moms == m_buffer.moms)
         return;
@@ -393,10 +393,10 @@ void CFaktView::ForladUdregning()
 
 void CFaktView::BeregnIalt()
 {
-    double ialt = 0;
+    qint64 ialt = 0;
     for (int i = 0; i < m_linier->topLevelItemCount(); ++i)
-        ialt += CTalFormat::LaesBeloeb(m_linier->topLevelItem(i)->text(2));
-    m_ialt->setText(CTalFormat::FormatBeloeb(ialt));
+        ialt += CTalFormat::Oere(CTalFormat::LaesBeloeb(m_linier->topLevelItem(i)->text(2)));
+    m_ialt->setText(CTalFormat::FormatOere(ialt));
 }
 
 void CFaktView::GemFaktura()

@@ -7,6 +7,7 @@
 #include "ui/printing/opsaetningdlg.h"
 
 #include "core/base/besked.h"
+#include "core/base/sikkerfil.h"
 
 #include "print/rapportudskrift.h"
 
@@ -26,7 +27,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -344,17 +344,18 @@ void CUdskrivView::GemCsv()
     if (fil.isEmpty())
         return;
     // Written as the lines come, and put in place only when the report is complete.
-    QSaveFile ud(fil);
+    CSikkerFil ud(fil);
     bool skrevet = ud.open(QIODevice::WriteOnly) && ud.write(CsvHoved(ind.faktureret)) >= 0;
     const bool fuldstaendig = skrevet && Koer(ind, [&](const CLinie& l) {
         const QByteArray linie = CsvLinie(l, ind.faktureret);
         if (skrevet && !linie.isEmpty())
             skrevet = ud.write(linie) == linie.size();
     });
-    if (fuldstaendig && skrevet && ud.commit())
+    if (fuldstaendig && skrevet && ud.Gem())
         return;
-    ud.cancelWriting();
+    ud.Fortryd();
     if (fuldstaendig || !skrevet)
-        VisBesked(QStringLiteral("CSV-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil)), CBeskedIkon::Fejl,
-                  CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+        VisBesked(QStringLiteral("CSV-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil))
+                      + (ud.Fejl().isEmpty() ? QString() : u'\n' + ud.Fejl()),
+                  CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
 }

@@ -1,0 +1,175 @@
+#include "core/base/sikkerfil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Grund(int fejlnr)
+{
+    switch (fejlnr) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Disken er fuld.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("Der er ikke adgang til at skrive der.");
+    case ENOENT:
+        return QStringLiteral("Mappen findes ikke.");
+    default:
+        return QString::fromLocal8Bit(std::strerror(fejlnr));
+    }
+}
+
+} // namespace
+
+CSikkerFil::CSikkerFil(QString sti) : m_sti(std::move(sti)) {}
+
+CSikkerFil::~CSikkerFil() { Fortryd(); }
+
+QString CSikkerFil::Afvis(const QString& sti)
+{
+    const QFileInfo info(sti);
+    if (info.isDir())
+        return QStringLiteral("%1 er en mappe.").arg(QDir::toNativeSeparators(sti));
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("%1 er ikke en almindelig fil.").arg(QDir::toNativeSeparators(sti));
+    return {};
+}
+
+bool CSikkerFil::open(OpenMode tilstand)
+{
+    if (isOpen() || (tilstand & ReadOnly) || !(tilstand & WriteOnly)) {
+        m_fejl = QStringLiteral("Filen kan kun åbnes til skrivning.");
+        return false;
+    }
+    m_fejl = Afvis(m_sti);
+    if (!m_fejl.isEmpty())
+        return false;
+    // A link is followed, so that the file it points at is the one replaced.
+    const QFileInfo info(m_sti);
+    if (info.isSymLink() && info.exists())
+        m_sti = info.canonicalFilePath();
+    QByteArray skabelon = QFile::encodeName(m_sti) + ".XXXXXX";
+    m_fd = ::mkstemp(skabelon.data());
+    if (m_fd < 0) {
+        SaetFejl(errno);
+        return false;
+    }
+    m_midlertidig = QFile::decodeName(skabelon);
+    // The rights of the file it replaces, or those of a new file.
+    struct stat gammel {};
+    mode_t rettigheder = 0;
+    if (::stat(QFile::encodeName(m_sti).constData(), &gammel) == 0) {
+        rettigheder = gammel.st_mode & 07777;
+    } else {
+        const mode_t maske = ::umask(0);
+        ::umask(maske);
+        rettigheder = 0666 & ~maske;
+    }
+    ::fchmod(m_fd, rettigheder);
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+void CSikkerFil::SaetFejl(int fejlnr)
+{
+    if (m_fejl.isEmpty())
+        m_fejl = QStringLiteral("Filen %1 kunne ikke skrives. %2").arg(QDir::toNativeSeparators(m_sti), Grund(fejlnr));
+}
+
+qint64 CSikkerFil::readData(char*, qint64) { return -1; }
+
+qint64 CSikkerFil::writeData(const char* data, qint64 laengde)
+{
+    if (m_fd < 0 || !m_fejl.isEmpty())
+        return -1;
+    qint64 skrevet = 0;
+    while (skrevet < laengde) {
+        const ssize_t n = ::write(m_fd, data + skrevet, static_cast<size_t>(laengde - skrevet));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            SaetFejl(n < 0 ? errno : ENOSPC);
+            return -1;
+        }
+        skrevet += n;
+    }
+    return skrevet;
+}
+
+bool CSikkerFil::Gem()
+{
+    if (m_fd < 0) {
+        if (m_fejl.isEmpty())
+            m_fejl = QStringLiteral("Filen %1 blev ikke åbnet.").arg(QDir::toNativeSeparators(m_sti));
+        return false;
+    }
+    if (m_fejl.isEmpty() && ::fsync(m_fd) != 0)
+        SaetFejl(errno);
+    if (::close(m_fd) != 0)
+        SaetFejl(errno);
+    m_fd = -1;
+    QIODevice::close();
+    if (m_fejl.isEmpty() && std::rename(QFile::encodeName(m_midlertidig).constData(), QFile::encodeName(m_sti).constData()) != 0)
+        SaetFejl(errno);
+    if (!m_fejl.isEmpty()) {
+        ::unlink(QFile::encodeName(m_midlertidig).constData());
+        m_midlertidig.clear();
+        return false;
+    }
+    m_midlertidig.clear();
+    // The new name on disk too.
+    const int mappe = ::open(QFile::encodeName(QFileInfo(m_sti).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (mappe >= 0) {
+        ::fsync(mappe);
+        ::close(mappe);
+    }
+    return true;
+}
+
+void CSikkerFil::Fortryd()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_midlertidig.isEmpty()) {
+        ::unlink(QFile::encodeName(m_midlertidig).constData());
+        m_midlertidig.clear();
+    }
+    if (isOpen())
+        QIODevice::close();
+}
+
+bool CSikkerFil::Skriv(const QString& sti, const QByteArray& bytes, QString* fejl)
+{
+    CSikkerFil fil(sti);
+    const bool ok = fil.open(WriteOnly) && fil.write(bytes) == bytes.size() && fil.Gem();
+    if (!ok && fejl)
+        *fejl = fil.Fejl();
+    return ok;
+}
+
+bool CSikkerFil::Tilfoej(const QString& sti, const QByteArray& bytes, QString* fejl)
+{
+    QByteArray alt;
+    if (QFileInfo::exists(sti) && Afvis(sti).isEmpty()) {
+        QFile gammel(sti);
+        if (!gammel.open(QIODevice::ReadOnly)) {
+            if (fejl)
+                *fejl = QStringLiteral("Filen %1 kunne ikke læses.").arg(QDir::toNativeSeparators(sti));
+            return false;
+        }
+        alt = gammel.readAll();
+    }
+    return Skriv(sti, alt + bytes, fejl);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+// A file written beside its target and moved onto it only when every byte is on disk: a full
+// disk or any other failed write leaves the old file as it was and no half-written one. A
+// target that exists and is not a plain file (a folder, a device) is refused.
+class CSikkerFil : public QIODevice
+{
+public:
+    explicit CSikkerFil(QString sti);
+    ~CSikkerFil() override;
+
+    // Opens for writing only; false with Fejl() set when the file cannot be made.
+    bool open(OpenMode tilstand) override;
+    // Keeps what was written: on disk, then in the target's place. False (old file kept) when
+    // anything written, flushed or moved failed.
+    bool Gem();
+    void Fortryd();
+    // What went wrong, in Danish; empty while nothing did.
+    QString Fejl() const { return m_fejl; }
+    bool isSequential() const override { return true; }
+
+    // The whole file at once.
+    static bool Skriv(const QString& sti, const QByteArray& bytes, QString* fejl = nullptr);
+    // The old contents followed by the bytes, written whole as a new file.
+    static bool Tilfoej(const QString& sti, const QByteArray& bytes, QString* fejl = nullptr);
+    // Why the path cannot be written to (a folder, a device); empty when it can.
+    static QString Afvis(const QString& sti);
+
+protected:
+    qint64 readData(char* data, qint64 maks) override;
+    qint64 writeData(const char* data, qint64 laengde) override;
+
+private:
+    void SaetFejl(int fejlnr);
+
+    QString m_sti;
+    QString m_midlertidig;
+    int m_fd = -1;
+    QString m_fejl;
+};
