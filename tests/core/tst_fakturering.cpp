@@ -1,7 +1,13 @@
 #include "core/invoicing/fakturering.h"
 
+#include "core/base/sikkerhedskopi.h"
+#include "core/base/talformat.h"
+#include "core/masterdata/ansatte.h"
+#include "core/masterdata/kunder.h"
+
 #include "testdb.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace CFakturering;
@@ -25,10 +31,28 @@ private slots:
     void tilfoejOgSletErHeleEllerIntet();
     void sletFaktura();
     void linier();
+    void tilfoejFakturererPunktetsRegistreringer_data();
+    void tilfoejFakturererPunktetsRegistreringer();
+    void tomFakturaSlettesMedLinks();
+    void ufaerdigeFakturaerAfsluttes();
+    void tilfaeldigeForloeb();
+    void summerIOere_data();
+    void summerIOere();
+    void alleNettobeloeb();
 
 private:
     qint64 Tal(const QString& sql, const QVariantList& p = {}) { return Antal(*m_s, sql, p); }
     qint32 NyFaktura() { return OpretFaktura(*m_s, QStringLiteral("1"), 5, QDate(2026, 3, 1)).value_or(-1); }
+    // The invoice that billed case 3's first registration, so that every billed one is linked.
+    qint32 GammelFaktura()
+    {
+        const qint32 id = OpretFaktura(*m_s, QStringLiteral("0"), 6, QDate(2026, 2, 1)).value_or(-1);
+        CFaktLiniePost l{0, 0, QStringLiteral("Nyt tag"), {}, 600, true};
+        TilfoejLinie(*m_s, id, l);
+        m_s->Udfoer(QStringLiteral("insert into src (sagid, faktid) select id, ? from Sager where sagsnr = 3 and faktur = 1"), {id});
+        GemFaktura(*m_s, id, QStringLiteral("0"), QDate(2026, 2, 1), 600);
+        return id;
+    }
 
     CTestDatabase* m_db = nullptr;
     CDbSession* m_s = nullptr;
@@ -316,6 +340,323 @@ void TstFakturering::linier()
     const qint32 tom = NyFaktura();
     QVERIFY(SletHvisTom(*m_s, tom));
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 1);
+}
+
+void TstFakturering::tilfoejFakturererPunktetsRegistreringer_data()
+{
+    QTest::addColumn<QList<int>>("sager");       // the cases read into the editor
+    QTest::addColumn<int>("niveau");
+    QTest::addColumn<int>("raekke");              // the item added
+    QTest::addColumn<bool>("nyRegistrering");     // hours saved on case 1 after the editor read its cases
+    QTest::addColumn<QList<int>>("faktureret");   // the cases billed and linked afterwards
+    // Level 1 merges Anne's two prices on case 1 into an item of price 0.
+    QTest::newRow("niveau 1, to priser") << QList<int>{1} << 1 << 0 << false << QList<int>{1};
+    // Level 2's January item shares its text with case 6 in February.
+    QTest::newRow("niveau 2, kun januar") << QList<int>{1, 4, 6} << 2 << 0 << false << QList<int>{1, 4};
+    QTest::newRow("niveau 1, kun januar") << QList<int>{1, 4, 6} << 1 << 0 << false << QList<int>{1};
+    QTest::newRow("niveau 0, februar") << QList<int>{1, 4, 6} << 0 << 3 << false << QList<int>{6};
+    QTest::newRow("timer gemt mens editoren er åben") << QList<int>{1} << 0 << 0 << true << QList<int>{1};
+}
+
+// Adding an item bills and links the registrations read for the cases it was made of, and no
+// case of another period or registration stored since.
+void TstFakturering::tilfoejFakturererPunktetsRegistreringer()
+{
+    QFETCH(QList<int>, sager);
+    QFETCH(int, niveau);
+    QFETCH(int, raekke);
+    QFETCH(bool, nyRegistrering);
+    QFETCH(QList<int>, faktureret);
+    m_s->Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                               "values (6, 5, 2, 1, 1, '', '', '')"));
+    m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                               "(6, 1, 3, 450, 1350, '2026-02-03', '', 0)"));
+    GammelFaktura();
+    const qint32 id = NyFaktura();
+    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, sager);
+    CNiveauer n = ByggNiveauer(*m_s, grupper);
+    if (nyRegistrering)
+        m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                                   "(1, 1, 5, 450, 2250, '2026-01-20', '', 0)"));
+    const auto linier = Tilfoej(*m_s, id, grupper, n, niveau, {raekke});
+    QVERIFY(linier);
+    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("1"), QDate(2026, 3, 1), 0));
+
+    QList<int> billed;
+    ForHverRaekke(*m_s, QStringLiteral("select distinct r.sagsnr from Sager r join src l on l.sagid = r.id where l.faktid = ? "
+                                       "and r.faktur = 1 order by r.sagsnr"),
+                  {id}, [&](const CDbSaetning& q) { billed << static_cast<int>(q.Heltal(0)); });
+    QCOMPARE(billed, faktureret);
+    // Every billed registration is linked, and no unbilled one.
+    QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 0 and ialt = 2250")), nyRegistrering ? 1 : 0);
+    // The chosen item shows billed, and an item shows billed only when all its registrations are.
+    QVERIFY(n.niveau[niveau][static_cast<size_t>(raekke)].faktureret);
+    for (const CPunkt& p : n.niveau[0])
+        QCOMPARE(p.faktureret, faktureret.contains(p.sagsnr));
+}
+
+// An invoice closed without lines takes its links and billing with it, as "Slet faktura" does.
+void TstFakturering::tomFakturaSlettesMedLinks()
+{
+    GammelFaktura();
+    const auto foer = Optaelling(*m_s);
+    const qint32 id = NyFaktura();
+    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, {1, 2});
+    CNiveauer n = ByggNiveauer(*m_s, grupper);
+    const auto linier = Tilfoej(*m_s, id, grupper, n, 0, {0, 1, 2});
+    QVERIFY(linier);
+    for (const CFaktLiniePost& l : *linier)
+        QVERIFY(SletLinie(*m_s, id, l.lbnr));
+    QVERIFY(SletHvisTom(*m_s, id));
+    QCOMPARE(Optaelling(*m_s), foer);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 1);   // case 3's, never on it
+    QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
+}
+
+// What the editor leaves when the program stops with it open is finished at the next start:
+// an invoice without lines goes with its billing; the others get their sums.
+void TstFakturering::ufaerdigeFakturaerAfsluttes()
+{
+    GammelFaktura();
+    const qint32 tom = NyFaktura();
+    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, {1});
+    CNiveauer n = ByggNiveauer(*m_s, grupper);
+    QVERIFY(Tilfoej(*m_s, tom, grupper, n, 2, {0}));
+    m_s->Udfoer(QStringLiteral("delete from dest where faktid = ?"), {tom});
+    const qint32 aaben = NyFaktura();
+    grupper = GrupperAfSager(*m_s, {2});
+    n = ByggNiveauer(*m_s, grupper);
+    QVERIFY(Tilfoej(*m_s, aaben, grupper, n, 0, {0}));
+    CFaktLiniePost fri{0, 0, QStringLiteral("Kørsel"), {}, 100.005, false};
+    QVERIFY(TilfoejLinie(*m_s, aaben, fri));
+    const qint32 faerdig = NyFaktura();
+    CFaktLiniePost l{0, 0, QStringLiteral("Fast"), {}, 328.125, true};
+    QVERIFY(TilfoejLinie(*m_s, faerdig, l));
+    QVERIFY(GemFaktura(*m_s, faerdig, QStringLiteral("3"), QDate(2026, 3, 1), 328.125));   // an old total with fractions
+
+    // Unfinished, not damaged
+    QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
+    QCOMPARE(UfaerdigeFakturaer(*m_s), (QList<qint32>{tom, aaben}));
+    QCOMPARE(AfslutFakturaer(*m_s), std::optional<int>(2));
+    QCOMPARE(UfaerdigeFakturaer(*m_s), QList<qint32>{});
+    QVERIFY(!LaesFaktura(*m_s, tom));
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where sagsnr = 1 and faktur = 1")), 0);
+    const auto f = LaesFaktura(*m_s, aaben);
+    QVERIFY(f);
+    QCOMPARE(f->ialt, 1350 + 100.01);
+    QCOMPARE(f->srcialt, 1350.0);
+    QCOMPARE(LaesFaktura(*m_s, faerdig)->ialt, 328.125);
+    QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
+}
+
+// Random sequences of what a user does with invoices and master data, on the small fixture:
+// after each step every billed registration has exactly one link, to an existing invoice;
+// no unbilled one is linked; an invoice's linked sum is its registrations' (or more, once
+// registrations were deleted); and every linked registration is of a case an added item of
+// that invoice came from.
+void TstFakturering::tilfaeldigeForloeb()
+{
+    QRandomGenerator tilfaeldig(4711);
+    for (int forloeb = 0; forloeb < 40; ++forloeb) {
+        cleanup();
+        init();
+        // More registrations: two employees on every case, at one or two prices.
+        for (int sag = 1; sag <= 5; ++sag)
+            for (int ansat = 1; ansat <= 2; ++ansat)
+                m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                                           "(?, ?, 1.25, ?, ?, '2026-01-15', '', 0)"),
+                            {sag, ansat, 400 + 50 * ((sag + ansat) % 2), 1.25 * (400 + 50 * ((sag + ansat) % 2))});
+        struct CEditor {
+            qint32 id = -1;
+            std::vector<CPunkt> grupper;
+            CNiveauer n;
+        };
+        std::optional<CEditor> editor;
+        QHash<qint32, QSet<qint32>> tilfoejedeSager;   // invoice: the cases of its added items
+        tilfoejedeSager[GammelFaktura()] = {3};
+        bool slettetRegistrering = false;
+        // "&Luk vindue": the total from the lines, then an invoice without lines goes.
+        const auto luk = [&] {
+            if (!editor)
+                return;
+            qint64 oere = 0;
+            for (const CFaktLiniePost& l : Linier(*m_s, editor->id))
+                oere += CTalFormat::Oere(l.ialt);
+            QVERIFY(GemFaktura(*m_s, editor->id, QStringLiteral("F"), QDate(2026, 3, 1), static_cast<double>(oere) / 100));
+            SletHvisTom(*m_s, editor->id);
+            editor.reset();
+        };
+        for (int skridt = 0; skridt < 25; ++skridt) {
+            const int valg = static_cast<int>(tilfaeldig.bounded(9));
+            QString hvad;
+            if (valg == 0 || (!editor && valg <= 4)) {
+                // "&Fakturer": a new invoice of some cases of one customer
+                luk();
+                const qint32 kunde = tilfaeldig.bounded(2) ? 5 : 6;
+                QList<qint32> sager;
+                ForHverRaekke(*m_s, QStringLiteral("select sagsnr from Sagsinfo where kundenr = ?"), {kunde},
+                              [&](const CDbSaetning& q) {
+                                  if (tilfaeldig.bounded(3) != 0)
+                                      sager << static_cast<qint32>(q.Heltal(0));
+                              });
+                editor = CEditor{};
+                editor->id = OpretFaktura(*m_s, QStringLiteral("F"), kunde, QDate(2026, 3, 1)).value_or(-1);
+                editor->grupper = GrupperAfSager(*m_s, sager);
+                editor->n = ByggNiveauer(*m_s, editor->grupper);
+                hvad = QStringLiteral("ny faktura");
+            } else if (valg <= 3) {
+                // "<< Tilføj" at a random level of random items
+                const int niveau = static_cast<int>(tilfaeldig.bounded(3));
+                const int antal = static_cast<int>(editor->n.niveau[niveau].size());
+                QList<int> raekker;
+                for (int r = 0; r < antal; ++r)
+                    if (tilfaeldig.bounded(2))
+                        raekker << r;
+                const std::vector<CPunkt> punkter = editor->n.niveau[niveau];
+                if (Tilfoej(*m_s, editor->id, editor->grupper, editor->n, niveau, raekker))
+                    for (int r : raekker)
+                        for (int g : punkter[static_cast<size_t>(r)].grupper)
+                            tilfoejedeSager[editor->id].insert(editor->grupper[static_cast<size_t>(g)].sagsnr);
+                hvad = QStringLiteral("tilføj på niveau %1").arg(niveau);
+            } else if (valg == 4) {
+                // A line deleted, and the editor closed: emptied, it goes
+                const QList<CFaktLiniePost> l = Linier(*m_s, editor->id);
+                if (!l.isEmpty())
+                    SletLinie(*m_s, editor->id, l[static_cast<int>(tilfaeldig.bounded(static_cast<quint32>(l.size())))].lbnr);
+                if (tilfaeldig.bounded(2))
+                    luk();
+                hvad = QStringLiteral("slet linie");
+            } else if (valg == 5) {
+                // "&Slet faktura" on some invoice, the editor's closing first
+                QList<qint32> ider = FakturaIder(*m_s, -1);
+                if (!ider.isEmpty()) {
+                    const qint32 id = ider[static_cast<int>(tilfaeldig.bounded(static_cast<quint32>(ider.size())))];
+                    if (editor && editor->id == id)
+                        luk();
+                    if (LaesFaktura(*m_s, id)) {
+                        CBeskedLog log;
+                        QVERIFY(SletFaktura(*m_s, id));
+                    }
+                }
+                hvad = QStringLiteral("slet faktura");
+            } else if (valg == 6) {
+                // Hours saved on a case while the editor is open
+                m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                                           "(?, 1, 2, 450, 900, '2026-01-20', '', 0)"),
+                            {static_cast<int>(tilfaeldig.bounded(1, 6))});
+                hvad = QStringLiteral("ny registrering");
+            } else if (valg == 7) {
+                // An employee deleted (the editor closes first): the registrations and their
+                // links go, the invoices stay
+                luk();
+                CBeskedLog log;
+                QVERIFY(CAnsatte::SletMedarbejder(*m_s, static_cast<qint32>(tilfaeldig.bounded(1, 3))));
+                slettetRegistrering = true;
+                hvad = QStringLiteral("slet medarbejder");
+            } else if (valg == 8 && tilfaeldig.bounded(2)) {
+                // Customer 6 gets another number, its cases and invoices with it
+                luk();
+                const auto k = CKunder::NyKunde(*m_s);
+                QVERIFY(k);
+                CKundePost ny;
+                ForHverRaekke(*m_s, QStringLiteral("select id from Kunder where nr = 6"), {},
+                              [&](const CDbSaetning& q) { ny.id = static_cast<qint32>(q.Heltal(0)); });
+                if (ny.id == 0) {
+                    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (6, 'Seks')"));
+                    ny.id = static_cast<qint32>(m_s->SidsteRaekkeId());
+                }
+                ny.nr = 60;
+                ny.navn = QStringLiteral("Seks");
+                QVERIFY(CKunder::Gem(*m_s, ny, 6));
+                ny.nr = 6;
+                QVERIFY(CKunder::Gem(*m_s, ny, 60));
+                hvad = QStringLiteral("omnummerer kunde");
+            } else {
+                luk();
+                hvad = QStringLiteral("luk");
+            }
+            const QString hvor = QStringLiteral("forløb %1, skridt %2 (%3)").arg(forloeb).arg(skridt).arg(hvad);
+            QVERIFY2(CSikkerhedskopi::Tjek(*m_s).isEmpty(), qPrintable(hvor + u": " + CSikkerhedskopi::Tjek(*m_s).join(u"; ")));
+            // Every linked registration is of a case an added item of its invoice came from.
+            ForHverRaekke(*m_s, QStringLiteral("select l.faktid, r.sagsnr from src l join Sager r on r.id = l.sagid"), {},
+                          [&](const CDbSaetning& q) {
+                              const auto id = static_cast<qint32>(q.Heltal(0));
+                              QVERIFY2(tilfoejedeSager.value(id).contains(static_cast<qint32>(q.Heltal(1))), qPrintable(hvor));
+                          });
+            // The invoices the editor has closed carry their linked sum.
+            ForHverRaekke(*m_s,
+                          QStringLiteral("select f.id, f.srcialt, coalesce((select sum(r.ialt) from src l join Sager r on r.id = l.sagid "
+                                         "where l.faktid = f.id), 0) from Faktura f"),
+                          {}, [&](const CDbSaetning& q) {
+                              if (editor && editor->id == q.Heltal(0))
+                                  return;
+                              const double gemt = q.Kommatal(1);
+                              const double sum = q.Kommatal(2);
+                              QVERIFY2(slettetRegistrering ? gemt >= sum - 0.005 : std::abs(gemt - sum) < 0.005, qPrintable(hvor));
+                          });
+            if (!editor)
+                for (qint32 id : UfaerdigeFakturaer(*m_s)) {
+                    const auto f = LaesFaktura(*m_s, id);
+                    QFAIL(qPrintable(hvor + QStringLiteral(": faktura %1 uafsluttet, ialt %2, srcialt %3, linier %4").arg(id).arg(f->ialt).arg(f->srcialt).arg(Linier(*m_s, id).size())));
+                }
+        }
+    }
+}
+
+void TstFakturering::summerIOere_data()
+{
+    QTest::addColumn<QList<double>>("moms");   // the amounts of the lines with VAT
+    QTest::addColumn<QList<double>>("fri");
+    QTest::addColumn<QString>("grundlag");
+    QTest::addColumn<QString>("momsen");
+    QTest::addColumn<QString>("ialt");
+    QTest::newRow("to gange 0,75 á 437,50") << QList<double>{328.125, 328.125} << QList<double>{} << "656,26" << "164,07" << "820,33";
+    QTest::newRow("1.234,30") << QList<double>{1234.30} << QList<double>{} << "1.234,30" << "308,58" << "1.542,88";
+    QTest::newRow("halv øre opad") << QList<double>{0.02} << QList<double>{} << "0,02" << "0,01" << "0,03";
+    QTest::newRow("1,005 som skrevet") << QList<double>{1.005} << QList<double>{} << "1,01" << "0,25" << "1,26";
+    QTest::newRow("kreditnota") << QList<double>{-1234.30} << QList<double>{-0.005} << "-1.234,30" << "-308,58" << "-1.542,89";
+    QTest::newRow("uden moms") << QList<double>{} << QList<double>{100, 0.004} << "0,00" << "0,00" << "100,00";
+}
+
+// The printed sums in whole øre: each line rounded, VAT of the rounded sum, and the total the
+// sum of what is printed.
+void TstFakturering::summerIOere()
+{
+    QFETCH(QList<double>, moms);
+    QFETCH(QList<double>, fri);
+    QFETCH(QString, grundlag);
+    QFETCH(QString, momsen);
+    QFETCH(QString, ialt);
+    QList<CFaktLiniePost> linier;
+    for (double b : moms)
+        linier << CFaktLiniePost{1, 0, {}, {}, b, true};
+    for (double b : fri)
+        linier << CFaktLiniePost{1, 0, {}, {}, b, false};
+    const CFakturaSum s = Summer(linier);
+    QCOMPARE(CTalFormat::FormatOere(s.momsgrundlag), grundlag);
+    QCOMPARE(CTalFormat::FormatOere(s.moms), momsen);
+    QCOMPARE(CTalFormat::FormatOere(s.Ialt()), ialt);
+}
+
+// Every net sum from 0,01 to 10.000,00 as one VAT line: VAT is the sum's quarter rounded half
+// away from zero, and net and VAT as printed add up to the printed total.
+void TstFakturering::alleNettobeloeb()
+{
+    int forkerte = 0;
+    QString foerste;
+    for (qint64 oere = 1; oere <= 1000000; ++oere) {
+        const double kr = static_cast<double>(oere) / 100;
+        const CFakturaSum s = Summer({CFaktLiniePost{1, 0, {}, {}, kr, true}});
+        const qint64 moms = (oere * 25 + 50) / 100;
+        const double tekstsum = CTalFormat::LaesBeloeb(CTalFormat::FormatOere(s.momsgrundlag)) + CTalFormat::LaesBeloeb(CTalFormat::FormatOere(s.moms));
+        if (s.momsgrundlag != oere || s.moms != moms || s.Ialt() != oere + moms
+            || CTalFormat::Oere(tekstsum) != CTalFormat::Oere(CTalFormat::LaesBeloeb(CTalFormat::FormatOere(s.Ialt())))) {
+            if (forkerte++ == 0)
+                foerste = CTalFormat::FormatOere(oere);
+        }
+    }
+    QVERIFY2(forkerte == 0, qPrintable(QStringLiteral("%1 forkerte, først %2").arg(forkerte).arg(foerste)));
 }
 
 QTEST_GUILESS_MAIN(TstFakturering)

@@ -59,6 +59,8 @@ private slots:
     void fakturerRedigerOgSlet();
     void linierRedigeres();
     void tomFakturaSlettesVedLukning();
+    void sletFakturaAabenIEditoren();
+    void tomtFakturaLukketGiverTimerneTilbage();
 
 private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
@@ -254,6 +256,56 @@ void TstFaktureringsvinduer::tomFakturaSlettesVedLukning()
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 1);
     m_app->MainFrame()->close();
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
+}
+
+// "&Slet faktura" on the invoice that "&Fakturer" opened: the editor closes first and writes
+// nothing onto the deleted invoice; its hours are unbilled.
+void TstFaktureringsvinduer::sletFakturaAabenIEditoren()
+{
+    CFaktlistView* liste = Liste();
+    Vaelg(liste->Sagsliste(), {0});
+    Klik(liste, 1088);
+    CFaktView* editor = Editor();
+    QVERIFY(editor);
+    Klik(editor, 1092);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 2);
+    Skriv(Felt<QLineEdit>(editor, 1099), QStringLiteral("1,005"));   // an edit pending in the editor
+
+    liste = Liste();
+    liste->Opdater(-2);
+    Vaelg(liste->Fakturaliste(), {0});
+    CBeskedSvarer svarer;
+    svarer.svar.push_back(CBeskedSvar::Ja);
+    Klik(liste, 1091);
+    QVERIFY(!m_app->FindView(CVinduesart::Faktura));
+    for (const char* tabel : {"Faktura", "dest", "src"})
+        QCOMPARE(Tal(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(tabel))), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 0);
+    QCOMPARE(liste->Fakturaliste()->model()->rowCount(), 0);
+}
+
+// Items added, every line deleted again, the editor closed: the invoice goes, and its hours can
+// be invoiced again.
+void TstFaktureringsvinduer::tomtFakturaLukketGiverTimerneTilbage()
+{
+    CFaktlistView* liste = Liste();
+    Vaelg(liste->Sagsliste(), {0});
+    Klik(liste, 1088);
+    CFaktView* editor = Editor();
+    Klik(editor, 1092);
+    auto* linier = Felt<QTreeWidget>(editor, 1096);
+    QCOMPARE(linier->topLevelItemCount(), 2);
+    while (linier->topLevelItemCount() > 0) {
+        linier->setCurrentItem(linier->topLevelItem(0));
+        Klik(editor, 1103);
+    }
+    Klik(editor, 1090);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Faktura));
+    for (const char* tabel : {"Faktura", "dest", "src"})
+        QCOMPARE(Tal(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(tabel))), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 0);
+    liste = Liste();
+    QCOMPARE(liste->Sagsliste()->model()->index(0, 0).data(Qt::UserRole).toInt(), 2);   // unbilled again
 }
 
 QTEST_MAIN(TstFaktureringsvinduer)
