@@ -415,15 +415,16 @@ void TstFakturering::tomFakturaSlettesMedLinks()
 }
 
 // What the editor leaves when the program stops with it open is finished at the next start:
-// an invoice without lines goes with its billing; the others get their sums.
+// an invoice without lines or links goes; the others get their sums.
 void TstFakturering::ufaerdigeFakturaerAfsluttes()
 {
     GammelFaktura();
     const qint32 tom = NyFaktura();
+    const qint32 toemt = NyFaktura();   // emptied of lines, its hours still billed
     std::vector<CPunkt> grupper = GrupperAfSager(*m_s, {1});
     CNiveauer n = ByggNiveauer(*m_s, grupper);
-    QVERIFY(Tilfoej(*m_s, tom, grupper, n, 2, {0}));
-    m_s->Udfoer(QStringLiteral("delete from dest where faktid = ?"), {tom});
+    QVERIFY(Tilfoej(*m_s, toemt, grupper, n, 2, {0}));
+    m_s->Udfoer(QStringLiteral("delete from dest where faktid = ?"), {toemt});
     const qint32 aaben = NyFaktura();
     grupper = GrupperAfSager(*m_s, {2});
     n = ByggNiveauer(*m_s, grupper);
@@ -437,11 +438,11 @@ void TstFakturering::ufaerdigeFakturaerAfsluttes()
 
     // Unfinished, not damaged
     QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
-    QCOMPARE(UfaerdigeFakturaer(*m_s), (QList<qint32>{tom, aaben}));
-    QCOMPARE(AfslutFakturaer(*m_s), std::optional<int>(2));
+    QCOMPARE(UfaerdigeFakturaer(*m_s), (QList<qint32>{tom, toemt, aaben}));
+    QCOMPARE(AfslutFakturaer(*m_s), std::optional<int>(3));
     QCOMPARE(UfaerdigeFakturaer(*m_s), QList<qint32>{});
     QVERIFY(!LaesFaktura(*m_s, tom));
-    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where sagsnr = 1 and faktur = 1")), 0);
+    QCOMPARE(LaesFaktura(*m_s, toemt)->srcialt, 900 + 750 + 450.0);   // kept: the user sees it and its hours
     const auto f = LaesFaktura(*m_s, aaben);
     QVERIFY(f);
     QCOMPARE(f->ialt, 1350 + 100.01);

@@ -387,13 +387,15 @@ bool SletHvisTom(CDbSession& session, qint32 faktid)
 QList<qint32> UfaerdigeFakturaer(CDbSession& session)
 {
     QList<qint32> ud;
-    // A total that no rounding of the lines explains, or a linked sum below the registrations'.
+    // Without lines or links; a total that no rounding of the lines explains; or a linked sum
+    // below the registrations'.
     ForHverRaekke(session,
                   QStringLiteral("select f.id from Faktura f"
                                  " left join (select faktid, count(*) n, sum(ialt) s from dest group by faktid) d on d.faktid = f.id"
                                  " left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid group by l.faktid) x"
                                  " on x.faktid = f.id"
-                                 " where d.n is null or abs(f.ialt - d.s) > 0.005 * (d.n + 1) or f.srcialt < coalesce(x.s, 0) - 0.005"
+                                 " where (d.n is null and not exists (select 1 from src l where l.faktid = f.id))"
+                                 " or abs(f.ialt - coalesce(d.s, 0)) > 0.005 * (coalesce(d.n, 0) + 1) or f.srcialt < coalesce(x.s, 0) - 0.005"
                                  " order by f.id"),
                   {}, [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
     return ud;
@@ -407,7 +409,7 @@ std::optional<int> AfslutFakturaer(CDbSession& session)
     const bool ok = IEnTransaktion(session, [&] {
         for (qint32 id : ider) {
             const QList<CFaktLiniePost> linier = Linier(session, id);
-            if (linier.isEmpty()) {
+            if (linier.isEmpty() && Tal(session, QStringLiteral("select count(*) from src where faktid = ?"), {id}).value_or(1) == 0) {
                 SletFakturaRaekker(session, id);
                 continue;
             }

@@ -78,10 +78,10 @@ bool GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDa
 // Deletes the invoice when it has no lines, as SletFaktura does; true when it was deleted.
 bool SletHvisTom(CDbSession& session, qint32 faktid);
 // Invoices the editor's close has not finished (it is open, or the program stopped while it
-// was): without lines, or with a total or linked sum that was never stored.
+// was): without lines or links, or with a total or linked sum that was never stored.
 QList<qint32> UfaerdigeFakturaer(CDbSession& session);
-// Finishes them as the editor's close would: an invoice without lines is deleted as SletHvisTom
-// does; the others get their total from their lines and linked sum from their registrations.
+// Finishes them as the editor's close would: an invoice without lines or links is deleted; the
+// others get their total from their lines and linked sum from their registrations.
 // Only while no editor is open. The number finished, or nullopt when it failed.
 std::optional<int> AfslutFakturaer(CDbSession& session);
 
