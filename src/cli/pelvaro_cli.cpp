@@ -126,6 +126,7 @@ bool CCli::Aabn(bool skriver)
             Fejl(QStringLiteral("Programmet kører på disse data. Luk det først."));
             return false;
         }
+        CSikkerhedskopi::FjernRester(m_mappe);
     }
     QString aarsag;
     const COpstartUdfald udfald = AabnDatabase(m_session, db, &aarsag);
@@ -428,6 +429,7 @@ int CCli::Gendan(const QStringList& a)
         Fejl(QStringLiteral("Programmet kører på disse data. Luk det først."));
         return DataFejl;
     }
+    CSikkerhedskopi::FjernRester(m_mappe);
     QString fejl;
     if (!CSikkerhedskopi::Gendan(m_mappe, QFileInfo(kopi).absoluteFilePath(), &fejl)) {
         Fejl(fejl);

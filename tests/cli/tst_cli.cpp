@@ -201,6 +201,10 @@ void TstCli::kopiGendannelseOgTjek()
     const QString kopi = Fil(QStringLiteral("kopi.db"));
     QCOMPARE(Koer({QStringLiteral("backup"), QStringLiteral("-o"), kopi}).status, 0);
     QVERIFY(CSikkerhedskopi::Kontroller(kopi).isEmpty());
+    // Never onto the live database or its journal
+    for (const char* fil : {"pelvaro.db", "pelvaro.db-wal"})
+        QCOMPARE(Koer({QStringLiteral("backup"), QStringLiteral("-o"), Fil(QString::fromLatin1(fil))}).status, 2);
+    QCOMPARE(Koer({QStringLiteral("check")}).status, 0);
     // A link to an invoice that is gone: check finds it
     m_db->session.Udfoer(QStringLiteral("delete from Faktura where id = 1"));
     const CKoersel tjek = Koer({QStringLiteral("check")});

@@ -3,6 +3,7 @@
 #include "testdb.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTest>
 
@@ -16,7 +17,36 @@ private slots:
     void rotation();
     void kontrol();
     void tjek();
+    void kopiIkkeIDatabasensFiler();
+    void kopiFoerSletningRoteresIkke();
+    void kontrolLaeserKunOgFinderSkader_data();
+    void kontrolLaeserKunOgFinderSkader();
+    void gendanOverBeskadigetDatabase();
+    void resterFjernes();
 };
+
+namespace {
+
+// A database with the program's tables and some registrations.
+void NyDatabase(const QString& sti)
+{
+    CDbSession s;
+    s.Create(sti);
+    SikrAlleTabeller(s);
+    CDbTransaktion t(s);
+    for (int i = 1; i <= 500; ++i)
+        s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, ?, 1, 1, 1, ?, '', 0)"),
+                 {i % 7, QDate(2026, 1, 1).addDays(i)});
+    t.Commit();
+}
+
+QByteArray Indhold(const QString& sti)
+{
+    QFile f(sti);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
 
 // A copy made while the database is open, the data changed, the copy put back: the data as
 // they were, and the changed data kept as a copy first.
@@ -108,6 +138,157 @@ void TstSikkerhedskopi::tjek()
     const QStringList fund = Tjek(s);
     QCOMPARE(fund.size(), 3);   // no case 77, no invoice 9, no registration 2
     QVERIFY(fund[0].startsWith(u"1 registreringer hører til en sag"));
+}
+
+// A copy is never laid over the database's own files, a folder or a device.
+void TstSikkerhedskopi::kopiIkkeIDatabasensFiler()
+{
+    QTemporaryDir mappe;
+    const QString db = mappe.filePath(QStringLiteral("pelvaro.db"));
+    NyDatabase(db);
+    CDbSession s;
+    s.Open(db);
+    for (const QString& til : QStringList{db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"), mappe.path(),
+                                          QStringLiteral("/dev/null"), mappe.filePath(QStringLiteral("./pelvaro.db"))}) {
+        QString fejl;
+        QVERIFY2(!Kopier(s, til, &fejl), qPrintable(til));
+        QVERIFY(!fejl.isEmpty());
+    }
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 500);
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/null")).isFile());
+    QVERIFY(Kontroller(db).isEmpty());
+}
+
+// The copy made before all data are deleted stays through any number of rotations.
+void TstSikkerhedskopi::kopiFoerSletningRoteresIkke()
+{
+    QTemporaryDir mappe;
+    const QString db = mappe.filePath(QStringLiteral("pelvaro.db"));
+    NyDatabase(db);
+    CDbSession s;
+    s.Open(db);
+    QVERIFY(LavKopiFoerSletning(s, mappe.path()));
+    QVERIFY(SletAlleData(s));
+    const QDateTime nu = QDateTime::currentDateTime();
+    for (int d = 0; d < 40; ++d)
+        QVERIFY(LavKopi(s, mappe.path(), nu.addDays(d)));
+    const QList<CKopi> kopier = Kopier(mappe.path());
+    const auto foer = std::find_if(kopier.cbegin(), kopier.cend(), [](const CKopi& k) { return k.foerSletning; });
+    QVERIFY(foer != kopier.cend());
+    CDbSession gammel;
+    gammel.Open(foer->sti);
+    QCOMPARE(Antal(gammel, QStringLiteral("select count(*) from Sager")), 500);
+}
+
+void TstSikkerhedskopi::kontrolLaeserKunOgFinderSkader_data()
+{
+    QTest::addColumn<QString>("skade");
+    QTest::addColumn<bool>("godkendt");
+    QTest::newRow("sund") << "" << true;
+    QTest::newRow("tom fil") << "tom" << false;
+    QTest::newRow("indeks passer ikke til tabellen") << "indeks" << false;
+    QTest::newRow("Sager mangler et felt") << "felt" << false;
+    QTest::newRow("en tabel mangler") << "tabel" << false;
+}
+
+// A copy is checked whole and against the tables and columns of its version, and it is only
+// read: not one byte of it changes, whether it is put back or refused.
+void TstSikkerhedskopi::kontrolLaeserKunOgFinderSkader()
+{
+    QFETCH(QString, skade);
+    QFETCH(bool, godkendt);
+    QTemporaryDir mappe;
+    const QString db = mappe.filePath(QStringLiteral("pelvaro.db"));
+    const QString kopi = mappe.filePath(QStringLiteral("kopi.db"));
+    NyDatabase(db);
+    if (skade == u"tom") {
+        QFile f(kopi);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        CDbSession s;
+        s.Open(db);
+        QVERIFY(Kopier(s, kopi));
+        s.Close();
+        s.Open(kopi);
+        if (skade == u"indeks") {
+            // Two indexes of one table exchange their pages: every page sound, their rows wrong.
+            qint64 a = Antal(s, QStringLiteral("select rootpage from sqlite_master where name = 'Sager_ansatnr_tid'"));
+            qint64 b = Antal(s, QStringLiteral("select rootpage from sqlite_master where name = 'Sager_tid_ansatnr'"));
+            s.Udfoer(QStringLiteral("pragma writable_schema = on"));
+            s.Udfoer(QStringLiteral("update sqlite_master set rootpage = case name when 'Sager_ansatnr_tid' then ? else ? end "
+                                    "where name in ('Sager_ansatnr_tid', 'Sager_tid_ansatnr')"),
+                     {b, a});
+        } else if (skade == u"felt") {
+            s.Udfoer(QStringLiteral("alter table Sager drop column txt"));
+        } else if (skade == u"tabel") {
+            s.Udfoer(QStringLiteral("drop table Periode"));
+        }
+        s.Udfoer(QStringLiteral("pragma journal_mode = delete"));
+        s.Close();
+    }
+    const QByteArray foer = Indhold(kopi);
+    QVERIFY(QFile::setPermissions(kopi, QFileDevice::ReadOwner));
+    if (skade == u"indeks") {
+        // The quick check alone passes it.
+        CDbSession s;
+        s.AabnLaesning(kopi);
+        CDbSaetning q = s.Forbered(QStringLiteral("pragma quick_check"));
+        QVERIFY(q.Step());
+        QCOMPARE(q.Tekst(0), QStringLiteral("ok"));
+    }
+    QCOMPARE(Kontroller(kopi).isEmpty(), godkendt);
+    QString fejl;
+    QCOMPARE(Gendan(mappe.path(), kopi, &fejl), godkendt);
+    QCOMPARE(Indhold(kopi), foer);
+    QCOMPARE(QFileInfo(kopi).size(), foer.size());
+    CDbSession efter;
+    efter.Open(db);
+    QCOMPARE(Antal(efter, QStringLiteral("select count(*) from Sager")), 500);
+}
+
+// A database too damaged to be copied as one is kept as it is, and the copy put back.
+void TstSikkerhedskopi::gendanOverBeskadigetDatabase()
+{
+    QTemporaryDir mappe;
+    const QString db = mappe.filePath(QStringLiteral("pelvaro.db"));
+    const QString kopi = mappe.filePath(QStringLiteral("kopi.db"));
+    NyDatabase(kopi);
+    QVERIFY(LavBeskadigetDatabase(db));
+    const QByteArray beskadiget = Indhold(db);
+    QString fejl;
+    QVERIFY2(Gendan(mappe.path(), kopi, &fejl), qPrintable(fejl));
+    const QList<CKopi> kopier = Kopier(mappe.path());
+    QCOMPARE(kopier.size(), 1);
+    QVERIFY(kopier[0].foerGendannelse);
+    QCOMPARE(Indhold(kopier[0].sti), beskadiget);
+    CDbSession s;
+    s.Open(db);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 500);
+}
+
+// What stopped copies and restores leave is removed; the copies themselves stay.
+void TstSikkerhedskopi::resterFjernes()
+{
+    QTemporaryDir mappe;
+    const QString db = mappe.filePath(QStringLiteral("pelvaro.db"));
+    NyDatabase(db);
+    {
+        CDbSession s;
+        s.Open(db);
+        QVERIFY(LavKopi(s, mappe.path(), QDateTime::currentDateTime()));
+    }
+    const QString kopi = Kopier(mappe.path()).value(0).sti;
+    const QStringList rester{kopi + QStringLiteral(".ny"), kopi + QStringLiteral(".ny-journal"), kopi + QStringLiteral(".Ab12Cd"),
+                             db + QStringLiteral(".gendannes"), db + QStringLiteral(".gendannes.Xy34Zw")};
+    for (const QString& r : rester) {
+        QFile f(r);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("rest") == 4);
+    }
+    FjernRester(mappe.path());
+    for (const QString& r : rester)
+        QVERIFY2(!QFile::exists(r), qPrintable(r));
+    QVERIFY(QFile::exists(kopi));
+    QVERIFY(QFile::exists(db));
 }
 
 QTEST_GUILESS_MAIN(TstSikkerhedskopi)

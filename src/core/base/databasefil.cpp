@@ -104,6 +104,46 @@ void OpgraderSkema(CDbSession& session)
     }
 }
 
+namespace {
+
+template <class... Tabeller>
+QString Mangler(CDbSession& session)
+{
+    QString mangler;
+    const auto tjek = [&](const CTabelBeskrivelse& b) {
+        if (!mangler.isEmpty())
+            return;
+        const QString tabel = QString::fromLatin1(b.navn);
+        const QStringList har = session.Kolonner(tabel);
+        if (har.isEmpty()) {
+            mangler = QStringLiteral("Tabellen %1 mangler.").arg(tabel);
+            return;
+        }
+        for (const CFeltBeskrivelse& f : b.felter)
+            if (!har.contains(QString::fromLatin1(f.navn))) {
+                mangler = QStringLiteral("Tabellen %1 mangler feltet %2.").arg(tabel, QString::fromLatin1(f.navn));
+                return;
+            }
+    };
+    (tjek(Tabeller::Beskrivelse()), ...);
+    return mangler;
+}
+
+} // namespace
+
+QString SkemaMangler(CDbSession& session)
+{
+    if (session.Version() == 0) {
+        for (const char* tabel : {"Sager", "Faktura"})
+            if (!session.TabelFindes(QString::fromLatin1(tabel)))
+                return QStringLiteral("Tabellen %1 mangler.").arg(QString::fromLatin1(tabel));
+        return {};
+    }
+    // Since version 1 every table has had every column.
+    return Mangler<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CFaktTabel, CSrcTabel, CHovedTabel, CUnderTabel,
+                   CPeriodeTabel, CFaktLinieTabel>(session);
+}
+
 void SikrEgenForretning(CDbSession& session)
 {
     CKundeTabel kunder(session);

@@ -14,6 +14,10 @@ void OpgraderSkema(CDbSession& session);
 // used, and puts back the business's own customer (number 0).
 void SikrAlleTabeller(CDbSession& session);
 
+// What the open file lacks of the tables and columns its schema version has, in Danish; empty
+// when nothing. A file from before the versions needs only the registrations and invoices.
+QString SkemaMangler(CDbSession& session);
+
 // Puts the customer "Egen forretning" with number 0 back when it is missing.
 void SikrEgenForretning(CDbSession& session);
 

@@ -292,8 +292,10 @@ void CDbSession::Aabn(const QString& sti, int flag)
             }
         }
         sqlite3_create_collation_v2(db->getHandle(), "DANSK", SQLITE_UTF8, nullptr, DanskSammenligning, nullptr);
-        db->exec("PRAGMA journal_mode=WAL");
-        db->exec("PRAGMA synchronous=FULL");
+        if ((flag & SQLite::OPEN_READONLY) == 0) {
+            db->exec("PRAGMA journal_mode=WAL");
+            db->exec("PRAGMA synchronous=FULL");
+        }
         db->exec("PRAGMA temp_store=MEMORY");
         m_db = std::move(db);
         m_sti = sti;
@@ -310,6 +312,16 @@ void CDbSession::Open(const QString& sti, bool, const QString&)
     if (!info.isFile())
         throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("%1 er en mappe, ikke en databasefil.").arg(sti));
     Aabn(sti, SQLite::OPEN_READWRITE);
+}
+
+void CDbSession::AabnLaesning(const QString& sti)
+{
+    const QFileInfo info(sti);
+    if (!info.exists())
+        throw CDbFejl(CDbFejl::Art::FilMangler, QStringLiteral("Databasen %1 findes ikke.").arg(sti));
+    if (!info.isFile())
+        throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("%1 er en mappe, ikke en databasefil.").arg(sti));
+    Aabn(sti, SQLite::OPEN_READONLY);
 }
 
 void CDbSession::Create(const QString& sti)

@@ -112,6 +112,8 @@ public:
     // Opens an existing database file; throws CDbFejl (FilMangler when it does not exist).
     // There is one user and no password; the parameters are kept for the callers' sake.
     void Open(const QString& sti, bool eksklusiv = false, const QString& password = {});
+    // Opens a file for reading only, never writing to it (a copy being checked); throws CDbFejl.
+    void AabnLaesning(const QString& sti);
     // Creates a new database file and leaves it open; throws CDbFejl.
     void Create(const QString& sti);
     void Close();

@@ -25,6 +25,8 @@ QString Grund(int fejlnr)
         return QStringLiteral("Der er ikke adgang til at skrive der.");
     case ENOENT:
         return QStringLiteral("Mappen findes ikke.");
+    case EFBIG:
+        return QStringLiteral("Filen bliver større, end der må skrives.");
     default:
         return QString::fromLocal8Bit(std::strerror(fejlnr));
     }

@@ -2,6 +2,7 @@
 
 #include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
+#include "core/base/sikkerfil.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,16 +21,70 @@ const QString praefiks = QStringLiteral("pelvaro-");
 const QString tidsformat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
 
 const QString foerGendannelse = QStringLiteral("-foer-gendannelse");
+const QString foerSletning = QStringLiteral("-foer-sletning");
 
-QString Filnavn(const QDateTime& tid, bool foer = false)
+QString Filnavn(const QDateTime& tid, const QString& tillaeg = {})
 {
-    return praefiks + tid.toString(tidsformat) + (foer ? foerGendannelse : QString()) + QStringLiteral(".db");
+    return praefiks + tid.toString(tidsformat) + tillaeg + QStringLiteral(".db");
+}
+
+QString Kanonisk(const QString& sti)
+{
+    const QFileInfo info(sti);
+    return info.exists() ? info.canonicalFilePath() : QFileInfo(info.absolutePath()).canonicalFilePath() + u'/' + info.fileName();
+}
+
+// A plain copy of a file, written beside the target and moved into place when complete.
+bool KopierFil(const QString& fra, const QString& til, QString* fejl)
+{
+    QFile ind(fra);
+    if (!ind.open(QIODevice::ReadOnly)) {
+        *fejl = QStringLiteral("Filen %1 kunne ikke læses.").arg(QDir::toNativeSeparators(fra));
+        return false;
+    }
+    CSikkerFil ud(til);
+    if (!ud.open(QIODevice::WriteOnly)) {
+        *fejl = ud.Fejl();
+        return false;
+    }
+    QByteArray blok(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = ind.read(blok.data(), blok.size());
+        if (n < 0) {
+            *fejl = QStringLiteral("Filen %1 kunne ikke læses.").arg(QDir::toNativeSeparators(fra));
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (ud.write(blok.constData(), n) != n) {
+            *fejl = ud.Fejl();
+            return false;
+        }
+    }
+    if (!ud.Gem()) {
+        *fejl = ud.Fejl();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 bool Kopier(CDbSession& session, const QString& til, QString* fejl)
 {
+    const QString db = Kanonisk(session.Sti());
+    const QString maal = Kanonisk(til);
+    for (const char* tillaeg : {"", "-wal", "-shm", "-journal"})
+        if (maal == db + QString::fromLatin1(tillaeg)) {
+            if (fejl)
+                *fejl = QStringLiteral("Kopien kan ikke lægges i databasens egne filer (%1).").arg(QDir::toNativeSeparators(til));
+            return false;
+        }
+    if (const QString afvist = CSikkerFil::Afvis(til); !afvist.isEmpty()) {
+        if (fejl)
+            *fejl = afvist;
+        return false;
+    }
     // Written beside the target under another name, and renamed when complete.
     const QString midlertidig = til + QStringLiteral(".ny");
     QFile::remove(midlertidig);
@@ -61,8 +116,8 @@ QList<CKopi> Kopier(const QString& dataMappe)
         const QString rest = f.completeBaseName().mid(praefiks.size());
         const QDateTime tid = QDateTime::fromString(rest.left(tidsformat.size()), tidsformat);
         const QString tillaeg = rest.mid(tidsformat.size());
-        if (tid.isValid() && (tillaeg.isEmpty() || tillaeg == foerGendannelse))
-            ud << CKopi{f.absoluteFilePath(), tid, f.size(), !tillaeg.isEmpty()};
+        if (tid.isValid() && (tillaeg.isEmpty() || tillaeg == foerGendannelse || tillaeg == foerSletning))
+            ud << CKopi{f.absoluteFilePath(), tid, f.size(), tillaeg == foerGendannelse, tillaeg == foerSletning};
     }
     std::sort(ud.begin(), ud.end(), [](const CKopi& a, const CKopi& b) { return a.tid > b.tid; });
     return ud;
@@ -76,7 +131,7 @@ void Roter(const QString& dataMappe)
     QSet<QPair<int, int>> uger;
     QSet<QPair<int, int>> maaneder;
     for (const CKopi& k : alle) {   // newest first: the newest of each day, week and month
-        if (k.foerGendannelse) {
+        if (k.foerGendannelse || k.foerSletning) {
             behold.insert(k.sti);
             continue;
         }
@@ -114,6 +169,31 @@ bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid
     return true;
 }
 
+bool LavKopiFoerSletning(CDbSession& session, const QString& dataMappe, QString* fejl)
+{
+    if (!QDir().mkpath(Mappe(dataMappe))) {
+        if (fejl)
+            *fejl = QStringLiteral("Mappen %1 kunne ikke dannes.").arg(Mappe(dataMappe));
+        return false;
+    }
+    return Kopier(session, QDir(Mappe(dataMappe)).filePath(Filnavn(QDateTime::currentDateTime(), foerSletning)), fejl);
+}
+
+void FjernRester(const QString& dataMappe)
+{
+    QDir kopier(Mappe(dataMappe));
+    for (const QString& navn : kopier.entryList({QStringLiteral("*.ny"), QStringLiteral("*.ny-journal"), QStringLiteral("*.ny-wal"),
+                                                 QStringLiteral("*.db.??????")},
+                                                QDir::Files | QDir::Hidden))
+        kopier.remove(navn);
+    QDir data(dataMappe);
+    const QString db = QString::fromLatin1(DatabaseFilnavn);
+    for (const QString& navn : data.entryList({db + QStringLiteral(".gendannes*"), db + QStringLiteral(".??????"),
+                                               QStringLiteral("settings.dat.??????")},
+                                              QDir::Files | QDir::Hidden))
+        data.remove(navn);
+}
+
 bool KopiForGammel(const QString& dataMappe, const QDateTime& nu)
 {
     const QList<CKopi> k = Kopier(dataMappe);
@@ -126,15 +206,18 @@ QString Kontroller(const QString& fil)
         return QStringLiteral("Filen %1 findes ikke.").arg(fil);
     try {
         CDbSession s;
-        s.Open(fil);
-        CDbSaetning q = s.Forbered(QStringLiteral("pragma quick_check"));
+        s.AabnLaesning(fil);
+        // The whole check: a quick one passes a copy whose indexes no longer match their tables.
+        s.Udfoer(QStringLiteral("pragma mmap_size = 4294967296"));
+        s.Udfoer(QStringLiteral("pragma cache_size = -200000"));
+        CDbSaetning q = s.Forbered(QStringLiteral("pragma integrity_check(1)"));
         if (!q.Step() || q.Tekst(0) != u"ok")
             return QStringLiteral("Kopien er beskadiget.");
-        if (s.Version() > CDbSession::SkemaVersion)
-            return QStringLiteral("Kopien er fra en nyere udgave af programmet.");
-        if (!s.TabelFindes(QStringLiteral("Sager")) || !s.TabelFindes(QStringLiteral("Faktura")))
-            return QStringLiteral("Filen er ikke en kopi af programmets data.");
+        if (const QString mangler = SkemaMangler(s); !mangler.isEmpty())
+            return QStringLiteral("Filen er ikke en kopi af programmets data. %1").arg(mangler);
     } catch (const CDbFejl& f) {
+        if (f.kode() == CDbFejl::NyereVersionKode)
+            return QStringLiteral("Kopien er fra en nyere udgave af programmet.");
         return QStringLiteral("Filen kan ikke læses som en database: %1").arg(f.Beskrivelse());
     }
     return {};
@@ -142,6 +225,7 @@ QString Kontroller(const QString& fil)
 
 bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl)
 {
+    QString aarsag;
     const auto fejlet = [fejl](const QString& tekst) {
         if (fejl)
             *fejl = tekst;
@@ -154,19 +238,30 @@ bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl)
     // The copy beside the database first, so that nothing done below can change it.
     const QString ny = db + QStringLiteral(".gendannes");
     QFile::remove(ny);
-    if (!QFile::copy(kopi, ny))
-        return fejlet(QStringLiteral("Kopien kunne ikke læses."));
-    // The data as they are now.
+    if (!KopierFil(kopi, ny, &aarsag))
+        return fejlet(QStringLiteral("Kopien kunne ikke lægges ved siden af databasen. %1").arg(aarsag));
+    // The data as they are now: as a database when it can be read as one, otherwise the file
+    // as it is, so that a damaged database can be replaced too.
     if (QFileInfo::exists(db)) {
-        CDbSession nu;
-        QString aarsag;
-        try {
-            nu.Open(db);
-        } catch (const CDbFejl& f) {
-            aarsag = f.Beskrivelse();
+        const QString foer = QDir(Mappe(dataMappe)).filePath(Filnavn(QDateTime::currentDateTime(), foerGendannelse));
+        bool gemt = false;
+        if (QDir().mkpath(Mappe(dataMappe))) {
+            try {
+                CDbSession nu;
+                nu.Open(db);
+                gemt = Kopier(nu, foer, &aarsag);
+            } catch (const CDbFejl& f) {
+                aarsag = f.Beskrivelse();
+            }
+            if (!gemt) {
+                gemt = KopierFil(db, foer, &aarsag);
+                if (gemt && QFileInfo::exists(db + QStringLiteral("-wal")))
+                    gemt = KopierFil(db + QStringLiteral("-wal"), foer + QStringLiteral("-wal"), &aarsag);
+            }
+        } else {
+            aarsag = QStringLiteral("Mappen %1 kunne ikke dannes.").arg(Mappe(dataMappe));
         }
-        if (!aarsag.isEmpty() || !QDir().mkpath(Mappe(dataMappe))
-            || !Kopier(nu, QDir(Mappe(dataMappe)).filePath(Filnavn(QDateTime::currentDateTime(), true)), &aarsag)) {
+        if (!gemt) {
             QFile::remove(ny);
             return fejlet(QStringLiteral("De nuværende data kunne ikke kopieres først: %1").arg(aarsag));
         }

@@ -11,7 +11,8 @@ class CDbSession;
 // "backups" folder, checked, and put back.
 namespace CSikkerhedskopi {
 
-// A consistent copy of the open database in the file, which appears only when complete.
+// A consistent copy of the open database in the file, which appears only when complete. The
+// database's own files, a folder or a device are refused as the target.
 bool Kopier(CDbSession& session, const QString& til, QString* fejl = nullptr);
 
 struct CKopi {
@@ -19,6 +20,7 @@ struct CKopi {
     QDateTime tid;
     qint64 stoerrelse = 0;
     bool foerGendannelse = false;   // the data as they were before a restore: kept outside the rotation
+    bool foerSletning = false;      // the data as they were before all were deleted: kept outside too
 };
 QString Mappe(const QString& dataMappe);
 // The copies in the backups folder, newest first.
@@ -28,13 +30,20 @@ QList<CKopi> Kopier(const QString& dataMappe);
 void Roter(const QString& dataMappe);
 // A new copy in the backups folder, then the rotation.
 bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl = nullptr);
+// A copy kept outside the rotation, made before all data are deleted.
+bool LavKopiFoerSletning(CDbSession& session, const QString& dataMappe, QString* fejl = nullptr);
+// Removes what copies and restores that were stopped half-way left in the data directory.
+// Only while holding the data directory's lock.
+void FjernRester(const QString& dataMappe);
 // Whether the newest copy is older than a day (or there is none).
 bool KopiForGammel(const QString& dataMappe, const QDateTime& nu);
 
-// Why the file cannot be put back (not a database, damaged, from a newer program); empty when it can.
+// Why the file cannot be put back (not a database, damaged, from a newer program, tables or
+// columns missing); empty when it can. The file is only read.
 QString Kontroller(const QString& fil);
-// Puts the copy in place of the database file: the current file is copied to the backups
-// folder first, the copy is checked, and the file is replaced at once. The database must not be open.
+// Puts the copy in place of the database file: the copy is checked, the current file is copied
+// to the backups folder first (as it is, when it is too damaged to be copied as a database),
+// and the file is replaced at once. The copy itself is only read. The database must not be open.
 bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl);
 
 // The integrity check and the data's own consistency: what is wrong, empty when nothing is.

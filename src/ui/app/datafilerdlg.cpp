@@ -8,6 +8,7 @@
 #include "core/base/databasefil.h"
 #include "core/base/sikkerhedskopi.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
@@ -68,6 +69,14 @@ void CDatafilerDlg::SletAlt()
     for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Medarbejdere,
                                   CVinduesart::Kunder, CVinduesart::Priser, CVinduesart::Udskrifter})
         m_app.CloseView(art);
+    // The data as they were, outside the rotation: the copy at the end would otherwise push the
+    // day's work out.
+    m_app.VentPaaSikkerhedskopi();
+    QString fejl;
+    if (!CSikkerhedskopi::LavKopiFoerSletning(m_app.Session(), m_app.DataMappe(), &fejl)) {
+        VisBesked(QStringLiteral("Der kunne ikke tages en kopi af data, så intet er slettet.\n%1").arg(fejl), CBeskedIkon::Advarsel);
+        return;
+    }
     // The windows that stay open follow the announcement that everything changed.
     SletAlleData(m_app.Session());
 }
@@ -89,7 +98,9 @@ void CDatafilerDlg::GendanKopi()
         liste->addItem(QStringLiteral("%1    %2 MB%3")
                            .arg(k.tid.toString(QStringLiteral("dd-MM-yyyy  HH:mm")),
                                 QLocale(QLocale::Danish).toString(static_cast<double>(k.stoerrelse) / 1e6, 'f', 1),
-                                k.foerGendannelse ? QStringLiteral("    (før en gendannelse)") : QString()));
+                                k.foerGendannelse ? QStringLiteral("    (før en gendannelse)")
+                                : k.foerSletning  ? QStringLiteral("    (før sletning af alle data)")
+                                                  : QString()));
     liste->setCurrentRow(0);
     layout->addWidget(new QLabel(QStringLiteral("Vælg den kopi, databasen skal erstattes af. De nuværende data gemmes først som en kopi."), &valg));
     layout->addWidget(liste);
@@ -104,7 +115,11 @@ void CDatafilerDlg::GendanKopi()
         return;
     const CSikkerhedskopi::CKopi& k = kopier[liste->currentRow()];
     QString fejl;
-    if (m_app.Gendan(k.sti, &fejl))
+    // Checking the copy reads all of it: seconds on years of data.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool gendannet = m_app.Gendan(k.sti, &fejl);
+    QApplication::restoreOverrideCursor();
+    if (gendannet)
         VisBesked(QStringLiteral("Databasen er gendannet fra kopien af %1.").arg(k.tid.toString(QStringLiteral("dd-MM-yyyy HH:mm"))),
                   CBeskedIkon::Information);
     else

@@ -31,6 +31,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <map>
@@ -134,6 +135,7 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
 
     if (!TagLaas())
         return false;
+    CSikkerhedskopi::FjernRester(m_dataMappe);
     StartServer();
 
     LoadSettings(m_settings, m_dataMappe);
@@ -154,8 +156,12 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
     OpenView(CVinduesart::Tidsforbrug);
     m_mainFrame->VisFraSettings();
     StartIntegritetsKontrol();
-    if (CSikkerhedskopi::KopiForGammel(m_dataMappe, QDateTime::currentDateTime()))
-        StartSikkerhedskopi();
+    KopiHvisForGammel();
+    // A program left open for days still makes its daily copies.
+    m_kopiUr = new QTimer(this);
+    m_kopiUr->setInterval(15 * 60 * 1000);
+    connect(m_kopiUr, &QTimer::timeout, this, &CPelvaroApp::KopiHvisForGammel);
+    m_kopiUr->start();
     return true;
 }
 
@@ -164,6 +170,16 @@ void CPelvaroApp::Sikkerhedskopi()
     QString fejl;
     if (!CSikkerhedskopi::LavKopi(m_session, m_dataMappe, QDateTime::currentDateTime(), &fejl))
         VisKopiFejl(fejl);
+}
+
+void CPelvaroApp::KopiHvisForGammel()
+{
+    if (m_kopiTraad && !m_kopiTraad->isFinished())
+        return;
+    if (!m_session.IsOpen() || !CSikkerhedskopi::KopiForGammel(m_dataMappe, QDateTime::currentDateTime()))
+        return;
+    VentPaaSikkerhedskopi();
+    StartSikkerhedskopi();
 }
 
 void CPelvaroApp::StartSikkerhedskopi()
@@ -307,6 +323,8 @@ bool CPelvaroApp::TagLaas()
 
 void CPelvaroApp::ExitInstance()
 {
+    if (m_kopiUr)
+        m_kopiUr->stop();
     StopIntegritetsKontrol();
     VentPaaSikkerhedskopi();
     // A copy of the data as they are left, when the program ran.

@@ -23,6 +23,7 @@ class CMainFrame;
 class QLocalServer;
 class QLockFile;
 class QThread;
+class QTimer;
 class QSocketNotifier;
 class QWidget;
 
@@ -47,6 +48,9 @@ public:
     bool Gendan(const QString& kopi, QString* fejl);
     // Waits until the copy that the start made behind the window is done.
     void VentPaaSikkerhedskopi();
+    // Starts the day's copy behind the windows when the newest is older than a day and no copy
+    // is being made; the program checks this every quarter of an hour while it runs.
+    void KopiHvisForGammel();
 
     QString DataMappe() const { return m_dataMappe; }
     QString DatabaseSti() const;
@@ -118,6 +122,7 @@ private:
     void StartSikkerhedskopi();
     void VisKopiFejl(const QString& fejl);
     QThread* m_kopiTraad = nullptr;
+    QTimer* m_kopiUr = nullptr;
     QString m_kopiFejl;   // written by the copy's thread until it has finished; empty when it succeeded
     bool m_kopiFejlVist = false;
     QLocalServer* m_server = nullptr;
