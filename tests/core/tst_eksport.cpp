@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <csignal>
@@ -30,6 +31,7 @@ private slots:
     void skrivning();
     void skrivFejl_data();
     void skrivFejl();
+    void linieskiftBliverBlanke();
 
 private:
     CTestDatabase* m_db = nullptr;
@@ -232,6 +234,8 @@ void TstEksport::skrivFejl_data()
     QTest::newRow("skrivebeskyttet tilføj") << "beskyttet" << true;
     QTest::newRow("fuld disk") << "fuld" << false;
     QTest::newRow("fuld disk tilføj") << "fuld" << true;
+    QTest::newRow("enhed") << "enhed" << false;
+    QTest::newRow("enhed tilføj") << "enhed" << true;
 }
 
 // A file that cannot be written completely is left as it was, and nothing new is left in
@@ -252,6 +256,8 @@ void TstEksport::skrivFejl()
         QVERIFY(QDir(mappe.path()).mkdir(QStringLiteral("undermappe")));
     } else if (art == u"ukendt") {
         sti = mappe.filePath(QStringLiteral("findes/ikke.txt"));
+    } else if (art == u"enhed") {
+        sti = QStringLiteral("/dev/full");
     } else if (art == u"beskyttet") {
         if (geteuid() == 0)
             QSKIP("root may write a read-only file");
@@ -276,7 +282,22 @@ void TstEksport::skrivFejl()
     }
     QVERIFY(!ok);
     QCOMPARE(LaesFil(fil), gammelt);
+    // A device is refused, never replaced by a file.
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
     QCOMPARE(QDir(mappe.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), foer);
+}
+
+// A line break inside a value would split the invoice line's record in two: it becomes a blank.
+void TstEksport::linieskiftBliverBlanke()
+{
+    CFaktLinieTabel linier(*m_s);
+    CFaktLiniePost l{m_c, 1, QStringLiteral("To\r\nlinier\nog\rmere"), QStringLiteral("1\n2"), 10, true};
+    linier.Write(l, true);
+    const CEksport::CIndhold ud = CEksport::Indhold(*m_s, Layout(false, true, 0), {m_c});
+    QVERIFY2(ud.fejl.isEmpty(), qPrintable(ud.fejl));
+    QCOMPARE(ud.bytes.count('\n'), 1);
+    QCOMPARE(ud.bytes.count('\r'), 1);
+    QVERIFY(ud.bytes.startsWith("1003;7;01. maj 2026;To linier og mere;"));
 }
 
 QTEST_GUILESS_MAIN(TstEksport)

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray Dw(quint32 v)
@@ -222,6 +225,22 @@ void TstSettings::gemErstatterHeleFilen()
     QCOMPARE(f.readAll(), SettingsBytes(s));
     QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.dat")});
 
+    // A full disk: saving fails and the old file stays whole
+    const QByteArray gammel = SettingsBytes(s);
+    s.m_strBetaling = QString(100000, u'y');
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit foer{};
+    getrlimit(RLIMIT_FSIZE, &foer);
+    rlimit graense = foer;
+    graense.rlim_cur = 4096;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &graense) == 0);
+    const bool gemt = SaveSettings(s, mappe.path());
+    setrlimit(RLIMIT_FSIZE, &foer);
+    QVERIFY(!gemt);
+    f.close();
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), gammel);
+    QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.dat")});
 }
 
 void TstSettings::tegnsaet()

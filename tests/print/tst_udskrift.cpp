@@ -65,6 +65,7 @@ private slots:
     void fakturaSomPdf();
     void fakturaOverFlereSider();
     void fakturaliste();
+    void fakturaMedOereBroeker();
     void umuligeIndstillinger();
 
 private:
@@ -358,6 +359,31 @@ void TstUdskrift::fakturaliste()
     QVERIFY(t.indexOf(QStringLiteral("Faktura nr. 17    Dato: 5/3-26    Kunde: 5 Jensen & Søn ApS")) > 1);
     QCOMPARE(t.value(2), QStringLiteral("  + moms"));
     QCOMPARE(t.value(3), QStringLiteral("25% af 0,00"));
+}
+
+// An old invoice whose lines hold fractions of an øre: each line prints rounded, VAT is that of
+// the printed sum, and "Ialt" is the sum of the printed figures; the list shows the same.
+void TstUdskrift::fakturaMedOereBroeker()
+{
+    CTestDatabase db;
+    const qint32 id = CFakturering::OpretFaktura(db.session, QStringLiteral("7"), 5, QDate(2026, 3, 5)).value_or(-1);
+    for (int i = 0; i < 2; ++i) {
+        CFaktLiniePost l{0, 0, QStringLiteral("Rådgivning"), QStringLiteral("0,75 timer á 437,50"), 328.125, true};
+        CFakturering::TilfoejLinie(db.session, id, l);
+    }
+    CSideEnhed e;
+    CUdskrift u(&e.pdf, m_settings, false);
+    UdskrivFaktura(u, m_settings, db.session, id);
+    const QStringList t = Tekster(u.Sider()[0]);
+    QCOMPARE(t.count(QStringLiteral("328,13")), 2);
+    for (const char* tal : {"25% af kr. 656,26", "164,07", "820,33"})
+        QVERIFY2(t.contains(QString::fromUtf8(tal)), tal);
+    CSideEnhed e2;
+    CUdskrift liste(&e2.pdf, m_settings, false);
+    UdskrivFakturaliste(liste, db.session, {id}, QDate(2026, 12, 15));
+    const QStringList l = Tekster(liste.Sider()[0]);
+    for (const char* tal : {"25% af 656,26", "164,07", "820,33"})
+        QVERIFY2(l.contains(QString::fromUtf8(tal)), tal);
 }
 
 // Margins larger than the page, a font size out of range and a face that does not exist:

@@ -230,6 +230,21 @@ void TstFaktureringsvinduer::linierRedigeres()
     QCOMPARE(linier->topLevelItemCount(), 0);
     QVERIFY(!tekst->isEnabled());
     QCOMPARE(Felt<QLineEdit>(editor, 1109)->text(), QStringLiteral("0,00"));
+
+    // A calculation to fractions of an øre gives and stores whole øre
+    for (int i = 0; i < 2; ++i) {
+        Klik(editor, 1102);
+        auto* udregning = Felt<QLineEdit>(editor, 1098);
+        udregning->setFocus();
+        udregning->setText(QStringLiteral("0,75 timer á 437,50"));
+        QTest::keyClick(udregning, Qt::Key_Tab);
+        QCOMPARE(Felt<QLineEdit>(editor, 1099)->text(), QStringLiteral("328,13"));
+    }
+    QCOMPARE(Felt<QLineEdit>(editor, 1109)->text(), QStringLiteral("656,26"));
+    Klik(editor, 1090);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Faktura));
+    QCOMPARE(Tal(QStringLiteral("select count(*) from dest where ialt = 328.13")), 2);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where ialt = 656.26")), 1);
 }
 
 // A customer chosen and nothing selected: an empty invoice, gone again when closed without lines.
