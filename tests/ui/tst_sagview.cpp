@@ -45,6 +45,7 @@ private slots:
     void listenFoelgerAendringerAndetSteds();
     void sletAlleDataTomListerne();
     void oversigten();
+    void datoSkrevetFraEnhverUgedag();
 
 private:
     template <class T>
@@ -450,6 +451,48 @@ void TstSagView::oversigten()
     QCOMPARE(model->index(1199, 0).data().toString(), QStringLiteral("1/1-2020"));
     QTest::mouseClick(oversigt->findChild<QPushButton*>(QStringLiteral("id1217")), Qt::LeftButton);
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Oversigt));
+}
+
+// A day typed into the date gives that day whatever the weekday's name did to the text, from
+// every weekday; a month and a year likewise.
+void TstSagView::datoSkrevetFraEnhverUgedag()
+{
+    Start();
+    auto* dato = Felt<QDateEdit>(1001);
+    QStringList forkerte;
+    for (int start = 7; start <= 13; ++start)   // Monday 7 to Sunday 13 December 2026
+        for (int dag = 1; dag <= 31; ++dag) {
+            dato->setDate(QDate(2026, 12, start));
+            dato->setFocus();
+            dato->setCurrentSection(QDateTimeEdit::DaySection);
+            QTest::keyClicks(dato, QString::number(dag));
+            if (dato->date() != QDate(2026, 12, dag))
+                forkerte << QStringLiteral("%1 fra den %2: %3").arg(dag).arg(start).arg(dato->date().toString(Qt::ISODate));
+        }
+    QVERIFY2(forkerte.isEmpty(), qPrintable(forkerte.join(u", ")));
+    dato->setDate(QDate(2026, 12, 9));
+    dato->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(dato, QStringLiteral("2"));
+    QCOMPARE(dato->date(), QDate(2026, 2, 9));
+    QTest::keyClicks(dato, QStringLiteral("11"));   // "21" is no month: the 1 starts again, then 11
+    QCOMPARE(dato->date(), QDate(2026, 11, 9));
+    dato->setCurrentSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(dato, QStringLiteral("2025"));
+    QCOMPARE(dato->date(), QDate(2025, 11, 9));
+    // The 31st into a month of 30 days, from the day: the 30th
+    dato->setDate(QDate(2026, 1, 31));
+    dato->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(dato, QStringLiteral("4"));
+    QCOMPARE(dato->date(), QDate(2026, 4, 30));
+
+    // Saved as typed
+    dato->setDate(QDate(2026, 12, 16));
+    dato->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(dato, QStringLiteral("13"));
+    Skriv(1009, QStringLiteral("ADM LØN 2026"));
+    Skriv(1005, QStringLiteral("2"));
+    QTest::keyClick(Felt<QLineEdit>(1004), Qt::Key_Return);
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sager where tid = '2026-12-13'")), 1);
 }
 
 QTEST_MAIN(TstSagView)

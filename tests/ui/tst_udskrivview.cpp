@@ -101,6 +101,12 @@ void TstUdskrivView::niveauer()
     QVERIFY(!Felt<QDateEdit>(v, 1182)->isEnabled());
     Felt<QCheckBox>(v, 1181)->setChecked(true);
     QVERIFY(Felt<QDateEdit>(v, 1182)->isEnabled() && Felt<QDateEdit>(v, 1183)->isEnabled());
+    // A date is typed straight in, from the first key after the field got the focus
+    auto* fra = Felt<QDateEdit>(v, 1182);
+    fra->setDate(QDate(2026, 12, 16));
+    fra->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(fra, QStringLiteral("03"));
+    QCOMPARE(fra->date(), QDate(2026, 12, 3));
 }
 
 // Choices in the list survive showing another level's items, and reach the report.

@@ -1,5 +1,6 @@
 #include "ui/invoicing/faktview.h"
 
+#include "ui/app/datofelt.h"
 #include "ui/app/ikoner.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/mainframe.h"
@@ -80,7 +81,7 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     m_ialt->setAlignment(Qt::AlignRight);
     m_ialt->setReadOnly(true);
     m_nummer = Nummereret(new QLineEdit(this), 1100);
-    m_dato = Nummereret(new QDateEdit(this), 1101);
+    m_dato = Nummereret(new CDatoFelt(this), 1101);
     m_dato->setCalendarPopup(true);
     m_dato->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     m_punkter = Nummereret(NyListe(this, {QStringLiteral("Periode"), QStringLiteral("Tekst"), QStringLiteral("Sag"),

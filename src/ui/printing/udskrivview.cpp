@@ -1,5 +1,6 @@
 #include "ui/printing/udskrivview.h"
 
+#include "ui/app/datofelt.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/linieliste.h"
 #include "ui/app/mainframe.h"
@@ -91,8 +92,8 @@ CUdskrivView::CUdskrivView(CPelvaroApp& app, QWidget* parent) : CFormView(CVindu
     m_faktureret = Nummereret(new QCheckBox(QStringLiteral("Udskriv faktureret beløb"), this), 1184);
     m_kommentarer = Nummereret(new QCheckBox(QStringLiteral("&Medtag kommentarer"), this), 1197);
     m_interval = Nummereret(new QCheckBox(QStringLiteral("Medtag kun data indenfor tidsinterval"), this), 1181);
-    m_fra = Nummereret(new QDateEdit(QDate::currentDate(), this), 1182);
-    m_til = Nummereret(new QDateEdit(QDate::currentDate(), this), 1183);
+    m_fra = Nummereret(new CDatoFelt(QDate::currentDate(), this), 1182);
+    m_til = Nummereret(new CDatoFelt(QDate::currentDate(), this), 1183);
     for (QDateEdit* d : {m_fra, m_til}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));

@@ -2,6 +2,7 @@
 
 #include "ui/registration/sagview.h"
 
+#include "ui/app/datofelt.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/pelvaroapp.h"
 
@@ -24,7 +25,7 @@ void CSagView::Opbyg()
     m_kunde = Nummereret(new QComboBox(this), 1003);
     m_timer = Nummereret(new QLineEdit(this), 1005);
     m_pris = Nummereret(new QLineEdit(this), 1004);
-    m_dato = Nummereret(new QDateEdit(this), 1001);
+    m_dato = Nummereret(new CDatoFelt(this), 1001);
     m_kommentar = Nummereret(new QPlainTextEdit(this), 1008);
     m_egen = Nummereret(new QComboBox(this), 1006);
     m_hoved = Nummereret(new QComboBox(this), 1011);
