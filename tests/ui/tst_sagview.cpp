@@ -46,6 +46,7 @@ private slots:
     void sletAlleDataTomListerne();
     void oversigten();
     void datoSkrevetFraEnhverUgedag();
+    void listenBevarerValgetVedGenindlaesning();
 
 private:
     template <class T>
@@ -493,6 +494,37 @@ void TstSagView::datoSkrevetFraEnhverUgedag()
     Skriv(1005, QStringLiteral("2"));
     QTest::keyClick(Felt<QLineEdit>(1004), Qt::Key_Return);
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sager where tid = '2026-12-13'")), 1);
+}
+
+// Invoicing elsewhere refills the list: the registration shown stays chosen and the form stays
+// a correction, so one Enter does not store the same hours again.
+void TstSagView::listenBevarerValgetVedGenindlaesning()
+{
+    Start();
+    Skriv(1009, QStringLiteral("ADM"));
+    Skriv(1005, QStringLiteral("3"));
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    CDbSession& s = m_app->Session();
+    auto* liste = Felt<QListWidget>(1007);
+    QCOMPARE(liste->currentRow(), 0);
+    QVERIFY(!Felt<QPushButton>(1208)->isEnabled());
+
+    s.Udfoer(QStringLiteral("update Sager set faktur = 1"));
+    s.Meddel(CDataArt::Registreringer);
+    liste->item(0)->setText(QStringLiteral("før genindlæsning"));
+    QTRY_VERIFY(liste->item(0)->text() != u"før genindlæsning");   // the list was filled again
+    QCOMPARE(liste->currentRow(), 0);
+    QVERIFY(liste->item(0)->isSelected());
+    QVERIFY(Felt<QPushButton>(1210)->isEnabled());   // deleting goes with the choice
+    QVERIFY(!Felt<QPushButton>(1208)->isEnabled());
+    QTest::keyClick(Felt<QLineEdit>(1004), Qt::Key_Return);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
+
+    // A registration deleted elsewhere leaves the form a new registration
+    s.Udfoer(QStringLiteral("delete from Sager"));
+    s.Meddel(CDataArt::Registreringer);
+    QTRY_COMPARE(liste->count(), 0);
+    QCOMPARE(Felt<QPushButton>(1208)->text(), QStringLiteral("&Gem registrering >>"));
 }
 
 QTEST_MAIN(TstSagView)

@@ -231,6 +231,9 @@ void CSagView::FokusPaaSoegefelt()
 void CSagView::VisGemteRegistreringer()
 {
     const qint32 e = ValgtAnsatnr();
+    // The registration being corrected stays chosen through a refill, and the form with it.
+    const int valgt = ValgtLinie();
+    const qint32 valgtId = valgt >= 0 && valgt < m_regIds.size() ? m_regIds[valgt] : -1;
     {
         const QSignalBlocker blok(m_liste);
         m_liste->clear();
@@ -252,7 +255,13 @@ void CSagView::VisGemteRegistreringer()
             m_regIds << l.id;
         }
     }
-    m_slet->setEnabled(false);
+    const int igen = valgtId == -1 ? -1 : static_cast<int>(m_regIds.indexOf(valgtId));
+    if (igen >= 0) {
+        const QSignalBlocker blok(m_liste);
+        m_liste->setCurrentRow(igen);
+        m_liste->item(igen)->setSelected(true);
+    }
+    m_slet->setEnabled(igen >= 0);
     OpdaterGemKnap();
 }
 
