@@ -23,6 +23,7 @@ private slots:
     void udenPeriode();
     void fravalg();
     void csv();
+    void danskOrden();
 
 private:
     CResultat Lav(QList<int> arter, bool faktureret = false, bool kommentarer = false);
@@ -226,6 +227,27 @@ void TstRapport::csv()
                                  "0;uden registreringer;7 Syv;;;300,00\r\n"
                                  "0;ialt;Ialt;8,5;3350,00;850,00\r\n";
     QCOMPARE(Csv(Lav({Kunder, Medarbejdere}, true)), forventet);
+}
+
+// The choice lists and the employee level in Danish order: case aside, Æ, Ø, Å last.
+void TstRapport::danskOrden()
+{
+    m_s->Udfoer(QStringLiteral("delete from Medarbejdere"));
+    m_s->Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (1, 'Zink'), (2, 'Åse'), (3, 'anne'), (4, 'Øster'), (5, 'Ærø'), (6, 'Bo')"));
+    m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                               "(1, 3, 1, 1, 1, '2026-01-05', '', 0), (1, 4, 1, 1, 1, '2026-01-05', '', 0),"
+                               "(1, 5, 1, 1, 1, '2026-01-05', '', 0), (1, 6, 1, 1, 1, '2026-01-05', '', 0)"));
+    QStringList navne;
+    for (const CValg& v : CValgLister::Laes(*m_s).medarbejdere)
+        navne << v.tekst;
+    const QStringList forventet{QStringLiteral("anne"), QStringLiteral("Bo"), QStringLiteral("Zink"), QStringLiteral("Ærø"),
+                                QStringLiteral("Øster"), QStringLiteral("Åse")};
+    QCOMPARE(navne, forventet);
+    QStringList niveau;
+    for (const CLinie& l : Lav({Medarbejdere}).linier)
+        if (l.art == CA::Sum)
+            niveau << l.tekst;
+    QCOMPARE(niveau, forventet);
 }
 
 QTEST_GUILESS_MAIN(TstRapport)

@@ -174,7 +174,7 @@ QString CGenerator::Hovedsql() const
         case Perioder: orden << QStringLiteral("i.periodeID"); break;
         case Kunder: orden << QStringLiteral("k.nr"); break;
         // The number after the name, so that two employees of one name are two groups.
-        case Medarbejdere: orden << QStringLiteral("m.navn, m.nr"); break;
+        case Medarbejdere: orden << CDbSession::Dansk(QStringLiteral("m.navn")) + QStringLiteral(", m.nr"); break;
         // The customer after the case's texts: its independent cases are one group.
         case AlleSager: orden << QStringLiteral("i.hovedID, i.egetSagsnr, i.egenTxt, i.kundenr"); break;
         case SelvstaendigeSager: orden << QStringLiteral("i.egetSagsnr, i.egenTxt, i.kundenr"); break;
@@ -529,14 +529,14 @@ QList<int> Tilbud(const QList<int>& brugte)
 CValgLister CValgLister::Laes(CDbSession& session)
 {
     CValgLister l;
-    ForHverRaekke(session, QStringLiteral("select id, txt from Periode order by txt"), {},
+    ForHverRaekke(session, QStringLiteral("select id, txt from Periode order by ") + CDbSession::Dansk(QStringLiteral("txt")), {},
                   [&](const CDbSaetning& q) { l.perioder << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
     ForHverRaekke(session, QStringLiteral("select nr, navn from Kunder order by nr, navn"), {}, [&](const CDbSaetning& q) {
         const auto nr = static_cast<qint32>(q.Heltal(0));
         const QString navn = q.Tekst(1);
         l.kunder << CValg{nr, nr < 1 ? (navn.isEmpty() ? egenForretning : navn) : QStringLiteral("%1 %2").arg(nr).arg(navn)};
     });
-    ForHverRaekke(session, QStringLiteral("select nr, navn from Medarbejdere order by navn"), {},
+    ForHverRaekke(session, QStringLiteral("select nr, navn from Medarbejdere order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr"), {},
                   [&](const CDbSaetning& q) { l.medarbejdere << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
     ForHverRaekke(session,
                   QStringLiteral("select i.sagsnr, i.egetSagsnr, i.egenTxt, (select navn from Kunder k where k.nr = i.kundenr "
@@ -549,7 +549,7 @@ CValgLister CValgLister::Laes(CDbSession& session)
                           t += QStringLiteral(" - ") + q.Tekst(5);
                       l.sager << CValg{static_cast<qint32>(q.Heltal(0)), t};
                   });
-    ForHverRaekke(session, QStringLiteral("select id, idtxt, txt from hoved order by idtxt, txt"), {},
+    ForHverRaekke(session, QStringLiteral("select id, idtxt, txt from hoved order by %1, %2").arg(CDbSession::Dansk(QStringLiteral("idtxt")), CDbSession::Dansk(QStringLiteral("txt"))), {},
                   [&](const CDbSaetning& q) { l.grupper << CValg{static_cast<qint32>(q.Heltal(0)), IdTekst(q.Tekst(1), q.Tekst(2))}; });
     return l;
 }
