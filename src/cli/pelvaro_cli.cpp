@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,7 +79,9 @@ private:
     bool Fakturaer(const QStringList& numre, QList<qint32>& ider);
     // Reads the command's arguments into m_parser. The exit code when the command ends here:
     // bad use, or the help asked for and shown.
-    std::optional<int> Fortolk(const QString& kommando, const QStringList& argumenter, const QList<QCommandLineOption>& muligheder = {});
+    // At most maksArgumenter arguments besides the options (-1: any number).
+    std::optional<int> Fortolk(const QString& kommando, const QStringList& argumenter, const QList<QCommandLineOption>& muligheder = {},
+                               int maksArgumenter = -1);
 
     int FakturaPdf(const QStringList& a, bool liste);
     int Eksport(const QStringList& a);
@@ -95,20 +98,32 @@ private:
     QCommandLineParser m_parser;
 };
 
-std::optional<int> CCli::Fortolk(const QString& kommando, const QStringList& argumenter, const QList<QCommandLineOption>& muligheder)
+std::optional<int> CCli::Fortolk(const QString& kommando, const QStringList& argumenter, const QList<QCommandLineOption>& muligheder,
+                                 int maksArgumenter)
 {
     m_parser.addOptions(muligheder);
-    m_parser.addOption({QStringLiteral("help"), QStringLiteral("Viser denne hjælp.")});
+    m_parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Viser denne hjælp.")});
+    QString brug = QStringLiteral("Brug: pelvaro-cli [--data-dir MAPPE] %1").arg(kommando);
     for (const CKommando& k : kommandoer)
-        if (kommando == QString::fromLatin1(k.navn))
-            m_parser.setApplicationDescription(QString::fromUtf8(k.beskrivelse) + QStringLiteral("\n\npelvaro-cli %1 %2").arg(kommando, QString::fromUtf8(k.syntaks)));
+        if (kommando == QString::fromLatin1(k.navn)) {
+            m_parser.setApplicationDescription(QString::fromUtf8(k.beskrivelse));
+            brug += u' ' + QString::fromUtf8(k.syntaks);
+        }
     if (!m_parser.parse(QStringList{kommando} + argumenter)) {
         Fejl(m_parser.errorText());
         return ForkertBrug;
     }
     if (m_parser.isSet(QStringLiteral("help"))) {
-        std::printf("%s", m_parser.helpText().toLocal8Bit().constData());
+        // The parser's first line names the program's path: the command's own usage instead.
+        QString hjaelp = m_parser.helpText();
+        hjaelp = brug.trimmed() + hjaelp.mid(hjaelp.indexOf(u'\n'));
+        std::printf("%s", hjaelp.toLocal8Bit().constData());
         return Ok;
+    }
+    const QStringList resten = m_parser.positionalArguments();
+    if (maksArgumenter >= 0 && resten.size() > maksArgumenter) {
+        Fejl(QStringLiteral("%1 tager ikke argumentet %2.").arg(kommando, resten.value(maksArgumenter)));
+        return ForkertBrug;
     }
     return std::nullopt;
 }
@@ -123,7 +138,8 @@ bool CCli::Aabn(bool skriver)
     if (skriver) {
         m_laas = std::make_unique<QLockFile>(QDir(m_mappe).filePath(QStringLiteral("pelvaro.lock")));
         if (!m_laas->tryLock(0)) {
-            Fejl(QStringLiteral("Programmet kører på disse data. Luk det først."));
+            Fejl(m_laas->error() == QLockFile::LockFailedError ? QStringLiteral("Programmet kører på disse data. Luk det først.")
+                                                                : QStringLiteral("Der kan ikke skrives i datamappen %1.").arg(QDir::toNativeSeparators(m_mappe)));
             return false;
         }
         CSikkerhedskopi::FjernRester(m_mappe);
@@ -233,14 +249,21 @@ int CCli::Eksport(const QStringList& a)
 int CCli::Rapport(const QStringList& a)
 {
     if (const auto slut = Fortolk(QStringLiteral("report"), a,
-                                  {{QStringLiteral("level"), QStringLiteral("En sortering: 0-7 eller navnet."), QStringLiteral("art")},
+                                  {{QStringLiteral("level"),
+                                    QStringLiteral("En sortering: 0-7 eller navnet: perioder, kunder, medarbejdere, allesager, "
+                                                   "selvstaendigesager, hovedgrupper, undergrupper, dage."),
+                                    QStringLiteral("art")},
                                    {QStringLiteral("from"), QStringLiteral("Første dato (ÅÅÅÅ-MM-DD)."), QStringLiteral("dato")},
                                    {QStringLiteral("to"), QStringLiteral("Sidste dato (ÅÅÅÅ-MM-DD)."), QStringLiteral("dato")},
                                    {QStringLiteral("invoiced"), QStringLiteral("Udskriv faktureret beløb.")},
                                    {QStringLiteral("comments"), QStringLiteral("Medtag kommentarer.")},
-                                   {QStringLiteral("only"), QStringLiteral("Kun disse af artens valg."), QStringLiteral("art=id,...")},
+                                   {QStringLiteral("only"),
+                                    QStringLiteral("Kun disse af en sorterings valg: numre på perioder, kunder, medarbejdere, sager "
+                                                   "eller hovedgrupper; under allesager er hN hovedgruppe N."),
+                                    QStringLiteral("art=id,...")},
                                    {QStringLiteral("pdf"), QStringLiteral("PDF-filen."), QStringLiteral("fil")},
-                                   {QStringLiteral("csv"), QStringLiteral("CSV-filen."), QStringLiteral("fil")}}))
+                                   {QStringLiteral("csv"), QStringLiteral("CSV-filen."), QStringLiteral("fil")}},
+                                  0))
         return *slut;
     static const QStringList navne{QStringLiteral("perioder"), QStringLiteral("kunder"), QStringLiteral("medarbejdere"),
                                    QStringLiteral("allesager"), QStringLiteral("selvstaendigesager"), QStringLiteral("hovedgrupper"),
@@ -275,6 +298,10 @@ int CCli::Rapport(const QStringList& a)
             Fejl(QStringLiteral("En dato skrives ÅÅÅÅ-MM-DD."));
             return ForkertBrug;
         }
+        if (ind.fra > ind.til) {
+            Fejl(QStringLiteral("--from skal ligge før --to."));
+            return ForkertBrug;
+        }
     }
     ind.faktureret = m_parser.isSet(QStringLiteral("invoiced"));
     ind.kommentarer = m_parser.isSet(QStringLiteral("comments"));
@@ -289,23 +316,41 @@ int CCli::Rapport(const QStringList& a)
     ind.lister = CRapport::CValgLister::Laes(m_session);
     for (const QString& kun : m_parser.values(QStringLiteral("only"))) {
         const int k = art(kun.section(u'=', 0, 0));
-        QSet<qint32> ider;
-        for (const QString& id : kun.section(u'=', 1).split(u',', Qt::SkipEmptyParts))
-            ider.insert(id.toInt());
-        QList<QList<CRapport::CValg>*> lister;
+        // The lists of the kind, and the ids chosen in each: under "allesager" a number is an
+        // independent case and hN main group N.
+        QList<CRapport::CValg>* liste = nullptr;
+        QList<CRapport::CValg>* hovedListe = nullptr;
         switch (k) {
-        case CRapport::Perioder: lister << &ind.lister.perioder; break;
-        case CRapport::Kunder: lister << &ind.lister.kunder; break;
-        case CRapport::Medarbejdere: lister << &ind.lister.medarbejdere; break;
-        case CRapport::AlleSager: lister << &ind.lister.sager << &ind.lister.grupper; break;
-        case CRapport::SelvstaendigeSager: lister << &ind.lister.sager; break;
+        case CRapport::Perioder: liste = &ind.lister.perioder; break;
+        case CRapport::Kunder: liste = &ind.lister.kunder; break;
+        case CRapport::Medarbejdere: liste = &ind.lister.medarbejdere; break;
+        case CRapport::AlleSager: liste = &ind.lister.sager; hovedListe = &ind.lister.grupper; break;
+        case CRapport::SelvstaendigeSager: liste = &ind.lister.sager; break;
         case CRapport::Hovedgrupper:
-        case CRapport::Undergrupper: lister << &ind.lister.grupper; break;
-        default: Fejl(QStringLiteral("--only %1 kan ikke bruges.").arg(kun)); return ForkertBrug;
+        case CRapport::Undergrupper: liste = &ind.lister.grupper; break;
+        default: break;
         }
-        for (QList<CRapport::CValg>* l : lister)
-            for (CRapport::CValg& v : *l)
-                v.valgt = ider.contains(v.id);
+        if (!liste || !ind.arter.contains(k)) {
+            Fejl(QStringLiteral("--only %1: sorteringen er ikke blandt de valgte med --level.").arg(kun));
+            return ForkertBrug;
+        }
+        QSet<qint32> ider, hovedIder;
+        for (const QString& id : kun.section(u'=', 1).split(u',', Qt::SkipEmptyParts)) {
+            const bool hoved = hovedListe && id.startsWith(u'h');
+            bool tal = false;
+            const qint32 nr = (hoved ? id.mid(1) : id).toInt(&tal);
+            const QList<CRapport::CValg>& iListe = hoved ? *hovedListe : *liste;
+            if (!tal || std::none_of(iListe.cbegin(), iListe.cend(), [nr](const CRapport::CValg& v) { return v.id == nr; })) {
+                Fejl(QStringLiteral("--only %1: %2 findes ikke.").arg(kun, id));
+                return ForkertBrug;
+            }
+            (hoved ? hovedIder : ider).insert(nr);
+        }
+        for (CRapport::CValg& v : *liste)
+            v.valgt = ider.contains(v.id);
+        if (hovedListe)
+            for (CRapport::CValg& v : *hovedListe)
+                v.valgt = hovedIder.contains(v.id);
     }
     CRapport::CStatus status;
     bool skrevet = false;
@@ -394,7 +439,7 @@ int CCli::Import(const QStringList& a)
 int CCli::Kopi(const QStringList& a)
 {
     if (const auto slut = Fortolk(QStringLiteral("backup"), a,
-                                  {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Kopien."), QStringLiteral("fil")}}))
+                                  {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Kopien."), QStringLiteral("fil")}}, 0))
         return *slut;
     if (m_parser.value(QStringLiteral("o")).isEmpty()) {
         Fejl(QStringLiteral("Angiv kopien med -o."));
@@ -412,7 +457,7 @@ int CCli::Kopi(const QStringList& a)
 
 int CCli::Gendan(const QStringList& a)
 {
-    if (const auto slut = Fortolk(QStringLiteral("restore"), a))
+    if (const auto slut = Fortolk(QStringLiteral("restore"), a, {}, 1))
         return *slut;
     const QString kopi = m_parser.positionalArguments().value(0);
     if (kopi.isEmpty()) {
@@ -424,9 +469,14 @@ int CCli::Gendan(const QStringList& a)
         Fejl(kontrol);
         return ForkertBrug;
     }
+    if (!QFileInfo(m_mappe).isDir()) {
+        Fejl(QStringLiteral("Datamappen %1 findes ikke.").arg(QDir::toNativeSeparators(m_mappe)));
+        return DataFejl;
+    }
     m_laas = std::make_unique<QLockFile>(QDir(m_mappe).filePath(QStringLiteral("pelvaro.lock")));
     if (!m_laas->tryLock(0)) {
-        Fejl(QStringLiteral("Programmet kører på disse data. Luk det først."));
+        Fejl(m_laas->error() == QLockFile::LockFailedError ? QStringLiteral("Programmet kører på disse data. Luk det først.")
+                                                            : QStringLiteral("Der kan ikke skrives i datamappen %1.").arg(QDir::toNativeSeparators(m_mappe)));
         return DataFejl;
     }
     CSikkerhedskopi::FjernRester(m_mappe);
@@ -440,10 +490,20 @@ int CCli::Gendan(const QStringList& a)
 
 int CCli::Tjek(const QStringList& a)
 {
-    if (const auto slut = Fortolk(QStringLiteral("check"), a))
+    if (const auto slut = Fortolk(QStringLiteral("check"), a, {}, 0))
         return *slut;
-    if (!Aabn(false))
+    // Only read: nothing is created or upgraded in what is being checked.
+    const QString db = QDir(m_mappe).filePath(QString::fromLatin1(DatabaseFilnavn));
+    try {
+        m_session.AabnLaesning(db);
+    } catch (const CDbFejl& f) {
+        Fejl(QStringLiteral("Databasen %1 kan ikke åbnes. %2").arg(QDir::toNativeSeparators(db), f.Beskrivelse()));
         return DataFejl;
+    }
+    if (const QString mangler = SkemaMangler(m_session); !mangler.isEmpty()) {
+        std::printf("%s\n", mangler.toLocal8Bit().constData());
+        return Skade;
+    }
     const QStringList fund = CSikkerhedskopi::Tjek(m_session);
     for (const QString& f : fund)
         std::printf("%s\n", f.toLocal8Bit().constData());

@@ -78,6 +78,21 @@ void TstCli::brugOgFejl_data()
     QTest::newRow("to slags sager") << QStringList{QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("allesager"),
                                                    QStringLiteral("--level"), QStringLiteral("hovedgrupper"), QStringLiteral("--csv"), QStringLiteral("r.csv")}
                                     << 1;
+    const auto rapport = [](QStringList mere) {
+        return QStringList{QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("kunder"), QStringLiteral("--csv"),
+                           QStringLiteral("r.csv")}
+            + mere;
+    };
+    QTest::newRow("-h") << QStringList{QStringLiteral("report"), QStringLiteral("-h")} << 0;
+    QTest::newRow("--from efter --to") << rapport({QStringLiteral("--from"), QStringLiteral("2026-02-01"), QStringLiteral("--to"),
+                                                   QStringLiteral("2026-01-01")})
+                                       << 1;
+    QTest::newRow("--only uden tal") << rapport({QStringLiteral("--only"), QStringLiteral("kunder=fem")}) << 1;
+    QTest::newRow("--only findes ikke") << rapport({QStringLiteral("--only"), QStringLiteral("kunder=77")}) << 1;
+    QTest::newRow("--only art uden niveau") << rapport({QStringLiteral("--only"), QStringLiteral("medarbejdere=1")}) << 1;
+    QTest::newRow("løst argument") << rapport({QStringLiteral("løst")}) << 1;
+    QTest::newRow("check med argument") << QStringList{QStringLiteral("check"), QStringLiteral("alt")} << 1;
+    QTest::newRow("backup med argument") << QStringList{QStringLiteral("backup"), QStringLiteral("-o"), QStringLiteral("k.db"), QStringLiteral("mere")} << 1;
     QTest::newRow("PDF i mappe, der ikke findes") << QStringList{QStringLiteral("invoice-pdf"), QStringLiteral("17"), QStringLiteral("-o"),
                                                                  QStringLiteral("/findes/ikke/f.pdf")}
                                                   << 2;
@@ -91,6 +106,9 @@ void TstCli::brugOgFejl()
     QCOMPARE(k.status, status);
     if (status != 0)
         QVERIFY(!k.fejl.trimmed().isEmpty());
+    // The help names the command, not the program's path
+    if (argumenter.size() > 1 && argumenter[1].startsWith(u'-') && status == 0)
+        QVERIFY2(k.ud.startsWith(QStringLiteral("Brug: pelvaro-cli [--data-dir MAPPE] %1").arg(argumenter[0])), qPrintable(k.ud));
 }
 
 // Each invoice from a new page, "FAKTURA" on each; the list prints the last one first.
@@ -163,6 +181,23 @@ void TstCli::rapportSomProgrammet()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray kun = f.readAll();
     QVERIFY(kun.contains("6 Seks") && !kun.contains("5 Fem"));
+    f.close();
+
+    // Under allesager a number is an independent case, hN a main group: case 1 and main group 1 apart
+    m_db->session.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', '', 'R')"));
+    m_db->session.Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                                        "values (3, 5, -1, 1, -1, '', '', '')"));
+    m_db->session.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (3, 1, 1, 300, 300, '2026-03-01', '', 0)"));
+    for (const auto& [kun, med, uden] : {std::tuple{"allesager=1", "Tag", "Rådgivning"}, std::tuple{"allesager=h1", "Rådgivning", "Tag"}}) {
+        QCOMPARE(Koer({QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("allesager"), QStringLiteral("--only"),
+                       QString::fromUtf8(kun), QStringLiteral("--csv"), Fil(QStringLiteral("r.csv"))})
+                     .status,
+                 0);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(f.readAll());
+        f.close();
+        QVERIFY2(csv.contains(QString::fromUtf8(med)) && !csv.contains(QString::fromUtf8(uden)), qPrintable(csv));
+    }
     QCOMPARE(Koer({QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("dage"), QStringLiteral("--pdf"), Fil(QStringLiteral("r.pdf"))}).status, 0);
     QVERIFY(QFile(Fil(QStringLiteral("r.pdf"))).size() > 1000);
 }
@@ -196,6 +231,17 @@ void TstCli::kopiGendannelseOgTjek()
     p.start(QStringLiteral(PELVARO_CLI), {QStringLiteral("--data-dir"), tom.path(), QStringLiteral("check")});
     p.waitForFinished();
     QCOMPARE(p.exitCode(), 2);
+    // Restoring into a data directory that does not exist says so
+    p.start(QStringLiteral(PELVARO_CLI), {QStringLiteral("--data-dir"), tom.filePath(QStringLiteral("findes-ikke")), QStringLiteral("restore"),
+                                          Fil(QStringLiteral("pelvaro.db"))});
+    p.waitForFinished();
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(u"findes ikke"));
+
+    // check only reads: the own business is not put back, a missing table is damage
+    m_db->session.Udfoer(QStringLiteral("delete from Kunder where nr = 0"));
+    QCOMPARE(Koer({QStringLiteral("check")}).status, 0);
+    QCOMPARE(Antal(m_db->session, QStringLiteral("select count(*) from Kunder where nr = 0")), 0);
 
     QCOMPARE(Koer({QStringLiteral("check")}).status, 0);
     const QString kopi = Fil(QStringLiteral("kopi.db"));
@@ -216,6 +262,9 @@ void TstCli::kopiGendannelseOgTjek()
     QCOMPARE(Antal(m_db->session, QStringLiteral("select count(*) from Faktura where id = 1")), 1);
     QCOMPARE(CSikkerhedskopi::Kopier(m_db->mappe.path()).size(), 1);   // the data before the restore
     QCOMPARE(Koer({QStringLiteral("restore"), Fil(QStringLiteral("kunder.csv"))}).status, 1);
+    m_db->session.Udfoer(QStringLiteral("drop table Periode"));
+    QCOMPARE(Koer({QStringLiteral("check")}).status, 3);
+    QVERIFY(!m_db->session.TabelFindes(QStringLiteral("Periode")));
 }
 
 QTEST_GUILESS_MAIN(TstCli)
