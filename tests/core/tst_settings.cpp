@@ -241,6 +241,16 @@ void TstSettings::gemErstatterHeleFilen()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), gammel);
     QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.dat")});
+
+    // A character the file cannot hold: named, and nothing written rather than a "?"
+    CSettings polsk;
+    polsk.m_eksport.m_strFilnavn = QStringLiteral("Łódź.txt");
+    QVERIFY(SettingsTegnFejl(polsk).contains(u"\"Ł\""));
+    QVERIFY(!SaveSettings(polsk, mappe.path()));
+    f.close();
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), gammel);
+    QVERIFY(TegnFejl(QStringLiteral("Ærø å € – ½"), QStringLiteral("Teksten")).isEmpty());
 }
 
 void TstSettings::tegnsaet()

@@ -24,6 +24,7 @@ private slots:
     void gemmes();
     void skriftstoerrelseBegraenses();
     void fortrydelseAfSmaaMarginer();
+    void tegnSomFilenIkkeHar();
 
 private:
     QString Fil() const { return m_p->mappe.filePath(QString::fromLatin1(SettingsFilnavn)); }
@@ -116,6 +117,26 @@ void TstOpsaetningDlg::fortrydelseAfSmaaMarginer()
     QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(m_app->Settings().m_nMarginVenstre, 100);
+}
+
+// A payment term with a character settings.dat cannot hold is named and not stored as "?".
+void TstOpsaetningDlg::tegnSomFilenIkkeHar()
+{
+    COpsaetningDlg dlg(*m_app);
+    dlg.show();
+    Felt<QLineEdit>(&dlg, 1128)->setText(QStringLiteral("Rabat ≥ 5 %"));
+    CBeskedSvarer svarer;
+    QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
+    QCOMPARE(svarer.tekster.size(), 1);
+    QVERIFY(svarer.tekster[0].contains(u"\"≥\""));
+    QVERIFY(dlg.isVisible());
+    QVERIFY(m_app->Settings().m_strBetaling.isEmpty());
+    Felt<QLineEdit>(&dlg, 1128)->setText(QStringLiteral("Rabat over 5 % – €"));   // in the file's character set
+    QTest::mouseClick(Felt<QPushButton>(&dlg, 1), Qt::LeftButton);
+    QVERIFY(!dlg.isVisible());
+    CSettings laest;
+    LoadSettings(laest, m_app->DataMappe());
+    QCOMPARE(laest.m_strBetaling, QStringLiteral("Rabat over 5 % – €"));
 }
 
 QTEST_MAIN(TstOpsaetningDlg)

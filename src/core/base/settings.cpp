@@ -3,10 +3,10 @@
 #include "core/base/sikkerfil.h"
 
 #include "core/data/arkiv.h"
+#include "core/data/tegnsaet.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 const QByteArray feltKlasse = QByteArrayLiteral("CEksportFeltSettings");
@@ -193,7 +193,36 @@ void LoadSettings(CSettings& settings, const QString& mappe)
     LaesSettingsBytes(settings, fil.readAll());
 }
 
+QString TegnFejl(const QString& tekst, const QString& hvad)
+{
+    const qsizetype i = FoersteUkendte(tekst, CTegnsaet::Windows1252);
+    if (i < 0)
+        return {};
+    return QStringLiteral("%1 indeholder tegnet \"%2\", som ikke kan gemmes i opsætningen. Brug et andet tegn.")
+        .arg(hvad, tekst.mid(i, tekst.at(i).isHighSurrogate() ? 2 : 1));
+}
+
+QString EksportTegnFejl(const CEksportSettings& eksport)
+{
+    QString fejl = TegnFejl(eksport.m_strFilnavn, QStringLiteral("Filnavnet"));
+    for (size_t i = 0; i < eksport.m_felter.size() && fejl.isEmpty(); ++i)
+        fejl = TegnFejl(eksport.m_felter[i]->m_strTekst, QStringLiteral("Teksten i felt %1").arg(i + 1));
+    return fejl;
+}
+
+QString SettingsTegnFejl(const CSettings& settings)
+{
+    QString fejl = TegnFejl(settings.m_strBetaling, QStringLiteral("Betalingsbetingelserne"));
+    if (fejl.isEmpty())
+        fejl = TegnFejl(settings.m_strSkrifttype, QStringLiteral("Skrifttypens navn"));
+    if (fejl.isEmpty())
+        fejl = EksportTegnFejl(settings.m_eksport);
+    return fejl;
+}
+
 bool SaveSettings(const CSettings& settings, const QString& mappe)
 {
+    if (!SettingsTegnFejl(settings).isEmpty())
+        return false;
     return CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)), SettingsBytes(settings));
 }

@@ -79,5 +79,13 @@ bool LaesSettingsBytes(CSettings& settings, const QByteArray& data);
 // Reads settings.dat from the data directory; a missing or damaged file gives the defaults.
 void LoadSettings(CSettings& settings, const QString& mappe);
 // Writes settings.dat to the data directory. The old file is replaced only once the new one
-// is completely on disk. Returns false when it could not be written.
+// is completely on disk. Returns false when it could not be written, or when a text holds a
+// character the file cannot (SettingsTegnFejl), rather than store it as "?".
 bool SaveSettings(const CSettings& settings, const QString& mappe);
+
+// The file keeps its texts in Windows-1252: why the text cannot be kept, naming its first
+// character the file cannot hold and what the text is; empty when it can.
+QString TegnFejl(const QString& tekst, const QString& hvad);
+// The same for every text of the export layout, and of all the settings.
+QString EksportTegnFejl(const CEksportSettings& eksport);
+QString SettingsTegnFejl(const CSettings& settings);

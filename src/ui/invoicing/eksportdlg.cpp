@@ -393,6 +393,11 @@ void CEksportDlg::Eksporter()
 void CEksportDlg::done(int resultat)
 {
     m_kopi.m_strFilnavn = m_filnavn->text();
+    // The layout is kept in the settings file: a text it cannot hold is named, not turned into "?".
+    if (const QString fejl = EksportTegnFejl(m_kopi); !fejl.isEmpty()) {
+        VisBesked(fejl, CBeskedIkon::Advarsel);
+        return;
+    }
     CEksportSettings& program = m_app.Settings().m_eksport;
     if (!(m_kopi == program)) {
         program = m_kopi;

@@ -150,6 +150,11 @@ void COpsaetningDlg::SaetSkrift(const QFont& skrift)
 void COpsaetningDlg::accept()
 {
     CSettings& s = m_app.Settings();
+    if (const QString fejl = TegnFejl(m_betaling->text(), QStringLiteral("Betalingsbetingelserne")); !fejl.isEmpty()) {
+        VisBesked(fejl, CBeskedIkon::Advarsel);
+        m_betaling->setFocus();
+        return;
+    }
     const int brevhoved = m_brevhoved->isChecked() ? Tal(m_hoejde) : 0;
     // Margins that leave (almost) nothing of an A4 page to print on are asked about.
     const int bredde = 210 - Tal(m_venstre) - Tal(m_hoejre);
