@@ -24,6 +24,7 @@ private slots:
     void fravalg();
     void csv();
     void danskOrden();
+    void kunderUdenRegistreringerMistesIkke();
 
 private:
     CResultat Lav(QList<int> arter, bool faktureret = false, bool kommentarer = false);
@@ -248,6 +249,36 @@ void TstRapport::danskOrden()
         if (l.art == CA::Sum)
             niveau << l.tekst;
     QCOMPARE(niveau, forventet);
+}
+
+// Invoiced customers without registrations stay in the report and its total: after a customer
+// whose sums are all 0, and when the choice leaves the rows before them out. An invoice of a
+// customer number that no customer has is left out; a comment of a group not written goes too.
+void TstRapport::kunderUdenRegistreringerMistesIkke()
+{
+    for (const char* sql : {"insert into Kunder (nr, navn) values (3, 'Tre')",
+                            "insert into Faktura (id, nr, kundenr, dato, srcialt, ialt) values (4, '4', 3, '2026-03-10', 0, 40),"
+                            "(5, '5', 9, '2026-03-10', 0, 50)",
+                            "update Sager set antal = 0, ialt = 0 where sagsnr = 2",   // customer 6: all 0
+                            "update Sager set antal = 0, txt = 'Nulkommentar' where id = 5"})   // the own business: all 0
+        m_s->Udfoer(QString::fromUtf8(sql));
+    const CResultat alle = Lav({Kunder}, true, true);
+    const QStringList t = Tekst(alle);
+    QVERIFY2(t.contains(QStringLiteral("U|0|3 Tre|40")) && t.contains(QStringLiteral("U|0|7 Syv|300")), qPrintable(t.join(u'\n')));
+    QVERIFY(!t.join(u'\n').contains(u"9 "));
+    QVERIFY(!t.join(u'\n').contains(u"Nulkommentar"));
+    QCOMPARE(alle.linier.back().faktureret, 450 + 100 + 40 + 300.0);
+
+    // Only customers 3 and 5: the rows of the own business before them left out
+    CIndstillinger ind;
+    ind.arter = {Kunder};
+    ind.lister = CValgLister::Laes(*m_s);
+    ind.faktureret = true;
+    for (CValg& v : ind.lister.kunder)
+        v.valgt = v.id == 3 || v.id == 5;
+    const QStringList kun = Tekst(CRapport::Lav(*m_s, ind, QDate(2026, 12, 15)));
+    QVERIFY2(kun.contains(QStringLiteral("U|0|3 Tre|40")) && !kun.join(u'\n').contains(u"Syv"), qPrintable(kun.join(u'\n')));
+    QVERIFY(kun.last().endsWith(QStringLiteral("|590")));
 }
 
 QTEST_GUILESS_MAIN(TstRapport)

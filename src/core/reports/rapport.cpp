@@ -91,7 +91,8 @@ private:
     void Luk(int fra, const CRaekke& nu, bool slut);
     void Aabn(int fra, const CRaekke& r);
     double OevrigFakturering(qint32 kundenr);
-    void UdenRegistreringer(qint32 over, qint32 under, bool erstatNavn);
+    // Writes the customers without registrations numbered below `under` not written yet.
+    void UdenRegistreringer(qint32 under, bool erstatNavn);
     QString GruppeTekst(int art, const CRaekke& r) const;
     QString Dag(const QString& tid) const;
 
@@ -113,7 +114,9 @@ private:
         double beloeb;
         bool skrevet = false;
     };
-    std::vector<CUden> m_uden;
+    std::vector<CUden> m_uden;   // in number order
+    size_t m_udenNaeste = 0;     // the first of them not yet passed
+    QSet<qint32> m_kundenumre;   // the customers of the choice list
     std::array<CSummer, 4> m_sum{};
     CSummer m_ialt;
     std::vector<CKommentar> m_kommentarer;
@@ -211,9 +214,10 @@ bool CGenerator::Valgt(int art, const CRaekke& r) const
 
 bool CGenerator::KundeValgt(qint32 nr) const
 {
+    // An invoice's customer number that no customer has any longer is no customer to choose.
     for (int L = 0; L < m_n; ++L)
         if (m_ind.arter[L] == Kunder)
-            return m_alleValgt[static_cast<size_t>(L)] || m_valgte[Kunder].contains(nr);
+            return m_alleValgt[static_cast<size_t>(L)] ? m_kundenumre.contains(nr) : m_valgte[Kunder].contains(nr);
     return false;
 }
 
@@ -229,11 +233,11 @@ double CGenerator::OevrigFakturering(qint32 kundenr)
     return o;
 }
 
-// The customers without registrations with numbers between the two (exclusive).
-void CGenerator::UdenRegistreringer(qint32 over, qint32 under, bool erstatNavn)
+void CGenerator::UdenRegistreringer(qint32 under, bool erstatNavn)
 {
-    for (CUden& u : m_uden) {
-        if (u.skrevet || u.nr <= over || u.nr >= under || !KundeValgt(u.nr))
+    for (; m_udenNaeste < m_uden.size() && m_uden[m_udenNaeste].nr < under; ++m_udenNaeste) {
+        CUden& u = m_uden[m_udenNaeste];
+        if (u.skrevet || !KundeValgt(u.nr))
             continue;
         u.skrevet = true;
         const QString navn = CFakturering::KundeNavn(m_s, u.nr);
@@ -280,10 +284,9 @@ void CGenerator::Luk(int fra, const CRaekke& nu, bool slut)
     const int dybeste = m_n - 1;
     for (int L = dybeste; L >= fra; --L) {
         CSummer& s = m_sum[static_cast<size_t>(L)];
-        if (s.Nul() && !(L == 0 && (O != 0 || resten)))
-            continue;
+        const bool skrives = !s.Nul() || (L == 0 && (O != 0 || resten));
         const int art = m_ind.arter[L];
-        if (!(L == 0 && udenSum0)) {
+        if (skrives && !(L == 0 && udenSum0)) {
             QString tillaeg;
             if (L != dybeste && art != Kunder) {
                 Streg(m_n - L - 1);
@@ -304,13 +307,15 @@ void CGenerator::Luk(int fra, const CRaekke& nu, bool slut)
             if (L == dybeste && m_ind.kommentarer) {
                 for (const CKommentar& k : m_kommentarer)
                     Linie({CLinie::CArt::Kommentar, L, k.tekst, {}, true, k.timer, true, k.beloeb, false, 0, 0, 0});
-                m_kommentarer.clear();
             }
             Linie({CLinie::CArt::Sum, L, GruppeTekst(art, f), tillaeg, true, s.timer, true, s.beloeb, m_ind.faktureret,
                    s.faktureret, 0, 0});
         }
+        // The comments belong to the group closed here, written or not.
+        if (L == dybeste)
+            m_kommentarer.clear();
         if (L == 0 && kundeNiveau)
-            UdenRegistreringer(f.kundenr, slut ? std::numeric_limits<qint32>::max() : nu.kundenr, false);
+            UdenRegistreringer(slut ? std::numeric_limits<qint32>::max() : nu.kundenr, false);
         s = {};
     }
 }
@@ -327,7 +332,7 @@ void CGenerator::Behandl(const CRaekke& r, bool slut)
 {
     // Customers without registrations before the first customer.
     if ((m_start && m_ind.arter[0] == Kunder) || (slut && m_foerste))
-        UdenRegistreringer(std::numeric_limits<qint32>::min(), slut ? std::numeric_limits<qint32>::max() : r.kundenr, true);
+        UdenRegistreringer(slut ? std::numeric_limits<qint32>::max() : r.kundenr, true);
 
     if (!slut) {
         bool passer = true;
@@ -352,6 +357,9 @@ void CGenerator::Behandl(const CRaekke& r, bool slut)
         Luk(fra, r, slut);
     if (slut)
         return;
+    // Those numbered before this customer, when the rows before it were left out.
+    if (m_ind.arter[0] == Kunder && (m_foerste || fra == 0))
+        UdenRegistreringer(r.kundenr, m_foerste);
     Aabn(m_foerste ? 0 : fra, r);
 
     for (int L = 0; L < m_n; ++L) {
@@ -389,6 +397,8 @@ CStatus CGenerator::Koer(const QDate& idag, const CFremdrift& fremdrift)
     };
     saet(Perioder, m_ind.lister.perioder);
     saet(Kunder, m_ind.lister.kunder);
+    for (const CValg& v : m_ind.lister.kunder)
+        m_kundenumre.insert(v.id);
     saet(Medarbejdere, m_ind.lister.medarbejdere);
     saet(SelvstaendigeSager, m_ind.lister.sager);
     saet(Hovedgrupper, m_ind.lister.grupper);
