@@ -721,8 +721,10 @@ std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid,
         // another invoice since, is left alone.
         CDbSaetning link = session.Forbered(QStringLiteral(
             "insert into src (sagid, faktid) select id, ? from Sager where id = ? and not exists (select 1 from src where sagid = ?)"));
+        // The link found by the registration ("+faktid": not through the invoice's index, which
+        // would visit all the invoice's links for each registration).
         CDbSaetning fakturer = session.Forbered(QStringLiteral("update Sager set faktur = 1 where id = ? and faktur = 0 "
-                                                               "and exists (select 1 from src where sagid = ? and faktid = ?)"));
+                                                               "and exists (select 1 from src where sagid = ? and +faktid = ?)"));
         for (qint64 id : ider) {
             link.BindAlle({faktid, id, id});
             link.Udfoer();
