@@ -292,6 +292,11 @@ void TstOpstart::beskadigetDatabaseAdvarerEfterStart()
     // Reading a damaged list is reported too; the check names the file and what is wrong
     const QString advarsel = QStringLiteral("Databasen %1 er beskadiget:").arg(app.DatabaseSti());
     QTRY_VERIFY(std::any_of(svar.tekster.cbegin(), svar.tekster.cend(), [&](const QString& t) { return t.startsWith(advarsel); }));
+    // That warning alone: no "Tabellen ... er låst!" for each list that could not be read, and
+    // not again when the check has finished
+    QTest::qWait(500);
+    QVERIFY2(svar.tekster.size() == 1, qPrintable(svar.tekster.join(u"\n----\n")));
+    QVERIFY(svar.tekster[0].contains(u"malformed") || svar.tekster[0].contains(u"corrupt") || svar.tekster[0].contains(u"Page"));
 }
 
 void TstOpstart::sigtermLukkerSomHovedvinduet()

@@ -1,5 +1,7 @@
 #include "core/base/dbsession.h"
 
+#include <atomic>
+
 #include "core/base/besked.h"
 #include "core/data/tabeldef.h"
 #include "core/data/tabeller.h"
@@ -536,6 +538,24 @@ QString CDbFejl::Beskrivelse() const
     const QString aarsag = Aarsag();
     return aarsag.isEmpty() ? m_tekst : aarsag + QStringLiteral(" (") + m_tekst + u')';
 }
+
+bool CDbFejl::Beskadiget() const { return (m_kode & 0xff) == SQLITE_CORRUPT || (m_kode & 0xff) == SQLITE_NOTADB; }
+
+namespace {
+std::atomic<bool> skadeVist{false};
+} // namespace
+
+void VisDatabaseskade(const QString& sti, const QString& hvad)
+{
+    if (skadeVist.exchange(true))
+        return;
+    VisBesked(QStringLiteral("Databasen %1 er beskadiget:\n\n%2\n\nGem ikke flere ændringer. Luk programmet og læg en "
+                             "sikkerhedskopi af databasen tilbage, før du arbejder videre.")
+                  .arg(sti, hvad),
+              CBeskedIkon::Fejl);
+}
+
+void NulstilDatabaseskade() { skadeVist = false; }
 
 void VisTransaktionsfejl(const CDbFejl& fejl)
 {

@@ -42,6 +42,8 @@ public:
     QString Aarsag() const;
     // The reason followed by the database's own text.
     QString Beskrivelse() const;
+    // Whether the file is damaged (or no database at all).
+    bool Beskadiget() const;
 
 private:
     Art m_art;
@@ -51,6 +53,12 @@ private:
 
 // Tells the user that an all-or-nothing piece of work was not stored, and why.
 void VisTransaktionsfejl(const CDbFejl& fejl);
+
+// Tells the user that the database file is damaged and what is wrong: once while the program
+// runs, whoever finds it first (a list being read, the check at start), instead of a message
+// for every read that fails. NulstilDatabaseskade: after another file was put in its place.
+void VisDatabaseskade(const QString& sti, const QString& hvad);
+void NulstilDatabaseskade();
 
 // A prepared statement lent from the session's pool. It goes back to the pool, reset,
 // when the loan ends, so that the next use of the same SQL text skips the preparation.

@@ -70,7 +70,7 @@ bool KopierFil(const QString& fra, const QString& til, QString* fejl)
 
 } // namespace
 
-bool Kopier(CDbSession& session, const QString& til, QString* fejl)
+bool Kopier(CDbSession& session, const QString& til, QString* fejl, bool* beskadiget)
 {
     const QString db = Kanonisk(session.Sti());
     const QString maal = Kanonisk(til);
@@ -94,6 +94,8 @@ bool Kopier(CDbSession& session, const QString& til, QString* fejl)
         QFile::remove(midlertidig);
         if (fejl)
             *fejl = f.Beskrivelse();
+        if (beskadiget)
+            *beskadiget = f.Beskadiget();
         return false;
     }
     QFile::remove(til);
@@ -156,14 +158,14 @@ void Roter(const QString& dataMappe)
             QFile::remove(k.sti);
 }
 
-bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl)
+bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl, bool* beskadiget)
 {
     if (!QDir().mkpath(Mappe(dataMappe))) {
         if (fejl)
             *fejl = QStringLiteral("Mappen %1 kunne ikke dannes.").arg(Mappe(dataMappe));
         return false;
     }
-    if (!Kopier(session, QDir(Mappe(dataMappe)).filePath(Filnavn(tid)), fejl))
+    if (!Kopier(session, QDir(Mappe(dataMappe)).filePath(Filnavn(tid)), fejl, beskadiget))
         return false;
     Roter(dataMappe);
     return true;

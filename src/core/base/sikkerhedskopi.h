@@ -12,8 +12,9 @@ class CDbSession;
 namespace CSikkerhedskopi {
 
 // A consistent copy of the open database in the file, which appears only when complete. The
-// database's own files, a folder or a device are refused as the target.
-bool Kopier(CDbSession& session, const QString& til, QString* fejl = nullptr);
+// database's own files, a folder or a device are refused as the target. `beskadiget` tells
+// whether it failed because the database is damaged.
+bool Kopier(CDbSession& session, const QString& til, QString* fejl = nullptr, bool* beskadiget = nullptr);
 
 struct CKopi {
     QString sti;
@@ -29,7 +30,8 @@ QList<CKopi> Kopier(const QString& dataMappe);
 // rest, except the copies made before a restore.
 void Roter(const QString& dataMappe);
 // A new copy in the backups folder, then the rotation.
-bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl = nullptr);
+bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl = nullptr,
+             bool* beskadiget = nullptr);
 // A copy kept outside the rotation, made before all data are deleted.
 bool LavKopiFoerSletning(CDbSession& session, const QString& dataMappe, QString* fejl = nullptr);
 // Removes what copies and restores that were stopped half-way left in the data directory.

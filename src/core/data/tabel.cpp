@@ -28,22 +28,32 @@ void CTabel::MeddelAendring()
 
 void CTabel::VisLaesefejl(const CDbFejl& fejl) const
 {
+    if (fejl.Beskadiget()) {
+        VisDatabaseskade(m_session.Sti(), fejl.tekst());
+        return;
+    }
     VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()),
               CBeskedIkon::Advarsel);
 }
 
-void CTabel::VisLaast() const
+void CTabel::VisLaast(const std::optional<CDbFejl>& fejl) const
 {
+    if (fejl && fejl->Beskadiget()) {
+        VisDatabaseskade(m_session.Sti(), fejl->tekst());
+        return;
+    }
     VisBesked(QStringLiteral("Tabellen %1 er låst!").arg(GetTableName()), CBeskedIkon::Advarsel);
 }
 
 int CTabel::Open()
 {
     m_forespoergsel = false;
+    std::optional<CDbFejl> sidste;
     try {
         m_def->OpenTable(GetTableName());
         return 1;
     } catch (const CDbFejl& fejl) {
+        sidste = fejl;
         m_def->CloseRecordset();
         if (fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1) {
             try {
@@ -54,17 +64,19 @@ int CTabel::Open()
             }
         }
     }
-    VisLaast();
+    VisLaast(sidste);
     return -1;
 }
 
 int CTabel::OpenSql(const QString& sql, const QVariantList& parametre)
 {
+    std::optional<CDbFejl> sidste;
     try {
         m_def->OpenQuery(sql, parametre);
         m_forespoergsel = true;
         return 1;
     } catch (const CDbFejl& fejl) {
+        sidste = fejl;
         m_def->CloseTable();
         if (fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1) {
             try {
@@ -76,7 +88,7 @@ int CTabel::OpenSql(const QString& sql, const QVariantList& parametre)
             }
         }
     }
-    VisLaast();
+    VisLaast(sidste);
     return -1;
 }
 

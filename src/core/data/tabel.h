@@ -2,6 +2,7 @@
 
 #include "core/data/tabeldef.h"
 
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -89,7 +90,8 @@ protected:
     const CTabelRecordset& Raekke() const;
 
 private:
-    void VisLaast() const;
+    // "Tabellen ... er låst!", or the damage of the file when that is why.
+    void VisLaast(const std::optional<CDbFejl>& fejl = std::nullopt) const;
     void MeddelAendring();
 
     struct CSkrivning {

@@ -168,8 +168,9 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
 void CPelvaroApp::Sikkerhedskopi()
 {
     QString fejl;
-    if (!CSikkerhedskopi::LavKopi(m_session, m_dataMappe, QDateTime::currentDateTime(), &fejl))
-        VisKopiFejl(fejl);
+    bool beskadiget = false;
+    if (!CSikkerhedskopi::LavKopi(m_session, m_dataMappe, QDateTime::currentDateTime(), &fejl, &beskadiget))
+        VisKopiFejl(fejl, beskadiget);
 }
 
 void CPelvaroApp::KopiHvisForGammel()
@@ -187,19 +188,22 @@ void CPelvaroApp::StartSikkerhedskopi()
     // Years of data take seconds to copy: the start is not held up by it.
     m_kopiTraad = QThread::create([this, sti = DatabaseSti(), mappe = m_dataMappe] {
         QString fejl = QStringLiteral("Kopien kunne ikke tages.");
+        bool beskadiget = false;
         try {
             CDbSession s;
             s.Open(sti);
-            if (CSikkerhedskopi::LavKopi(s, mappe, QDateTime::currentDateTime(), &fejl))
+            if (CSikkerhedskopi::LavKopi(s, mappe, QDateTime::currentDateTime(), &fejl, &beskadiget))
                 fejl.clear();
         } catch (const CDbFejl& f) {
             fejl = f.Beskrivelse();
+            beskadiget = f.Beskadiget();
         }
         m_kopiFejl = fejl;
+        m_kopiSkade = beskadiget;
     });
     connect(m_kopiTraad, &QThread::finished, this, [this] {
         if (!m_kopiFejl.isEmpty())
-            VisKopiFejl(m_kopiFejl);
+            VisKopiFejl(m_kopiFejl, m_kopiSkade);
     });
     m_kopiTraad->start(QThread::LowPriority);
 }
@@ -213,8 +217,13 @@ void CPelvaroApp::VentPaaSikkerhedskopi()
     m_kopiTraad = nullptr;
 }
 
-void CPelvaroApp::VisKopiFejl(const QString& fejl)
+void CPelvaroApp::VisKopiFejl(const QString& fejl, bool beskadiget)
 {
+    // A damaged database is told once, as such.
+    if (beskadiget) {
+        VisDatabaseskade(DatabaseSti(), fejl);
+        return;
+    }
     if (m_kopiFejlVist || !m_mainFrame)
         return;
     m_kopiFejlVist = true;
@@ -245,8 +254,10 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
             m_mainFrame->close();
         return false;
     }
-    if (ok)
+    if (ok) {
+        NulstilDatabaseskade();
         (void)CFakturering::AfslutFakturaer(m_session);
+    }
     // Every window shows the data it now has.
     m_session.Meddel(CDataArt::Alt);
     return ok;
@@ -270,10 +281,7 @@ void CPelvaroApp::StartIntegritetsKontrol()
     connect(m_kontrolTraad, &QThread::finished, this, [this] {
         if (m_integritetsfejl.isEmpty() || !m_mainFrame)
             return;
-        VisBesked(QStringLiteral("Databasen %1 er beskadiget:\n\n%2\n\nGem ikke flere ændringer. Luk programmet og læg en "
-                                 "sikkerhedskopi af databasen tilbage, før du arbejder videre.")
-                      .arg(DatabaseSti(), m_integritetsfejl),
-                  CBeskedIkon::Fejl);
+        VisDatabaseskade(DatabaseSti(), m_integritetsfejl);
     });
     m_kontrolTraad->start(QThread::LowPriority);
 }

@@ -120,10 +120,11 @@ private:
     void Sikkerhedskopi();
     // The same behind the shown window, on a connection and a thread of its own.
     void StartSikkerhedskopi();
-    void VisKopiFejl(const QString& fejl);
+    void VisKopiFejl(const QString& fejl, bool beskadiget = false);
     QThread* m_kopiTraad = nullptr;
     QTimer* m_kopiUr = nullptr;
-    QString m_kopiFejl;   // written by the copy's thread until it has finished; empty when it succeeded
+    QString m_kopiFejl;
+    bool m_kopiSkade = false;   // the copy failed because the database is damaged   // written by the copy's thread until it has finished; empty when it succeeded
     bool m_kopiFejlVist = false;
     QLocalServer* m_server = nullptr;
     QPointer<CMainFrame> m_mainFrame;
