@@ -7,7 +7,10 @@
 
 #include "core/data/sagtabel.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -69,6 +72,7 @@ private slots:
     void mappenKanIkkeOprettes();
     void andenKopiAktivererDenFoerste();
     void efterladtLaasBlokererIkke();
+    void koerendeKopiDerIkkeSvarer();
     void laasFraEnAndenComputer();
     void beskadigetDatabaseAdvarerEfterStart();
     void sigtermLukkerSomHovedvinduet();
@@ -249,6 +253,22 @@ void TstOpstart::efterladtLaasBlokererIkke()
     CPelvaroApp app;
     QVERIFY(app.InitInstance(mappe.path()));
     QVERIFY(opstartFejl.isEmpty());
+}
+
+// The copy holding the directory takes the message but never answers (it hangs): the second
+// start says so instead of ending without a word.
+void TstOpstart::koerendeKopiDerIkkeSvarer()
+{
+    QTemporaryDir mappe;
+    QLockFile laas(mappe.filePath(QStringLiteral("pelvaro.lock")));
+    QVERIFY(laas.tryLock(0));
+    QLocalServer tavs;
+    QLocalServer::removeServer(CPelvaroApp::ServerNavn(QDir(mappe.path()).absolutePath()));
+    QVERIFY(tavs.listen(CPelvaroApp::ServerNavn(QDir(mappe.path()).absolutePath())));
+    CPelvaroApp anden;
+    QVERIFY(!anden.InitInstance(mappe.path()));
+    QCOMPARE(opstartFejl.size(), 1);
+    QVERIFY2(opstartFejl[0].contains(u"svarer ikke"), qPrintable(opstartFejl[0]));
 }
 
 void TstOpstart::laasFraEnAndenComputer()

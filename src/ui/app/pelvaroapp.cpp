@@ -23,6 +23,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -325,7 +326,9 @@ bool CPelvaroApp::TagLaas()
             return true;
     }
     m_laas.reset();
-    VisOpstartFejl(IBrugBesked(DatabaseSti(), computer, proces));
+    VisOpstartFejl(IBrugBesked(DatabaseSti(), computer, proces)
+                   + (m_koerendeSvarerIkke ? QStringLiteral("\n\nProgrammet, der bruger den, svarer ikke. Afslut det, og start igen.")
+                                           : QString()));
     return false;
 }
 
@@ -355,9 +358,21 @@ bool CPelvaroApp::AktiverKoerende()
     if (!sokkel.waitForConnected(2000))
         return false;
     sokkel.write("aktiver\n");
-    const bool sendt = sokkel.waitForBytesWritten(2000);
+    // A copy that takes the message but does not answer hangs: it is not left to the user to guess.
+    // Waited for in an event loop of its own, so that a copy in this same process can answer too.
+    bool svar = false;
+    if (sokkel.waitForBytesWritten(2000)) {
+        QEventLoop vent;
+        QTimer::singleShot(3000, &vent, &QEventLoop::quit);
+        connect(&sokkel, &QLocalSocket::readyRead, &vent, &QEventLoop::quit);
+        connect(&sokkel, &QLocalSocket::disconnected, &vent, &QEventLoop::quit);
+        if (sokkel.bytesAvailable() == 0)
+            vent.exec();
+        svar = sokkel.readAll().startsWith("ok");
+    }
     sokkel.disconnectFromServer();
-    return sendt;
+    m_koerendeSvarerIkke = !svar;
+    return svar;
 }
 
 void CPelvaroApp::StartServer()
@@ -372,8 +387,11 @@ void CPelvaroApp::StartServer()
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().startsWith("aktiver"))
+                if (s->readAll().startsWith("aktiver")) {
                     Aktiver();
+                    s->write("ok\n");   // the second start ends only on this answer
+                    s->flush();
+                }
             });
         }
     });

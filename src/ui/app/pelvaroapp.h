@@ -102,6 +102,7 @@ private:
     void StartIntegritetsKontrol();
     CFormView* NyView(CVinduesart art);
     bool AktiverKoerende();
+    bool m_koerendeSvarerIkke = false;   // the running copy took the message but did not answer
     void StartServer();
     void VisOpstartFejl(const QString& besked);
     void Aktiver();
