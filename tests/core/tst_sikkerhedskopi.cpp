@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace CSikkerhedskopi;
 
 class TstSikkerhedskopi : public QObject
@@ -23,6 +26,7 @@ private slots:
     void kontrolLaeserKunOgFinderSkader();
     void gendanOverBeskadigetDatabase();
     void resterFjernes();
+    void gendanNaarDiskenSvigter();
 };
 
 namespace {
@@ -289,6 +293,32 @@ void TstSikkerhedskopi::resterFjernes()
         QVERIFY2(!QFile::exists(r), qPrintable(r));
     QVERIFY(QFile::exists(kopi));
     QVERIFY(QFile::exists(db));
+}
+
+// The copy cannot be written beside the database: the reason is the writing, not the copy, and
+// nothing changes.
+void TstSikkerhedskopi::gendanNaarDiskenSvigter()
+{
+    QTemporaryDir mappe;
+    const QString db = mappe.filePath(QStringLiteral("pelvaro.db"));
+    const QString kopi = mappe.filePath(QStringLiteral("kopi.db"));
+    NyDatabase(db);
+    NyDatabase(kopi);
+    const QByteArray foer = Indhold(db);
+    const QStringList filer = QDir(mappe.path()).entryList(QDir::Files);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit gammel{};
+    getrlimit(RLIMIT_FSIZE, &gammel);
+    rlimit graense = gammel;
+    graense.rlim_cur = 8192;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &graense) == 0);
+    QString fejl;
+    const bool gendannet = Gendan(mappe.path(), kopi, &fejl);
+    setrlimit(RLIMIT_FSIZE, &gammel);
+    QVERIFY(!gendannet);
+    QVERIFY2(fejl.startsWith(u"Kopien kunne ikke lægges ved siden af databasen.") && fejl.contains(u"større"), qPrintable(fejl));
+    QCOMPARE(Indhold(db), foer);
+    QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), filer);
 }
 
 QTEST_GUILESS_MAIN(TstSikkerhedskopi)

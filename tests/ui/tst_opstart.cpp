@@ -5,10 +5,12 @@
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 
+#include "core/base/sikkerhedskopi.h"
 #include "core/data/sagtabel.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QMdiArea>
@@ -73,6 +75,7 @@ private slots:
     void andenKopiAktivererDenFoerste();
     void efterladtLaasBlokererIkke();
     void koerendeKopiDerIkkeSvarer();
+    void dagligKopiMensProgrammetKoerer();
     void laasFraEnAndenComputer();
     void beskadigetDatabaseAdvarerEfterStart();
     void sigtermLukkerSomHovedvinduet();
@@ -269,6 +272,29 @@ void TstOpstart::koerendeKopiDerIkkeSvarer()
     QVERIFY(!anden.InitInstance(mappe.path()));
     QCOMPARE(opstartFejl.size(), 1);
     QVERIFY2(opstartFejl[0].contains(u"svarer ikke"), qPrintable(opstartFejl[0]));
+}
+
+// A program left open past a day makes the day's copy while it runs.
+void TstOpstart::dagligKopiMensProgrammetKoerer()
+{
+    QTemporaryDir mappe;
+    CPelvaroApp app;
+    QVERIFY(app.InitInstance(mappe.path()));
+    app.VentPaaSikkerhedskopi();
+    QCOMPARE(CSikkerhedskopi::Kopier(mappe.path()).size(), 1);   // the copy at start
+    app.KopiHvisForGammel();
+    app.VentPaaSikkerhedskopi();
+    QCOMPARE(CSikkerhedskopi::Kopier(mappe.path()).size(), 1);   // the newest is fresh
+    // A day and a half later
+    const CSikkerhedskopi::CKopi kopi = CSikkerhedskopi::Kopier(mappe.path()).first();
+    const QString gammel = QFileInfo(kopi.sti).dir().filePath(
+        kopi.tid.addSecs(-36 * 3600).toString(QStringLiteral("'pelvaro-'yyyyMMdd-HHmmss-zzz'.db'")));
+    QVERIFY(QFile::rename(kopi.sti, gammel));
+    app.KopiHvisForGammel();
+    app.VentPaaSikkerhedskopi();
+    const QList<CSikkerhedskopi::CKopi> kopier = CSikkerhedskopi::Kopier(mappe.path());
+    QCOMPARE(kopier.size(), 2);
+    QVERIFY(kopier.first().tid.secsTo(QDateTime::currentDateTime()) < 60);
 }
 
 void TstOpstart::laasFraEnAndenComputer()

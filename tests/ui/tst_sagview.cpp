@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "core/base/sikkerhedskopi.h"
 #include "testhjaelp.h"
 
 #include "core/masterdata/sagdef.h"
@@ -420,6 +421,14 @@ void TstSagView::sletAlleDataTomListerne()
     QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("Egen forretning"));
     QCOMPARE(Felt<QComboBox>(1011)->count(), 1);
     QCOMPARE(Felt<QComboBox>(1010)->count(), 1);
+
+    // The data as they were are kept outside the rotation, which the copy at the end runs
+    const QList<CSikkerhedskopi::CKopi> kopier = CSikkerhedskopi::Kopier(m_mappe->path());
+    const auto foer = std::find_if(kopier.cbegin(), kopier.cend(), [](const CSikkerhedskopi::CKopi& k) { return k.foerSletning; });
+    QVERIFY(foer != kopier.cend());
+    CDbSession gammel;
+    gammel.Open(foer->sti);
+    QVERIFY(Antal(gammel, QStringLiteral("select count(*) from Medarbejdere")) > 0);
 }
 
 void TstSagView::oversigten()

@@ -233,15 +233,20 @@ bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl)
             *fejl = tekst;
         return false;
     };
-    const QString kontrol = Kontroller(kopi);
-    if (!kontrol.isEmpty())
-        return fejlet(kontrol);
+    if (!QFileInfo(kopi).isFile())
+        return fejlet(QStringLiteral("Filen %1 findes ikke.").arg(kopi));
     const QString db = QDir(dataMappe).filePath(QString::fromLatin1(DatabaseFilnavn));
-    // The copy beside the database first, so that nothing done below can change it.
+    // The copy beside the database first, by reading it only, and checked there: nothing done
+    // below can change the copy, and a copy kept where nothing may be written checks as well.
     const QString ny = db + QStringLiteral(".gendannes");
     QFile::remove(ny);
     if (!KopierFil(kopi, ny, &aarsag))
         return fejlet(QStringLiteral("Kopien kunne ikke lægges ved siden af databasen. %1").arg(aarsag));
+    if (const QString kontrol = Kontroller(ny); !kontrol.isEmpty()) {
+        for (const char* rest : {"", "-wal", "-shm"})
+            QFile::remove(ny + QString::fromLatin1(rest));
+        return fejlet(kontrol);
+    }
     // The data as they are now: as a database when it can be read as one, otherwise the file
     // as it is, so that a damaged database can be replaced too.
     if (QFileInfo::exists(db)) {
@@ -275,6 +280,8 @@ bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl)
         QFile::remove(ny);
         return fejlet(QStringLiteral("Databasen kunne ikke erstattes."));
     }
+    for (const char* rest : {"-wal", "-shm"})
+        QFile::remove(ny + QString::fromLatin1(rest));
     return true;
 }
 
