@@ -207,7 +207,7 @@ int CCli::FakturaPdf(const QStringList& a, bool liste)
     }
     QString fejl;
     if (!SkrivPdf(fil, QPageSize(QPageSize::A4), m_settings, false, layouts, &fejl)) {
-        Fejl(QStringLiteral("PDF-filen %1 kunne ikke skrives. %2").arg(fil, fejl));
+        Fejl(fejl.isEmpty() ? QStringLiteral("PDF-filen %1 kunne ikke skrives.").arg(fil) : fejl);
         return DataFejl;
     }
     return Ok;
@@ -380,7 +380,7 @@ int CCli::Rapport(const QStringList& a)
         return DataFejl;
     }
     if (!skrevet) {
-        Fejl(QStringLiteral("Filen %1 kunne ikke skrives. %2").arg(pdf.isEmpty() ? csv : pdf, skrivefejl));
+        Fejl(skrivefejl.isEmpty() ? QStringLiteral("Filen %1 kunne ikke skrives.").arg(pdf.isEmpty() ? csv : pdf) : skrivefejl);
         return DataFejl;
     }
     return Ok;

@@ -95,8 +95,7 @@ bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& sett
         },
         &fejl);
     if (lagtUd && !ok)
-        VisBesked(QStringLiteral("PDF-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil))
-                      + (fejl.isEmpty() ? QString() : u'\n' + fejl),
+        VisBesked(fejl.isEmpty() ? QStringLiteral("PDF-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil)) : fejl,
                   CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
     return ok;
 }

@@ -356,7 +356,6 @@ void CUdskrivView::GemCsv()
         return;
     ud.Fortryd();
     if (fuldstaendig || !skrevet)
-        VisBesked(QStringLiteral("CSV-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil))
-                      + (ud.Fejl().isEmpty() ? QString() : u'\n' + ud.Fejl()),
+        VisBesked(ud.Fejl().isEmpty() ? QStringLiteral("CSV-filen %1 kunne ikke skrives.").arg(QDir::toNativeSeparators(fil)) : ud.Fejl(),
                   CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
 }
