@@ -543,8 +543,8 @@ void TstFakturering::tilfaeldigeForloeb()
                 hvad = QStringLiteral("slet faktura");
             } else if (valg == 6) {
                 // Hours saved on a case while the editor is open
-                m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
-                                           "(?, 1, 2, 450, 900, '2026-01-20', '', 0)"),
+                m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) select sagsnr, 1, 2, "
+                                           "450, 900, '2026-01-20', '', 0 from Sagsinfo where sagsnr = ?"),
                             {static_cast<int>(tilfaeldig.bounded(1, 6))});
                 hvad = QStringLiteral("ny registrering");
             } else if (valg == 7) {
@@ -555,6 +555,21 @@ void TstFakturering::tilfaeldigeForloeb()
                 QVERIFY(CAnsatte::SletMedarbejder(*m_s, static_cast<qint32>(tilfaeldig.bounded(1, 3))));
                 slettetRegistrering = true;
                 hvad = QStringLiteral("slet medarbejder");
+            } else if (valg == 8 && tilfaeldig.bounded(4) == 0) {
+                // Customer 6 deleted (the editor closes first): its cases, registrations and
+                // invoices with their lines and links go
+                luk();
+                qint32 id = 0;
+                ForHverRaekke(*m_s, QStringLiteral("select id from Kunder where nr = 6"), {},
+                              [&](const CDbSaetning& q) { id = static_cast<qint32>(q.Heltal(0)); });
+                if (id == 0) {
+                    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (6, 'Seks')"));
+                    id = static_cast<qint32>(m_s->SidsteRaekkeId());
+                }
+                CBeskedLog log;
+                QVERIFY(CKunder::Slet(*m_s, id, 6));
+                slettetRegistrering = true;
+                hvad = QStringLiteral("slet kunde");
             } else if (valg == 8 && tilfaeldig.bounded(2)) {
                 // Customer 6 gets another number, its cases and invoices with it
                 luk();
