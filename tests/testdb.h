@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 // The first column of the first row of a statement; -1 when it has no row.
 inline qint64 Antal(CDbSession& s, const QString& sql, const QVariantList& parametre = {})
 {
@@ -50,6 +53,22 @@ struct CTestDatabase {
         SikrAlleTabeller(session);
     }
 };
+
+// Runs the work with files limited to the size given, as on a disk that is full once they grow
+// past it; writes beyond it fail.
+template <class F>
+auto MedFilgraense(rlim_t bytes, F&& arbejde)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit gammel{};
+    getrlimit(RLIMIT_FSIZE, &gammel);
+    rlimit graense = gammel;
+    graense.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &graense);
+    const auto resultat = arbejde();
+    setrlimit(RLIMIT_FSIZE, &gammel);
+    return resultat;
+}
 
 // Records every message instead of showing it, and answers OK.
 struct CBeskedLog {

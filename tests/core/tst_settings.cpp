@@ -2,14 +2,13 @@
 #include "core/base/settings.h"
 #include "core/data/tegnsaet.h"
 
+#include "testdb.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -228,15 +227,7 @@ void TstSettings::gemErstatterHeleFilen()
     // A full disk: saving fails and the old file stays whole
     const QByteArray gammel = SettingsBytes(s);
     s.m_strBetaling = QString(100000, u'y');
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit foer{};
-    getrlimit(RLIMIT_FSIZE, &foer);
-    rlimit graense = foer;
-    graense.rlim_cur = 4096;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &graense) == 0);
-    const bool gemt = SaveSettings(s, mappe.path());
-    setrlimit(RLIMIT_FSIZE, &foer);
-    QVERIFY(!gemt);
+    QVERIFY(!MedFilgraense(4096, [&] { return SaveSettings(s, mappe.path()); }));
     f.close();
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), gammel);

@@ -7,9 +7,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace CSikkerhedskopi;
 
 class TstSikkerhedskopi : public QObject
@@ -306,16 +303,8 @@ void TstSikkerhedskopi::gendanNaarDiskenSvigter()
     NyDatabase(kopi);
     const QByteArray foer = Indhold(db);
     const QStringList filer = QDir(mappe.path()).entryList(QDir::Files);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit gammel{};
-    getrlimit(RLIMIT_FSIZE, &gammel);
-    rlimit graense = gammel;
-    graense.rlim_cur = 8192;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &graense) == 0);
     QString fejl;
-    const bool gendannet = Gendan(mappe.path(), kopi, &fejl);
-    setrlimit(RLIMIT_FSIZE, &gammel);
-    QVERIFY(!gendannet);
+    QVERIFY(!MedFilgraense(8192, [&] { return Gendan(mappe.path(), kopi, &fejl); }));
     QVERIFY2(fejl.startsWith(u"Kopien kunne ikke lægges ved siden af databasen.") && fejl.contains(u"større"), qPrintable(fejl));
     QCOMPARE(Indhold(db), foer);
     QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), filer);

@@ -306,25 +306,19 @@ void CDbSession::Aabn(const QString& sti, int flag)
     }
 }
 
-void CDbSession::Open(const QString& sti, bool, const QString&)
+void CDbSession::AabnFil(const QString& sti, bool laesning)
 {
     const QFileInfo info(sti);
     if (!info.exists())
         throw CDbFejl(CDbFejl::Art::FilMangler, QStringLiteral("Databasen %1 findes ikke.").arg(sti));
     if (!info.isFile())
         throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("%1 er en mappe, ikke en databasefil.").arg(sti));
-    Aabn(sti, SQLite::OPEN_READWRITE);
+    Aabn(sti, laesning ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE);
 }
 
-void CDbSession::AabnLaesning(const QString& sti)
-{
-    const QFileInfo info(sti);
-    if (!info.exists())
-        throw CDbFejl(CDbFejl::Art::FilMangler, QStringLiteral("Databasen %1 findes ikke.").arg(sti));
-    if (!info.isFile())
-        throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("%1 er en mappe, ikke en databasefil.").arg(sti));
-    Aabn(sti, SQLite::OPEN_READONLY);
-}
+void CDbSession::Open(const QString& sti, bool, const QString&) { AabnFil(sti, false); }
+
+void CDbSession::AabnLaesning(const QString& sti) { AabnFil(sti, true); }
 
 void CDbSession::Create(const QString& sti)
 {

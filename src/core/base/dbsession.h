@@ -160,6 +160,7 @@ public:
 private:
     friend class CDbSaetning;
     void Aabn(const QString& sti, int flag);
+    void AabnFil(const QString& sti, bool laesning);   // an existing file
     void Returner(std::shared_ptr<SQLite::Database> db, std::unique_ptr<SQLite::Statement> stmt);
 
     std::shared_ptr<SQLite::Database> m_db;
