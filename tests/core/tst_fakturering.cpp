@@ -439,7 +439,7 @@ void TstFakturering::ufaerdigeFakturaerAfsluttes()
     // Unfinished, not damaged
     QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
     QCOMPARE(UfaerdigeFakturaer(*m_s), (QList<qint32>{tom, toemt, aaben}));
-    QCOMPARE(AfslutFakturaer(*m_s), std::optional<int>(3));
+    QCOMPARE(AfslutFakturaer(*m_s, UfaerdigeFakturaer(*m_s) << faerdig), std::optional<int>(3));   // a finished one is left
     QCOMPARE(UfaerdigeFakturaer(*m_s), QList<qint32>{});
     QVERIFY(!LaesFaktura(*m_s, tom));
     QCOMPARE(LaesFaktura(*m_s, toemt)->srcialt, 900 + 750 + 450.0);   // kept: the user sees it and its hours

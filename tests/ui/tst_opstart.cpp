@@ -76,6 +76,7 @@ private slots:
     void efterladtLaasBlokererIkke();
     void koerendeKopiDerIkkeSvarer();
     void dagligKopiMensProgrammetKoerer();
+    void ufaerdigeFakturaerAfsluttesVedStart();
     void laasFraEnAndenComputer();
     void beskadigetDatabaseAdvarerEfterStart();
     void sigtermLukkerSomHovedvinduet();
@@ -295,6 +296,34 @@ void TstOpstart::dagligKopiMensProgrammetKoerer()
     const QList<CSikkerhedskopi::CKopi> kopier = CSikkerhedskopi::Kopier(mappe.path());
     QCOMPARE(kopier.size(), 2);
     QVERIFY(kopier.first().tid.secsTo(QDateTime::currentDateTime()) < 60);
+}
+
+// What an editor left when the program stopped with it open is finished after the start: an
+// invoice without lines or links goes, one with lines gets its total and linked sum.
+void TstOpstart::ufaerdigeFakturaerAfsluttesVedStart()
+{
+    QTemporaryDir mappe;
+    {
+        CDbSession s;
+        s.Create(mappe.filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(s);
+        for (const char* sql : {"insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                                "values (1, 0, -1, -1, -1, 'Tag', '', '')",
+                                "insert into Sager (id, sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                                "(1, 1, 1, 2, 450, 900, '2026-01-05', '', 1)",
+                                "insert into Faktura (id, nr, kundenr, dato, srcialt, ialt) values (1, '1', 0, '2026-01-31', 0, 0),"
+                                "(2, '2', 0, '2026-01-31', 0, 0)",
+                                "insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (2, 1, 'Tag', '', 900, 1)",
+                                "insert into src (sagid, faktid) values (1, 2)"})
+            s.Udfoer(QString::fromLatin1(sql));
+    }
+    CPelvaroApp app;
+    QVERIFY(app.InitInstance(mappe.path()));
+    app.VentPaaAfslutning();
+    CDbSession& s = app.Session();
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Faktura")), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select ialt from Faktura where id = 2")), 900);
+    QCOMPARE(Antal(s, QStringLiteral("select srcialt from Faktura where id = 2")), 900);
 }
 
 void TstOpstart::laasFraEnAndenComputer()

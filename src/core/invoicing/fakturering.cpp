@@ -384,30 +384,44 @@ bool SletHvisTom(CDbSession& session, qint32 faktid)
     return ok && slettet;
 }
 
+namespace {
+
+// Without lines or links; a total that no rounding of the lines explains; or a linked sum
+// below the registrations'.
+const QString ufaerdig = QStringLiteral(
+    "(d.n is null and not exists (select 1 from src l where l.faktid = f.id))"
+    " or abs(f.ialt - coalesce(d.s, 0)) > 0.005 * (coalesce(d.n, 0) + 1) or f.srcialt < coalesce(x.s, 0) - 0.005");
+
+} // namespace
+
 QList<qint32> UfaerdigeFakturaer(CDbSession& session)
 {
     QList<qint32> ud;
-    // Without lines or links; a total that no rounding of the lines explains; or a linked sum
-    // below the registrations'.
     ForHverRaekke(session,
                   QStringLiteral("select f.id from Faktura f"
                                  " left join (select faktid, count(*) n, sum(ialt) s from dest group by faktid) d on d.faktid = f.id"
                                  " left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid group by l.faktid) x"
-                                 " on x.faktid = f.id"
-                                 " where (d.n is null and not exists (select 1 from src l where l.faktid = f.id))"
-                                 " or abs(f.ialt - coalesce(d.s, 0)) > 0.005 * (coalesce(d.n, 0) + 1) or f.srcialt < coalesce(x.s, 0) - 0.005"
-                                 " order by f.id"),
+                                 " on x.faktid = f.id where ")
+                      + ufaerdig + QStringLiteral(" order by f.id"),
                   {}, [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
     return ud;
 }
 
-std::optional<int> AfslutFakturaer(CDbSession& session)
+std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider)
 {
-    const QList<qint32> ider = UfaerdigeFakturaer(session);
-    if (ider.isEmpty())
-        return 0;
+    int afsluttet = 0;
     const bool ok = IEnTransaktion(session, [&] {
+        // Each looked at again as it is now, through the invoice's own indexes.
+        const QString stadig = QStringLiteral("select 1 from Faktura f"
+                                              " left join (select faktid, count(*) n, sum(ialt) s from dest where faktid = ?1) d"
+                                              " on d.faktid = f.id"
+                                              " left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid"
+                                              " where l.faktid = ?1) x on x.faktid = f.id where f.id = ?1 and (")
+            + ufaerdig + u')';
         for (qint32 id : ider) {
+            if (!Tal(session, stadig, {id}))
+                continue;
+            ++afsluttet;
             const QList<CFaktLiniePost> linier = Linier(session, id);
             if (linier.isEmpty() && Tal(session, QStringLiteral("select count(*) from src where faktid = ?"), {id}).value_or(1) == 0) {
                 SletFakturaRaekker(session, id);
@@ -420,10 +434,11 @@ std::optional<int> AfslutFakturaer(CDbSession& session)
                                           "where l.sagid = r.id and l.faktid = ?), 0) where id = ?"),
                            {static_cast<double>(oere) / 100, id, id});
         }
-        session.Meddel(CDataArt::Fakturaer);
+        if (afsluttet > 0)
+            session.Meddel(CDataArt::Fakturaer);
         return true;
     });
-    return ok ? std::optional<int>(static_cast<int>(ider.size())) : std::nullopt;
+    return ok ? std::optional<int>(afsluttet) : std::nullopt;
 }
 
 qint32 KundeAfSag(CDbSession& session, qint32 sagsnr)

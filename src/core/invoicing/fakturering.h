@@ -80,10 +80,11 @@ bool SletHvisTom(CDbSession& session, qint32 faktid);
 // Invoices the editor's close has not finished (it is open, or the program stopped while it
 // was): without lines or links, or with a total or linked sum that was never stored.
 QList<qint32> UfaerdigeFakturaer(CDbSession& session);
-// Finishes them as the editor's close would: an invoice without lines or links is deleted; the
-// others get their total from their lines and linked sum from their registrations.
-// Only while no editor is open. The number finished, or nullopt when it failed.
-std::optional<int> AfslutFakturaer(CDbSession& session);
+// Finishes those of the invoices given that are still unfinished, as the editor's close would:
+// an invoice without lines or links is deleted; the others get their total from their lines
+// and linked sum from their registrations. Never one an editor has open. The number finished,
+// or nullopt when it failed.
+std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider);
 
 // The customer of an existing invoice; nullopt when it is gone.
 std::optional<CFaktPost> LaesFaktura(CDbSession& session, qint32 faktid);

@@ -21,6 +21,7 @@
 #include "core/base/sikkerhedskopi.h"
 #include "core/invoicing/fakturering.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
@@ -149,14 +150,12 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
         return false;
     }
 
-    // What an invoice editor left when the program stopped while it was open.
-    (void)CFakturering::AfslutFakturaer(m_session);
-
     instans = this;
     m_mainFrame = new CMainFrame(*this);
     OpenView(CVinduesart::Tidsforbrug);
     m_mainFrame->VisFraSettings();
     StartIntegritetsKontrol();
+    StartAfslutning();
     KopiHvisForGammel();
     // A program left open for days still makes its daily copies.
     m_kopiUr = new QTimer(this);
@@ -182,6 +181,42 @@ void CPelvaroApp::KopiHvisForGammel()
         return;
     VentPaaSikkerhedskopi();
     StartSikkerhedskopi();
+}
+
+void CPelvaroApp::StartAfslutning()
+{
+    VentPaaAfslutning();
+    // Finding them reads every invoice's lines and links (a second on years of data): behind
+    // the shown window, on a connection of its own; finishing them is quick.
+    m_afslutTraad = QThread::create([this, sti = DatabaseSti()] {
+        try {
+            CDbSession s;
+            s.AabnLaesning(sti);
+            m_ufaerdige = CFakturering::UfaerdigeFakturaer(s);
+        } catch (const CDbFejl&) {
+            m_ufaerdige.clear();   // the damage is told by the check
+        }
+    });
+    connect(m_afslutTraad, &QThread::finished, this, [this] {
+        QList<qint32> ider = std::exchange(m_ufaerdige, {});
+        // An invoice opened since is the editor's to finish.
+        if (const auto* editor = qobject_cast<CFaktView*>(FindView(CVinduesart::Faktura)))
+            ider.removeAll(editor->FakturaId());
+        if (!ider.isEmpty() && m_session.IsOpen())
+            (void)CFakturering::AfslutFakturaer(m_session, ider);
+    });
+    m_afslutTraad->start(QThread::LowPriority);
+}
+
+void CPelvaroApp::VentPaaAfslutning()
+{
+    if (!m_afslutTraad)
+        return;
+    m_afslutTraad->wait();
+    delete m_afslutTraad;
+    m_afslutTraad = nullptr;
+    QCoreApplication::sendPostedEvents(this);   // its result, when it came
+    m_ufaerdige.clear();
 }
 
 void CPelvaroApp::StartSikkerhedskopi()
@@ -242,6 +277,7 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
     }
     GemAlleAendringer();
     VentPaaSikkerhedskopi();
+    VentPaaAfslutning();
     for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Medarbejdere, CVinduesart::Kunder,
                                   CVinduesart::Priser, CVinduesart::Sagdef, CVinduesart::Udskrifter, CVinduesart::Oversigt})
         CloseView(art);
@@ -257,7 +293,7 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
     }
     if (ok) {
         NulstilDatabaseskade();
-        (void)CFakturering::AfslutFakturaer(m_session);
+        StartAfslutning();
     }
     // Every window shows the data it now has.
     m_session.Meddel(CDataArt::Alt);
@@ -336,6 +372,7 @@ void CPelvaroApp::ExitInstance()
 {
     if (m_kopiUr)
         m_kopiUr->stop();
+    VentPaaAfslutning();
     StopIntegritetsKontrol();
     VentPaaSikkerhedskopi();
     // A copy of the data as they are left, when the program ran.

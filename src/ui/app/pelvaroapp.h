@@ -48,6 +48,9 @@ public:
     bool Gendan(const QString& kopi, QString* fejl);
     // Waits until the copy that the start made behind the window is done.
     void VentPaaSikkerhedskopi();
+    // Waits for the search for invoices left unfinished by a stop with the editor open; those
+    // are finished when it is done.
+    void VentPaaAfslutning();
     // Starts the day's copy behind the windows when the newest is older than a day and no copy
     // is being made; the program checks this every quarter of an hour while it runs.
     void KopiHvisForGammel();
@@ -122,6 +125,9 @@ private:
     // The same behind the shown window, on a connection and a thread of its own.
     void StartSikkerhedskopi();
     void VisKopiFejl(const QString& fejl, bool beskadiget = false);
+    void StartAfslutning();
+    QThread* m_afslutTraad = nullptr;
+    QList<qint32> m_ufaerdige;   // written by the search's thread until it has finished
     QThread* m_kopiTraad = nullptr;
     QTimer* m_kopiUr = nullptr;
     QString m_kopiFejl;
