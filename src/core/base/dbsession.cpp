@@ -320,6 +320,12 @@ void CDbSession::Open(const QString& sti, bool, const QString&) { AabnFil(sti, f
 
 void CDbSession::AabnLaesning(const QString& sti) { AabnFil(sti, true); }
 
+void CDbSession::Afbryd()
+{
+    if (m_db)
+        sqlite3_interrupt(m_db->getHandle());
+}
+
 void CDbSession::Create(const QString& sti)
 {
     if (QFileInfo::exists(sti))

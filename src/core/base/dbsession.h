@@ -142,6 +142,8 @@ public:
     bool TabelFindes(const QString& navn);           // exact, case-sensitive
     QStringList Kolonner(const QString& tabel);      // empty when the table is missing
     bool ErSkrivebeskyttet() const;
+    // Stops the statement running on the connection, from another thread; it fails as interrupted.
+    void Afbryd();
 
     // Where stored changes are announced.
     CAendringer& Aendringer() { return m_aendringer; }

@@ -25,11 +25,7 @@ QString CIntegritetsKontrol::Koer()
                 k->m_db = nullptr;
             }
         } afmeld{this};
-        // The whole check: a quick one passes an index that no longer matches its table. It reads
-        // every page, many again: through the file mapped into memory and a larger cache it takes
-        // two thirds of the time.
-        db.exec("PRAGMA mmap_size=4294967296");
-        db.exec("PRAGMA cache_size=-200000");
+        // The whole check: a quick one passes an index that no longer matches its table.
         SQLite::Statement kontrol(db, "PRAGMA integrity_check(20)");
         QStringList fejl;
         while (kontrol.executeStep()) {

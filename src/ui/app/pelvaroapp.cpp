@@ -185,16 +185,27 @@ void CPelvaroApp::KopiHvisForGammel()
 
 void CPelvaroApp::StartAfslutning()
 {
-    VentPaaAfslutning();
+    StopAfslutning();
+    m_afslutStoppet = false;
     // Finding them reads every invoice's lines and links (a second on years of data): behind
     // the shown window, on a connection of its own; finishing them is quick.
     m_afslutTraad = QThread::create([this, sti = DatabaseSti()] {
         try {
             CDbSession s;
             s.AabnLaesning(sti);
-            m_ufaerdige = CFakturering::UfaerdigeFakturaer(s);
+            {
+                const std::lock_guard laas(m_afslutLaas);
+                if (m_afslutStoppet)
+                    return;
+                m_afslutSession = &s;
+            }
+            QList<qint32> ider = CFakturering::UfaerdigeFakturaer(s);
+            const std::lock_guard laas(m_afslutLaas);
+            m_afslutSession = nullptr;
+            if (!m_afslutStoppet)   // a stopped search has read only part
+                m_ufaerdige = std::move(ider);
         } catch (const CDbFejl&) {
-            m_ufaerdige.clear();   // the damage is told by the check
+            // a file that cannot be read is told by the check
         }
     });
     connect(m_afslutTraad, &QThread::finished, this, [this] {
@@ -206,6 +217,17 @@ void CPelvaroApp::StartAfslutning()
             (void)CFakturering::AfslutFakturaer(m_session, ider);
     });
     m_afslutTraad->start(QThread::LowPriority);
+}
+
+void CPelvaroApp::StopAfslutning()
+{
+    {
+        const std::lock_guard laas(m_afslutLaas);
+        m_afslutStoppet = true;
+        if (m_afslutSession)
+            m_afslutSession->Afbryd();
+    }
+    VentPaaAfslutning();
 }
 
 void CPelvaroApp::VentPaaAfslutning()
@@ -277,7 +299,7 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
     }
     GemAlleAendringer();
     VentPaaSikkerhedskopi();
-    VentPaaAfslutning();
+    StopAfslutning();
     for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Medarbejdere, CVinduesart::Kunder,
                                   CVinduesart::Priser, CVinduesart::Sagdef, CVinduesart::Udskrifter, CVinduesart::Oversigt})
         CloseView(art);
@@ -372,7 +394,7 @@ void CPelvaroApp::ExitInstance()
 {
     if (m_kopiUr)
         m_kopiUr->stop();
-    VentPaaAfslutning();
+    StopAfslutning();
     StopIntegritetsKontrol();
     VentPaaSikkerhedskopi();
     // A copy of the data as they are left, when the program ran.

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class CFormView;
 class CMainFrame;
@@ -126,8 +127,12 @@ private:
     void StartSikkerhedskopi();
     void VisKopiFejl(const QString& fejl, bool beskadiget = false);
     void StartAfslutning();
+    void StopAfslutning();   // the search ended where it is, its result dropped
     QThread* m_afslutTraad = nullptr;
     QList<qint32> m_ufaerdige;   // written by the search's thread until it has finished
+    std::mutex m_afslutLaas;     // guards the two below against the search ending while it is stopped
+    CDbSession* m_afslutSession = nullptr;
+    bool m_afslutStoppet = false;
     QThread* m_kopiTraad = nullptr;
     QTimer* m_kopiUr = nullptr;
     QString m_kopiFejl;
