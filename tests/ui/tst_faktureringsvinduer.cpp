@@ -1,6 +1,7 @@
 #include "testdb.h"
 #include "testhjaelp.h"
 
+#include "ui/app/childframe.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/faktlistview.h"
@@ -61,6 +62,7 @@ private slots:
     void tomFakturaSlettesVedLukning();
     void sletFakturaAabenIEditoren();
     void tomtFakturaLukketGiverTimerneTilbage();
+    void lukketEditorGiverListenTilbage();
 
 private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
@@ -321,6 +323,23 @@ void TstFaktureringsvinduer::tomtFakturaLukketGiverTimerneTilbage()
     QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 0);
     liste = Liste();
     QCOMPARE(liste->Sagsliste()->model()->index(0, 0).data(Qt::UserRole).toInt(), 2);   // unbilled again
+}
+
+// Closing the editor brings back the invoicing list it was opened from, not the window opened last.
+void TstFaktureringsvinduer::lukketEditorGiverListenTilbage()
+{
+    Liste();
+    m_app->OpenView(CVinduesart::Medarbejdere);
+    CFaktlistView* liste = Liste();
+    Vaelg(liste->Sagsliste(), {0});
+    Klik(liste, 1088);
+    CFaktView* editor = Editor();
+    QVERIFY(editor);
+    Klik(editor, 1092);
+    Klik(editor, 1090);
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Faktura));
+    QTRY_COMPARE(qobject_cast<CChildFrame*>(m_app->MainFrame()->MdiArea()->activeSubWindow())->View(),
+                 static_cast<CFormView*>(liste));
 }
 
 QTEST_MAIN(TstFaktureringsvinduer)

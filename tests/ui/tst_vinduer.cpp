@@ -2,6 +2,7 @@
 #include "testhjaelp.h"
 
 #include "ui/app/aboutdlg.h"
+#include "ui/app/childframe.h"
 #include "ui/app/datafilerdlg.h"
 #include "ui/app/formview.h"
 #include "ui/app/hjaelp.h"
@@ -188,6 +189,27 @@ void TstVinduer::menuerOgVaerktoejslinje()
     QVERIFY(f->statusBar()->isHidden());
     QVERIFY(!f->Kommando(57607)->isEnabled());
     QVERIFY(!f->Kommando(57609)->isEnabled());
+
+    // "Vindue" lists the open windows, numbered, the active one checked; choosing one activates it
+    m_app->OpenView(CVinduesart::Kunder);
+    QMenu* vindue = menuer[4]->menu();
+    emit vindue->aboutToShow();
+    QStringList liste;
+    QAction* foerste = nullptr;
+    for (QAction* a : vindue->actions())
+        if (a->isCheckable()) {
+            liste << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+            if (!foerste)
+                foerste = a;
+        }
+    QCOMPARE(liste.size(), 2);
+    QVERIFY(liste[0].startsWith(u"&1 ") && liste[1].startsWith(u"&2 "));
+    QCOMPARE(liste.filter(QStringLiteral(" *")).size(), 1);
+    QVERIFY(liste[1].endsWith(u" *"));   // the customers window, opened last
+    foerste->trigger();
+    QCOMPARE(qobject_cast<CChildFrame*>(f->MdiArea()->activeSubWindow())->View(), m_app->FindView(CVinduesart::Tidsforbrug));
+    emit vindue->aboutToShow();   // made anew, not added to
+    QCOMPARE(vindue->actions().size(), 3 + 1 + 2);
 }
 
 void TstVinduer::hoejstEtVinduePerArt()

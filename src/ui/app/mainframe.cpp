@@ -6,6 +6,7 @@
 #include "ui/app/formview.h"
 #include "ui/app/hjaelp.h"
 #include "ui/app/ikoner.h"
+#include "ui/app/kontroller.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/faktlistview.h"
 #include "ui/printing/opsaetningdlg.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -112,6 +114,8 @@ void CMainFrame::OpretMenuer()
     vindue->addAction(NyKommando(57650, QStringLiteral("&Overlappet"), QStringLiteral("Lægger vinduerne oven på hinanden\nOverlappet"), &M::Overlappet));
     vindue->addAction(NyKommando(57651, QStringLiteral("&Arranger alle"), QStringLiteral("Lægger vinduerne side om side\nArranger alle"), &M::ArrangerAlle));
     vindue->addAction(NyKommando(57649, QStringLiteral("Arranger &ikoner"), QStringLiteral("Stiller ikonerne op nederst i vinduet\nArranger ikoner"), &M::ArrangerIkoner));
+    // The open windows below, numbered, the active one checked; made anew each time it opens.
+    connect(vindue, &QMenu::aboutToShow, this, [this, vindue] { ListVinduer(vindue); });
 
     QMenu* hjaelp = menuBar()->addMenu(QStringLiteral("&Hjælp"));
     QAction* hjaelpKommando = NyKommando(57670, QStringLiteral("&Hjælp"), QStringLiteral("Viser hjælpen\nHjælp"), &M::Hjaelp);
@@ -257,6 +261,28 @@ void CMainFrame::UnderVindueAktiveret(QMdiSubWindow* vindue)
     // What the stored edits changed shows in the window that is now active, before it is used.
     if (auto* aktiv = qobject_cast<CChildFrame*>(vindue))
         aktiv->View()->VisVentendeAendringer();
+}
+
+void CMainFrame::ListVinduer(QMenu* menu)
+{
+    qDeleteAll(m_vinduesliste);
+    m_vinduesliste.clear();
+    const QList<QMdiSubWindow*> vinduer = m_mdi->subWindowList();
+    if (!vinduer.isEmpty())
+        m_vinduesliste << menu->addSeparator();
+    for (qsizetype i = 0; i < vinduer.size(); ++i) {
+        QMdiSubWindow* w = vinduer[i];
+        const QString nr = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QString::number(i + 1);
+        auto* a = new QAction(nr + u' ' + Bogstaveligt(w->windowTitle()), menu);
+        a->setCheckable(true);
+        a->setChecked(w == m_mdi->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
+            if (w)
+                m_mdi->setActiveSubWindow(w);
+        });
+        menu->addAction(a);
+        m_vinduesliste << a;
+    }
 }
 
 void CMainFrame::OpdaterUdskriftKommandoer()

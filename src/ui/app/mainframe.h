@@ -10,6 +10,7 @@ class CFormView;
 class CPelvaroApp;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class QPrinter;
 
 // The main window: menus, tool bar, status bar and the area of the child windows. Its
@@ -47,6 +48,7 @@ private:
     void Placer();
     void GemVinduestilstand();
     void UnderVindueAktiveret(QMdiSubWindow* vindue);
+    void ListVinduer(QMenu* menu);
     CFormView* AktivView() const;
 
     // command handlers
@@ -81,4 +83,5 @@ private:
     std::map<int, QAction*> m_kommandoer;
     QPointer<QMdiSubWindow> m_forrigeAktive;
     std::unique_ptr<QPrinter> m_printer;
+    QList<QAction*> m_vinduesliste;   // the open windows in the "Vindue" menu
 };

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -258,6 +259,11 @@ void CFaktView::Lukker()
 {
     if (m_faktid >= 0)
         SletHvisTom(m_app.Session(), m_faktid);
+    // Back to the invoicing list it was opened from, once this window has gone.
+    QTimer::singleShot(0, &m_app, [app = &m_app] {
+        if (app->FindView(CVinduesart::Fakturering) && !app->FindView(CVinduesart::Faktura))
+            app->OpenView(CVinduesart::Fakturering);
+    });
 }
 
 bool CFaktView::eventFilter(QObject* objekt, QEvent* haendelse)
