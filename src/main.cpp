@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelvaro"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pelvaro"));
+    // No display name: the platform would add it to every window's title ("Pelvaro 1.0 — Pelvaro").
     QApplication::setApplicationVersion(ProgramVersion());
 
     // The standard buttons and dialogs in Danish.
