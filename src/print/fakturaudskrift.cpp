@@ -29,15 +29,18 @@ void UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session
             for (const QString& t : {egen->adresse1, egen->adresse2, egen->postnr_by})
                 if (!t.isEmpty())
                     u.PrintLine(t);
+            // Labelled, so that a reader knows which number is which.
             if (!egen->telefon.isEmpty())
-                u.PrintLine(CTekstFunktioner::FormatTelefon(egen->telefon));
-            if (!egen->senr.isEmpty())
-                u.PrintLine(CTekstFunktioner::FormatNummer(egen->senr));
+                u.PrintLine(QStringLiteral("Tlf. ") + CTekstFunktioner::FormatTelefon(egen->telefon));
+            if (!egen->senr.isEmpty()) {
+                const QString nr = CTekstFunktioner::FormatNummer(egen->senr);
+                u.PrintLine(nr.isEmpty() ? nr : QStringLiteral("CVR-nr. ") + nr);
+            }
         }
     }
     u.UseSpacedLineHeight();
     u.SetTabStops({});
-    u.PrintLine(u'\t' + data->faktura.dato.toString(QStringLiteral("d/M yyyy")));
+    u.PrintLine(QStringLiteral("\tDato ") + data->faktura.dato.toString(QStringLiteral("d/M yyyy")));
 
     // The address where the envelope's window is.
     const int X = u.MmToX(settings.m_nRudeVenstre) - u.LeftMargin();

@@ -315,6 +315,9 @@ void TstUdskrift::fakturaSomPdf()
     for (const char* del : {"Revisor Hansen", "12 34 56 78", "87 65 43 21", "5/3 2026", "FAKTURA", "Faktura nummer 17",
                             "+ moms", "25% af kr. 1.000,00", "250,00", "Ialt", "1.450,00", "Betalingsbetingelser: Netto 8 dage"})
         QVERIFY2(tekst.contains(QString::fromUtf8(del)), del);
+    // What the numbers are is printed with them
+    for (const char* del : {"Tlf. 12 34 56 78", "CVR-nr. 87 65 43 21", "Dato 5/3 2026"})
+        QVERIFY2(tekst.contains(QString::fromUtf8(del)), del);
     // VAT lines, then "+ moms", then the lines without VAT
     QVERIFY(tekst.indexOf(u"Rådgivning") < tekst.indexOf(u"+ moms"));
     QVERIFY(tekst.indexOf(u"+ moms") < tekst.indexOf(u"Udlæg"));

@@ -166,6 +166,7 @@ void TstFaktureringsvinduer::fakturerRedigerOgSlet()
     QCOMPARE(fakturaer->model()->rowCount(), 1);
     QCOMPARE(fakturaer->model()->index(0, 0).data().toString(), QStringLiteral("2026-17"));
     QCOMPARE(fakturaer->model()->index(0, 2).data().toString(), QStringLiteral("725,00"));
+    QCOMPARE(fakturaer->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Beløb ekskl. moms"));
     QCOMPARE(sager->model()->index(0, 0).data(Qt::UserRole).toInt(), 0);
 
     Vaelg(fakturaer, {0});

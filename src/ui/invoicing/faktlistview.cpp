@@ -126,7 +126,7 @@ QVariant CFakturaListeModel::headerData(int section, Qt::Orientation orientation
         return QVariant::fromValue(section == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    static const char16_t* const navne[] = {u"Fakt.nr", u"Dato", u"Beløb"};
+    static const char16_t* const navne[] = {u"Fakt.nr", u"Dato", u"Beløb ekskl. moms"};
     return section >= 0 && section < 3 ? QString::fromUtf16(navne[section]) : QVariant();
 }
 
