@@ -63,6 +63,7 @@ private slots:
     void sletFakturaAabenIEditoren();
     void tomtFakturaLukketGiverTimerneTilbage();
     void lukketEditorGiverListenTilbage();
+    void afsenderenUdfyldesFoersteGang();
 
 private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
@@ -341,6 +342,43 @@ void TstFaktureringsvinduer::lukketEditorGiverListenTilbage()
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Faktura));
     QTRY_COMPARE(qobject_cast<CChildFrame*>(m_app->MainFrame()->MdiArea()->activeSubWindow())->View(),
                  static_cast<CFormView*>(liste));
+}
+
+// Printing an invoice while the business has no address or CVR number says so, once, and Yes
+// opens the customers window on "Egen forretning" instead of printing.
+void TstFaktureringsvinduer::afsenderenUdfyldesFoersteGang()
+{
+    CFaktlistView* liste = Liste();
+    Vaelg(liste->Sagsliste(), {0});
+    Klik(liste, 1088);
+    CFaktView* editor = Editor();
+    Klik(editor, 1092);
+    CBeskedSvarer svarer;
+    svarer.svar.push_back(CBeskedSvar::Ja);
+    Klik(editor, 1107);   // "&Vis faktura"
+    QCOMPARE(svarer.tekster.size(), 1);
+    QVERIFY(svarer.tekster[0].contains(u"\"Egen forretning\""));
+    QTRY_VERIFY(m_app->FindView(CVinduesart::Kunder));
+    QCOMPARE(Felt<QLineEdit>(m_app->FindView(CVinduesart::Kunder), 1015)->text(), QStringLiteral("Egen forretning"));
+    QVERIFY(!m_app->FindView(CVinduesart::Faktura));   // the customers window closes the invoicing windows
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 1);   // the invoice with its lines stays
+
+    // Not again while the program runs: the preview opens at once
+    CFaktlistView* igen = Liste();
+    Vaelg(igen->Fakturaliste(), {0});
+    Klik(igen, 1090);
+    editor = Editor();
+    QVERIFY(editor);
+    bool forhaandsvisning = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            forhaandsvisning = true;
+            w->close();
+        }
+    });
+    Klik(editor, 1107);
+    QVERIFY(forhaandsvisning);
+    QCOMPARE(svarer.tekster.size(), 1);
 }
 
 QTEST_MAIN(TstFaktureringsvinduer)

@@ -12,12 +12,14 @@
 
 #include "ui/app/mainframe.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 class CFormView;
 class CMainFrame;
@@ -49,6 +51,8 @@ public:
     bool Gendan(const QString& kopi, QString* fejl);
     // Waits until the copy that the start made behind the window is done.
     void VentPaaSikkerhedskopi();
+    // True the first time it is asked while the program runs: a hint given once.
+    bool FoersteGang(const QString& hvad) { return !std::exchange(m_sagt[hvad], true); }
     // Waits for the search for invoices left unfinished by a stop with the editor open; those
     // are finished when it is done.
     void VentPaaAfslutning();
@@ -128,6 +132,7 @@ private:
     void VisKopiFejl(const QString& fejl, bool beskadiget = false);
     void StartAfslutning();
     void StopAfslutning();   // the search ended where it is, its result dropped
+    QHash<QString, bool> m_sagt;
     QThread* m_afslutTraad = nullptr;
     QList<qint32> m_ufaerdige;   // written by the search's thread until it has finished
     std::mutex m_afslutLaas;     // guards the two below against the search ending while it is stopped

@@ -6,6 +6,7 @@
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/eksportdlg.h"
+#include "ui/masterdata/kundeview.h"
 
 #include "core/base/besked.h"
 #include "core/base/talformat.h"
@@ -226,6 +227,8 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     // Printing shows the invoice as stored: the line being edited and the invoice row first.
     const auto gemOg = [this](auto&& udskrivning) {
         return [this, udskrivning] {
+            if (!AfsenderUdfyldt())
+                return;
             GemLinie();
             GemFaktura();
             udskrivning(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument());
@@ -247,6 +250,31 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
 QString CFaktView::Titel() const
 {
     return m_kundenavn.isEmpty() ? QStringLiteral("Faktura") : QStringLiteral("Faktura for ") + m_kundenavn;
+}
+
+bool CFaktView::AfsenderUdfyldt()
+{
+    // The business prints itself as the sender unless the paper has a letterhead.
+    if (m_app.Settings().m_nBrevhoved != 0)
+        return true;
+    const auto egen = LaesKunde(m_app.Session(), 0);
+    if (egen && (!egen->adresse1.isEmpty() || !egen->postnr_by.isEmpty()) && !egen->senr.isEmpty())
+        return true;
+    if (!m_app.FoersteGang(QStringLiteral("afsender")))
+        return true;
+    if (VisBesked(QStringLiteral("Fakturaen viser din forretning som afsender, men dens adresse eller CVR-nummer er ikke "
+                                 "udfyldt endnu. Navn, adresse, telefon og CVR-nummer skrives under Kunder på \"Egen "
+                                 "forretning\"; betalingsbetingelserne under Opsætning.\n\nVil du åbne Kunder på \"Egen "
+                                 "forretning\" nu?"),
+                  CBeskedIkon::Spoergsmaal, CBeskedKnapper::JaNej)
+        != CBeskedSvar::Ja)
+        return true;
+    // After this handler: the customers window closes the invoicing windows, this one too.
+    QTimer::singleShot(0, &m_app, [app = &m_app] {
+        if (auto* kunder = qobject_cast<CKundeView*>(app->OpenView(CVinduesart::Kunder)))
+            kunder->VisKunde(0);
+    });
+    return false;
 }
 
 void CFaktView::GemAendringer()

@@ -37,6 +37,9 @@ protected:
     bool eventFilter(QObject* objekt, QEvent* haendelse) override;
 
 private:
+    // Asks once whether to fill in the business's own address and CVR number first; false when
+    // the customers window was opened for it instead of printing.
+    bool AfsenderUdfyldt();
     void FyldPunkter();
     void VaelgAlle();
     void SkiftNiveau();

@@ -183,6 +183,15 @@ void CKundeView::VaelgRaekke(int raekke)
     m_liste->scrollTo(i);
 }
 
+void CKundeView::VisKunde(qint32 nr)
+{
+    const int raekke = m_model->RaekkeMedNr(nr, true);
+    if (raekke < 0)
+        return;
+    VaelgRaekke(raekke);
+    LinieValgt();
+}
+
 void CKundeView::GemAendringer()
 {
     const QScopedValueRollback egne(m_egneAendringer, true);

@@ -25,6 +25,8 @@ public:
     // The number typed in the number field (0 for the business itself or no customer).
     qint32 AktueltKundenr() const;
     void FyldKundeliste();
+    // Chooses and shows the (first) customer with the number.
+    void VisKunde(qint32 nr);
 
 protected:
     void VisAendringer(const QSet<CDataArt>&) override { FyldKundeliste(); }
