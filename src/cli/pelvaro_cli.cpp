@@ -239,7 +239,7 @@ int CCli::Eksport(const QStringList& a)
         return DataFejl;
     }
     QString fejl;
-    if (!CEksport::SkrivFil(fil, indhold.bytes, m_parser.isSet(QStringLiteral("append")), &fejl)) {
+    if (!CEksport::SkrivFil(fil, indhold, m_parser.isSet(QStringLiteral("append")), &fejl)) {
         Fejl(QStringLiteral("Der opstod en fejl ved dannelse af filen!\n") + fejl);
         return DataFejl;
     }

@@ -222,7 +222,7 @@ void TstSettings::gemErstatterHeleFilen()
     QFile f(mappe.path() + QStringLiteral("/settings.dat"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), SettingsBytes(s));
-    QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.dat")});
+    QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), (QStringList{QStringLiteral("eksport-tegnsaet.txt"), QStringLiteral("settings.dat")}));
 
     // A full disk: saving fails and the old file stays whole
     const QByteArray gammel = SettingsBytes(s);
@@ -231,7 +231,7 @@ void TstSettings::gemErstatterHeleFilen()
     f.close();
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), gammel);
-    QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.dat")});
+    QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), (QStringList{QStringLiteral("eksport-tegnsaet.txt"), QStringLiteral("settings.dat")}));
 
     // A character the file cannot hold: named, and nothing written rather than a "?"
     CSettings polsk;

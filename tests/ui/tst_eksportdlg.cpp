@@ -81,6 +81,7 @@ private slots:
     void cleanup();
     void layoutRedigeres();
     void eksportTilFil();
+    void utf8ForNyeLayouts();
 
 private:
     std::unique_ptr<CProgram> m_p;
@@ -180,6 +181,7 @@ void TstEksportDlg::eksportTilFil()
 {
     CEksportSettings& s = m_app->Settings().m_eksport;
     s.m_bAnsi = true;
+    s.m_bUtf8 = false;   // a layout stored in the Windows set
     s.m_bKomma = false;
     for (int v : {0, 3})
         s.m_felter.push_back(std::make_unique<CEksportFeltSettings>(CEksportFeltSettings{v, {}, 0, 1, {}}));
@@ -242,6 +244,39 @@ void TstEksportDlg::eksportTilFil()
     QCOMPARE(gemt.m_eksport.m_strFilnavn, sti);
     QVERIFY(gemt.m_eksport.m_felter.empty());
     QVERIFY(!gemt.m_eksport.m_bAnsi);
+}
+
+// A new layout starts with UTF-8: a byte-order mark once, at the start of the file, every
+// character kept. The choice is stored beside settings.dat, whose bytes do not change; a layout
+// stored before the choice existed keeps its code page.
+void TstEksportDlg::utf8ForNyeLayouts()
+{
+    CEksportSettings& s = m_app->Settings().m_eksport;
+    QVERIFY(s.m_bUtf8);   // nothing laid out yet
+    s.m_bKomma = false;
+    for (int v : {0, 3})
+        s.m_felter.push_back(std::make_unique<CEksportFeltSettings>(CEksportFeltSettings{v, {}, 0, 1, {}}));
+    const QString sti = m_p->mappe.filePath(QStringLiteral("ud.txt"));
+    {
+        CEksportDlg dlg(*m_app, {1});
+        dlg.show();
+        QVERIFY(dlg.findChild<QRadioButton*>(QStringLiteral("utf8"))->isChecked());
+        Skriv(Felt<QLineEdit>(&dlg, 1104), sti);
+        CBeskedSvarer svarer;
+        QTest::mouseClick(Felt<QPushButton>(&dlg, 1102), Qt::LeftButton);
+        const QByteArray linier = "\"17\";\"R\xC3\xA5" "dgivning\"\r\n\"17\";\"Licens \xE2\x82\xAC\"\r\n";
+        QCOMPARE(LaesFil(sti), "\xEF\xBB\xBF" + linier);
+        SvarDialog(1016);   // appended: no second mark
+        QTest::mouseClick(Felt<QPushButton>(&dlg, 1102), Qt::LeftButton);
+        QCOMPARE(LaesFil(sti), "\xEF\xBB\xBF" + linier + linier);
+        dlg.reject();
+    }
+    CSettings laest;
+    LoadSettings(laest, m_app->DataMappe());
+    QVERIFY(laest.m_eksport.m_bUtf8);
+    QFile::remove(m_p->mappe.filePath(QString::fromLatin1(Utf8Filnavn)));
+    LoadSettings(laest, m_app->DataMappe());
+    QVERIFY(!laest.m_eksport.m_bUtf8);   // a layout from before: its code page
 }
 
 QTEST_MAIN(TstEksportDlg)

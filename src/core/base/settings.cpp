@@ -42,6 +42,7 @@ CEksportSettings& CEksportSettings::operator=(const CEksportSettings& andet)
         return *this;
     m_bKomma = andet.m_bKomma;
     m_bAnsi = andet.m_bAnsi;
+    m_bUtf8 = andet.m_bUtf8;
     m_strFilnavn = andet.m_strFilnavn;
     m_felter.clear();
     for (const auto& felt : andet.m_felter)
@@ -51,7 +52,7 @@ CEksportSettings& CEksportSettings::operator=(const CEksportSettings& andet)
 
 bool CEksportSettings::operator==(const CEksportSettings& andet) const
 {
-    if (m_bKomma != andet.m_bKomma || m_bAnsi != andet.m_bAnsi || m_strFilnavn != andet.m_strFilnavn
+    if (m_bKomma != andet.m_bKomma || m_bAnsi != andet.m_bAnsi || m_bUtf8 != andet.m_bUtf8 || m_strFilnavn != andet.m_strFilnavn
         || m_felter.size() != andet.m_felter.size())
         return false;
     for (size_t i = 0; i < m_felter.size(); ++i)
@@ -186,11 +187,16 @@ void LoadSettings(CSettings& settings, const QString& mappe)
 {
     QFile fil(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)));
     // A settings file is well under a kilobyte; anything huge is not ours.
-    if (!fil.open(QIODevice::ReadOnly) || fil.size() > 16 * 1024 * 1024) {
+    if (!fil.open(QIODevice::ReadOnly) || fil.size() > 16 * 1024 * 1024)
         settings.SetDefaults();
-        return;
-    }
-    LaesSettingsBytes(settings, fil.readAll());
+    else
+        LaesSettingsBytes(settings, fil.readAll());
+    // The export's UTF-8 choice; a layout from before it was stored keeps its code page.
+    QFile utf8(QDir(mappe).filePath(QString::fromLatin1(Utf8Filnavn)));
+    if (utf8.open(QIODevice::ReadOnly))
+        settings.m_eksport.m_bUtf8 = utf8.read(16).trimmed() == "UTF-8";
+    else
+        settings.m_eksport.m_bUtf8 = settings.m_eksport.m_felter.empty();
 }
 
 QString TegnFejl(const QString& tekst, const QString& hvad)
@@ -223,6 +229,9 @@ QString SettingsTegnFejl(const CSettings& settings)
 bool SaveSettings(const CSettings& settings, const QString& mappe)
 {
     if (!SettingsTegnFejl(settings).isEmpty())
+        return false;
+    if (!CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(Utf8Filnavn)),
+                           settings.m_eksport.m_bUtf8 ? QByteArray("UTF-8\n") : QByteArray("tegnsaet\n")))
         return false;
     return CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)), SettingsBytes(settings));
 }

@@ -35,6 +35,10 @@ public:
 
     bool m_bKomma = true;       // fields separated by "," (true) or ";" (false)
     bool m_bAnsi = false;       // Windows character set (true) or DOS (false)
+    // UTF-8 with a byte-order mark, over m_bAnsi. Kept in a file of its own (Utf8Filnavn), so
+    // that settings.dat keeps its bytes; a layout read without that file has it when it has no
+    // fields yet.
+    bool m_bUtf8 = false;
     QString m_strFilnavn;
     std::vector<std::unique_ptr<CEksportFeltSettings>> m_felter;
 };
@@ -70,6 +74,7 @@ public:
 };
 
 inline constexpr const char* SettingsFilnavn = "settings.dat";
+inline constexpr const char* Utf8Filnavn = "eksport-tegnsaet.txt";
 
 // The bytes of the settings file, and reading them back (false when they are not a
 // settings file; the settings then hold the defaults).

@@ -201,9 +201,11 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
     try {
         laesning.emplace(session);
     } catch (const CDbFejl&) {
-        return {{}, QStringLiteral("Fakturaerne kunne ikke læses.")};
+        return {{}, QStringLiteral("Fakturaerne kunne ikke læses."), {}};
     }
     CIndhold ud;
+    if (settings.m_bUtf8)
+        ud.foran = QByteArrayLiteral("\xEF\xBB\xBF");
     CFaktTabel fakturaer(session);
     CKundeTabel kunder(session);
     CFaktLinieTabel linier(session);
@@ -214,7 +216,7 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
         CKundePost kunde;
         const bool harKunde = kunder.FindNr(faktura.kundenr, kunde);
         if (linier.OpenSql(linier.Sql(u"select * from %s where faktid = ? order by lbnr"), {faktura.id}) != 1)
-            return {{}, QStringLiteral("Fakturaens linier kunne ikke læses.")};
+            return {{}, QStringLiteral("Fakturaens linier kunne ikke læses."), {}};
         QString fejl;
         const bool laest = linier.GennemloebRaekker([&](const CTabelRecordset&) {
             if (!fejl.isEmpty())
@@ -222,6 +224,11 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
             CFaktLiniePost l;
             linier.Get(l);
             const QString tekst = Linie(settings, faktura, harKunde ? &kunde : nullptr, l);
+            if (settings.m_bUtf8) {
+                ud.bytes += tekst.toUtf8();
+                ud.bytes += "\r\n";
+                return;
+            }
             const qsizetype ukendt = FoersteUkendte(tekst, saet);
             if (ukendt >= 0) {
                 fejl = QStringLiteral("Faktura %1, linie %2, kan ikke skrives i tegnsættet %3, som ikke har tegnet \"%4\":\n%5")
@@ -237,11 +244,17 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
         });
         linier.Close();
         if (!laest)
-            return {{}, QStringLiteral("Fakturaernes linier kunne ikke læses.")};
+            return {{}, QStringLiteral("Fakturaernes linier kunne ikke læses."), {}};
         if (!fejl.isEmpty())
-            return {{}, fejl};
+            return {{}, fejl, {}};
     }
     return ud;
+}
+
+bool SkrivFil(const QString& sti, const CIndhold& indhold, bool tilfoej, QString* fejl)
+{
+    const bool ny = !tilfoej || QFileInfo(sti).size() == 0;
+    return SkrivFil(sti, ny ? indhold.foran + indhold.bytes : indhold.bytes, tilfoej, fejl);
 }
 
 bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej, QString* fejl)

@@ -44,6 +44,7 @@ QString Linie(const CEksportSettings& settings, const CFaktPost& faktura, const 
 struct CIndhold {
     QByteArray bytes;   // every line in the chosen character set, each ended by CR LF
     QString fejl;       // why nothing may be written; empty when the bytes are complete
+    QByteArray foran;   // what a new file starts with: UTF-8's byte-order mark
 };
 
 // The lines of the invoices, from the last id of the list to the first, each invoice's lines
@@ -54,5 +55,7 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
 // Writes the bytes, after the old contents when appending: the file is replaced only when the
 // whole result is written. False (the old file kept, `fejl` told why) on failure.
 bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej, QString* fejl = nullptr);
+// The same, with what a new or empty file starts with first.
+bool SkrivFil(const QString& sti, const CIndhold& indhold, bool tilfoej, QString* fejl = nullptr);
 
 } // namespace CEksport

@@ -116,6 +116,9 @@ CEksportDlg::CEksportDlg(CPelvaroApp& app, const QList<qint32>& fakturaIder, QWi
     auto* tegnLayout = new QHBoxLayout(tegnsaet);
     m_ansi = Nummereret(new QRadioButton(QStringLiteral("&Windows (ANSI)"), tegnsaet), 1117);
     m_oem = Nummereret(new QRadioButton(QStringLiteral("&DOS (OEM)"), tegnsaet), 1118);
+    m_utf8 = new QRadioButton(QStringLiteral("&UTF-8"), tegnsaet);
+    m_utf8->setObjectName(QStringLiteral("utf8"));
+    tegnLayout->addWidget(m_utf8);
     tegnLayout->addWidget(m_ansi);
     tegnLayout->addWidget(m_oem);
 
@@ -152,7 +155,7 @@ CEksportDlg::CEksportDlg(CPelvaroApp& app, const QList<qint32>& fakturaIder, QWi
     for (size_t i = 0; i < m_kopi.m_felter.size(); ++i)
         m_felter->addItem(CEksport::ListeTekst(static_cast<int>(i) + 1, *m_kopi.m_felter[i]));
     (m_kopi.m_bKomma ? m_komma : m_semikolon)->setChecked(true);
-    (m_kopi.m_bAnsi ? m_ansi : m_oem)->setChecked(true);
+    (m_kopi.m_bUtf8 ? m_utf8 : m_kopi.m_bAnsi ? m_ansi : m_oem)->setChecked(true);
     m_filnavn->setText(m_kopi.m_strFilnavn);
     m_viser = false;
     VisFelt();
@@ -162,7 +165,19 @@ CEksportDlg::CEksportDlg(CPelvaroApp& app, const QList<qint32>& fakturaIder, QWi
         m_kopi.m_bKomma = til;
         VisForhaandsvisning();
     });
-    connect(m_ansi, &QRadioButton::toggled, this, [this](bool til) { m_kopi.m_bAnsi = til; });
+    connect(m_ansi, &QRadioButton::toggled, this, [this](bool til) {
+        if (til) {
+            m_kopi.m_bAnsi = true;
+            m_kopi.m_bUtf8 = false;
+        }
+    });
+    connect(m_oem, &QRadioButton::toggled, this, [this](bool til) {
+        if (til) {
+            m_kopi.m_bAnsi = false;
+            m_kopi.m_bUtf8 = false;
+        }
+    });
+    connect(m_utf8, &QRadioButton::toggled, this, [this](bool til) { m_kopi.m_bUtf8 = til; });
     connect(m_antal, &QSpinBox::valueChanged, this, [this](int antal) {
         if (!m_viser)
             SaetAntalFelter(antal);
@@ -380,7 +395,7 @@ void CEksportDlg::Eksporter()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const CEksport::CIndhold indhold = CEksport::Indhold(m_app.Session(), m_kopi, m_fakturaIder);
     QString skrivefejl;
-    const bool skrevet = indhold.fejl.isEmpty() && CEksport::SkrivFil(sti, indhold.bytes, tilfoej, &skrivefejl);
+    const bool skrevet = indhold.fejl.isEmpty() && CEksport::SkrivFil(sti, indhold, tilfoej, &skrivefejl);
     QApplication::restoreOverrideCursor();
     if (!indhold.fejl.isEmpty())
         VisBesked(filFejl + QStringLiteral("\n\n") + indhold.fejl, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));

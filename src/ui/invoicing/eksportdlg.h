@@ -62,6 +62,7 @@ private:
     QPlainTextEdit* m_forhaandsvisning;
     QLineEdit* m_filnavn;
     QRadioButton* m_ansi;
+    QRadioButton* m_utf8;
     QRadioButton* m_oem;
 };
 
