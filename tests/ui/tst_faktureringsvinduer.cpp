@@ -13,12 +13,14 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +66,7 @@ private slots:
     void tomtFakturaLukketGiverTimerneTilbage();
     void lukketEditorGiverListenTilbage();
     void afsenderenUdfyldesFoersteGang();
+    void editorenPasserIVinduet();
 
 private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
@@ -379,6 +382,31 @@ void TstFaktureringsvinduer::afsenderenUdfyldesFoersteGang()
     Klik(editor, 1107);
     QVERIFY(forhaandsvisning);
     QCOMPARE(svarer.tekster.size(), 1);
+}
+
+// The editor opens inside the main window at its size on a 1600×1000 screen, and its lists show
+// their last column.
+void TstFaktureringsvinduer::editorenPasserIVinduet()
+{
+    CMainFrame* f = m_app->MainFrame();
+    f->showNormal();
+    f->resize(1333, 833);   // the default size on a 1600×1000 screen
+    QCoreApplication::processEvents();
+    CFaktlistView* liste = Liste();
+    Vaelg(liste->Sagsliste(), {0});
+    Klik(liste, 1088);
+    CFaktView* editor = Editor();
+    QVERIFY(editor);
+    QCoreApplication::processEvents();
+    const QRect omraade = f->MdiArea()->viewport()->rect();
+    const QRect vindue = editor->parentWidget()->geometry();
+    QVERIFY2(omraade.contains(vindue), qPrintable(QStringLiteral("%1x%2 i %3x%4").arg(vindue.width()).arg(vindue.height())
+                                                       .arg(omraade.width()).arg(omraade.height())));
+    for (int nr : {1096, 1089}) {
+        auto* l = Felt<QTreeWidget>(editor, nr);
+        QTRY_VERIFY2(l->horizontalScrollBar()->maximum() == 0 && l->header()->length() <= l->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(nr).arg(l->header()->length()).arg(l->viewport()->width())));
+    }
 }
 
 QTEST_MAIN(TstFaktureringsvinduer)

@@ -42,13 +42,17 @@ QTreeWidget* NyListe(QWidget* parent, const QStringList& kolonner, std::initiali
     l->setAllColumnsShowFocus(true);
     l->setSelectionBehavior(QAbstractItemView::SelectRows);
     l->header()->setSectionsClickable(false);
-    int i = 0, ialt = 0;
+    // The columns share the list's width, so that the last one (hours, amounts) is always in
+    // view; the list may be narrower than the columns' natural widths.
+    int i = 0;
     for (int b : bredder) {
-        const int bredde = b * l->logicalDpiX() / 96 * 3 / 2;
-        l->setColumnWidth(i++, bredde);
-        ialt += bredde;
+        l->setColumnWidth(i, b * l->logicalDpiX() / 96);
+        l->header()->setSectionResizeMode(i++, QHeaderView::Stretch);
     }
-    l->setMinimumWidth(std::min(ialt + 24, 700));
+    l->header()->setMinimumSectionSize(40);
+    l->header()->setStretchLastSection(false);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l->setMinimumWidth(160);
     return l;
 }
 
