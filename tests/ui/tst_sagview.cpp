@@ -48,6 +48,7 @@ private slots:
     void oversigten();
     void datoSkrevetFraEnhverUgedag();
     void listenBevarerValgetVedGenindlaesning();
+    void formensGenvejeFoerMenuen();
 
 private:
     template <class T>
@@ -534,6 +535,24 @@ void TstSagView::listenBevarerValgetVedGenindlaesning()
     s.Meddel(CDataArt::Registreringer);
     QTRY_COMPARE(liste->count(), 0);
     QCOMPARE(Felt<QPushButton>(1208)->text(), QStringLiteral("&Gem registrering >>"));
+}
+
+// Alt+letter of the active form comes before the menu bar's: Alt+E presses "M&edarbejdere...";
+// in "Priser" Alt+H goes to "&Hovedgruppe", not the "&Hjælp" menu. A letter the form lacks
+// still opens its menu.
+void TstSagView::formensGenvejeFoerMenuen()
+{
+    Start();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    QVERIFY(m_app->FindView(CVinduesart::Medarbejdere));
+    CFormView* priser = m_app->OpenView(CVinduesart::Priser);
+    QVERIFY(priser);
+    priser->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : priser, Qt::Key_H, Qt::AltModifier);
+    QWidget* fokus = QApplication::focusWidget();
+    QVERIFY(fokus && priser->isAncestorOf(fokus));
+    QVERIFY(qobject_cast<QComboBox*>(fokus) || qobject_cast<QComboBox*>(fokus->parentWidget()));
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 QTEST_MAIN(TstSagView)

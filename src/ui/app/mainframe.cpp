@@ -14,9 +14,12 @@
 #include "core/base/besked.h"
 #include "core/base/programinfo.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,6 +42,8 @@ CMainFrame::CMainFrame(CPelvaroApp& app, QWidget* parent) : QMainWindow(parent),
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::UnderVindueAktiveret);
+    // The active form's Alt+letter comes before the menu bar's, as users of the forms expect.
+    qApp->installEventFilter(this);
     OpretMenuer();
     OpretVaerktoejslinje();
     statusBar()->showMessage(QStringLiteral("Klar"));
@@ -261,6 +266,44 @@ void CMainFrame::UnderVindueAktiveret(QMdiSubWindow* vindue)
     // What the stored edits changed shows in the window that is now active, before it is used.
     if (auto* aktiv = qobject_cast<CChildFrame*>(vindue))
         aktiv->View()->VisVentendeAendringer();
+}
+
+bool CMainFrame::eventFilter(QObject* objekt, QEvent* haendelse)
+{
+    if (haendelse->type() == QEvent::ShortcutOverride) {
+        auto* tast = static_cast<QKeyEvent*>(haendelse);
+        const bool kunAlt = (tast->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) == Qt::AltModifier;
+        auto* w = qobject_cast<QWidget*>(objekt);
+        if (kunAlt && w && w->window() == this && !tast->text().isEmpty() && FormensGenvej(tast->key())) {
+            tast->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(objekt, haendelse);
+}
+
+bool CMainFrame::FormensGenvej(int tast)
+{
+    const CFormView* view = AktivView();
+    if (!view || tast < Qt::Key_Space || tast > Qt::Key_ydiaeresis)
+        return false;
+    const auto mnemonik = [&](const QString& tekst) {
+        return !tekst.isEmpty() && QKeySequence::mnemonic(tekst) == QKeySequence(Qt::ALT | tast);
+    };
+    for (QWidget* w : view->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled())
+            continue;
+        if (auto* knap = qobject_cast<QAbstractButton*>(w); knap && mnemonik(knap->text())) {
+            knap->setFocus(Qt::ShortcutFocusReason);
+            knap->click();
+            return true;
+        }
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && label->buddy()->isEnabled() && mnemonik(label->text())) {
+            label->buddy()->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CMainFrame::ListVinduer(QMenu* menu)

@@ -40,6 +40,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* objekt, QEvent* haendelse) override;
 
 private:
     QAction* NyKommando(int nr, const QString& tekst, const QString& prompt, void (CMainFrame::*handler)());
@@ -49,6 +50,8 @@ private:
     void GemVinduestilstand();
     void UnderVindueAktiveret(QMdiSubWindow* vindue);
     void ListVinduer(QMenu* menu);
+    // Alt+letter of a control of the active window: pressed or focused, before the menu bar's.
+    bool FormensGenvej(int tast);
     CFormView* AktivView() const;
 
     // command handlers
