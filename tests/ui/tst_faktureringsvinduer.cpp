@@ -72,6 +72,16 @@ private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
     CFaktlistView* Liste() { return qobject_cast<CFaktlistView*>(m_app->OpenView(CVinduesart::Fakturering)); }
     CFaktView* Editor() { return qobject_cast<CFaktView*>(m_app->FindView(CVinduesart::Faktura)); }
+    // "&Fakturer" of case 1 and "<< T&ilføj" of its items: the editor.
+    CFaktView* FaktureretSag1()
+    {
+        Vaelg(Liste()->Sagsliste(), {0});
+        Klik(Liste(), 1088);
+        CFaktView* editor = Editor();
+        if (editor)
+            Klik(editor, 1092);
+        return editor;
+    }
 
     std::unique_ptr<CProgram> m_p;
     CPelvaroApp* m_app = nullptr;
@@ -310,11 +320,8 @@ void TstFaktureringsvinduer::sletFakturaAabenIEditoren()
 // be invoiced again.
 void TstFaktureringsvinduer::tomtFakturaLukketGiverTimerneTilbage()
 {
-    CFaktlistView* liste = Liste();
-    Vaelg(liste->Sagsliste(), {0});
-    Klik(liste, 1088);
-    CFaktView* editor = Editor();
-    Klik(editor, 1092);
+    CFaktView* editor = FaktureretSag1();
+    QVERIFY(editor);
     auto* linier = Felt<QTreeWidget>(editor, 1096);
     QCOMPARE(linier->topLevelItemCount(), 2);
     while (linier->topLevelItemCount() > 0) {
@@ -326,7 +333,7 @@ void TstFaktureringsvinduer::tomtFakturaLukketGiverTimerneTilbage()
     for (const char* tabel : {"Faktura", "dest", "src"})
         QCOMPARE(Tal(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(tabel))), 0);
     QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 0);
-    liste = Liste();
+    CFaktlistView* liste = Liste();
     QCOMPARE(liste->Sagsliste()->model()->index(0, 0).data(Qt::UserRole).toInt(), 2);   // unbilled again
 }
 
@@ -351,11 +358,8 @@ void TstFaktureringsvinduer::lukketEditorGiverListenTilbage()
 // opens the customers window on "Egen forretning" instead of printing.
 void TstFaktureringsvinduer::afsenderenUdfyldesFoersteGang()
 {
-    CFaktlistView* liste = Liste();
-    Vaelg(liste->Sagsliste(), {0});
-    Klik(liste, 1088);
-    CFaktView* editor = Editor();
-    Klik(editor, 1092);
+    CFaktView* editor = FaktureretSag1();
+    QVERIFY(editor);
     CBeskedSvarer svarer;
     svarer.svar.push_back(CBeskedSvar::Ja);
     Klik(editor, 1107);   // "&Vis faktura"

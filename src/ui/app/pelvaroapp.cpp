@@ -230,13 +230,25 @@ void CPelvaroApp::StopAfslutning()
     VentPaaAfslutning();
 }
 
+namespace {
+
+// Waits for the thread to end and lets it go; false when there was none.
+bool Afvent(QThread*& traad)
+{
+    if (!traad)
+        return false;
+    traad->wait();
+    delete traad;
+    traad = nullptr;
+    return true;
+}
+
+} // namespace
+
 void CPelvaroApp::VentPaaAfslutning()
 {
-    if (!m_afslutTraad)
+    if (!Afvent(m_afslutTraad))
         return;
-    m_afslutTraad->wait();
-    delete m_afslutTraad;
-    m_afslutTraad = nullptr;
     QCoreApplication::sendPostedEvents(this);   // its result, when it came
     m_ufaerdige.clear();
 }
@@ -266,14 +278,7 @@ void CPelvaroApp::StartSikkerhedskopi()
     m_kopiTraad->start(QThread::LowPriority);
 }
 
-void CPelvaroApp::VentPaaSikkerhedskopi()
-{
-    if (!m_kopiTraad)
-        return;
-    m_kopiTraad->wait();
-    delete m_kopiTraad;
-    m_kopiTraad = nullptr;
-}
+void CPelvaroApp::VentPaaSikkerhedskopi() { Afvent(m_kopiTraad); }
 
 void CPelvaroApp::VisKopiFejl(const QString& fejl, bool beskadiget)
 {
