@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QMdiArea>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -444,9 +446,16 @@ void TstSagView::oversigten()
         t.Commit();
     }
     Start();
+    m_app->MainFrame()->showNormal();
+    m_app->MainFrame()->resize(1333, 833);   // the default size on a 1600×1000 screen
+    QCoreApplication::processEvents();
     QTest::mouseClick(Felt<QPushButton>(1216), Qt::LeftButton);
     auto* oversigt = qobject_cast<COversigtView*>(m_app->FindView(CVinduesart::Oversigt));
     QVERIFY(oversigt);
+    // The window fits, and the hours are in view without scrolling sideways
+    QVERIFY(m_app->MainFrame()->MdiArea()->viewport()->rect().contains(oversigt->parentWidget()->geometry()));
+    QTableView* t = oversigt->Tabel();
+    QTRY_VERIFY(t->horizontalHeader()->length() <= t->viewport()->width());
     QAbstractItemModel* model = oversigt->Tabel()->model();
     QCOMPARE(model->columnCount(), 8);
     QCOMPARE(model->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Timer"));

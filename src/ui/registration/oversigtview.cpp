@@ -82,6 +82,13 @@ COversigtView::COversigtView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     FoelgAendringer(app.Session(), {CDataArt::Registreringer, CDataArt::Medarbejdere, CDataArt::Kunder, CDataArt::Sager,
                                     CDataArt::Hovedgrupper, CDataArt::Undergrupper, CDataArt::Perioder});
     OpsaetListe(m_tabel, {70, 105, 105, 105, 105, 105, 105, 50});
+    // The texts share what the date and the hours leave, so that the hours are always in view.
+    QHeaderView* hoved = m_tabel->horizontalHeader();
+    hoved->setMinimumSectionSize(40);
+    hoved->setStretchLastSection(false);
+    for (int k = 1; k <= 6; ++k)
+        hoved->setSectionResizeMode(k, QHeaderView::Stretch);
+    m_tabel->setMinimumWidth(520);
     m_tabel->setMinimumHeight(380);
     layout->addWidget(m_tabel, 1);
     auto* knapper = new QHBoxLayout;
