@@ -76,6 +76,8 @@ public:
 private:
     // Opens the database; the writing commands also take the program's lock first.
     bool Aabn(bool skriver);
+    // The program's lock on the data directory, and what stopped copies left removed.
+    bool TagLaas();
     bool Fakturaer(const QStringList& numre, QList<qint32>& ider);
     // Reads the command's arguments into m_parser. The exit code when the command ends here:
     // bad use, or the help asked for and shown.
@@ -128,6 +130,19 @@ std::optional<int> CCli::Fortolk(const QString& kommando, const QStringList& arg
     return std::nullopt;
 }
 
+bool CCli::TagLaas()
+{
+    m_laas = std::make_unique<QLockFile>(QDir(m_mappe).filePath(QStringLiteral("pelvaro.lock")));
+    if (!m_laas->tryLock(0)) {
+        Fejl(m_laas->error() == QLockFile::LockFailedError
+                 ? QStringLiteral("Programmet kører på disse data. Luk det først.")
+                 : QStringLiteral("Der kan ikke skrives i datamappen %1.").arg(QDir::toNativeSeparators(m_mappe)));
+        return false;
+    }
+    CSikkerhedskopi::FjernRester(m_mappe);
+    return true;
+}
+
 bool CCli::Aabn(bool skriver)
 {
     const QString db = QDir(m_mappe).filePath(QString::fromLatin1(DatabaseFilnavn));
@@ -136,13 +151,8 @@ bool CCli::Aabn(bool skriver)
         return false;
     }
     if (skriver) {
-        m_laas = std::make_unique<QLockFile>(QDir(m_mappe).filePath(QStringLiteral("pelvaro.lock")));
-        if (!m_laas->tryLock(0)) {
-            Fejl(m_laas->error() == QLockFile::LockFailedError ? QStringLiteral("Programmet kører på disse data. Luk det først.")
-                                                                : QStringLiteral("Der kan ikke skrives i datamappen %1.").arg(QDir::toNativeSeparators(m_mappe)));
+        if (!TagLaas())
             return false;
-        }
-        CSikkerhedskopi::FjernRester(m_mappe);
     }
     QString aarsag;
     const COpstartUdfald udfald = AabnDatabase(m_session, db, &aarsag);
@@ -473,13 +483,8 @@ int CCli::Gendan(const QStringList& a)
         Fejl(QStringLiteral("Datamappen %1 findes ikke.").arg(QDir::toNativeSeparators(m_mappe)));
         return DataFejl;
     }
-    m_laas = std::make_unique<QLockFile>(QDir(m_mappe).filePath(QStringLiteral("pelvaro.lock")));
-    if (!m_laas->tryLock(0)) {
-        Fejl(m_laas->error() == QLockFile::LockFailedError ? QStringLiteral("Programmet kører på disse data. Luk det først.")
-                                                            : QStringLiteral("Der kan ikke skrives i datamappen %1.").arg(QDir::toNativeSeparators(m_mappe)));
+    if (!TagLaas())
         return DataFejl;
-    }
-    CSikkerhedskopi::FjernRester(m_mappe);
     QString fejl;
     if (!CSikkerhedskopi::Gendan(m_mappe, QFileInfo(kopi).absoluteFilePath(), &fejl)) {
         Fejl(fejl);

@@ -53,6 +53,14 @@ QByteArray LaesFil(const QString& sti)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<mangler>");
 }
 
+// A layout of the invoice number and the line's text, separated by ";", each in double quotes.
+void NummerOgTekst(CEksportSettings& s)
+{
+    s.m_bKomma = false;
+    for (int v : {0, 3})
+        s.m_felter.push_back(std::make_unique<CEksportFeltSettings>(CEksportFeltSettings{v, {}, 0, 1, {}}));
+}
+
 // Clicks a radio button on its indicator, where a click always lands.
 void Klik(QRadioButton* r) { QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2)); }
 
@@ -182,9 +190,7 @@ void TstEksportDlg::eksportTilFil()
     CEksportSettings& s = m_app->Settings().m_eksport;
     s.m_bAnsi = true;
     s.m_bUtf8 = false;   // a layout stored in the Windows set
-    s.m_bKomma = false;
-    for (int v : {0, 3})
-        s.m_felter.push_back(std::make_unique<CEksportFeltSettings>(CEksportFeltSettings{v, {}, 0, 1, {}}));
+    NummerOgTekst(s);
     const QString sti = m_p->mappe.filePath(QStringLiteral("ud.txt"));
 
     CEksportDlg dlg(*m_app, {1});
@@ -253,9 +259,7 @@ void TstEksportDlg::utf8ForNyeLayouts()
 {
     CEksportSettings& s = m_app->Settings().m_eksport;
     QVERIFY(s.m_bUtf8);   // nothing laid out yet
-    s.m_bKomma = false;
-    for (int v : {0, 3})
-        s.m_felter.push_back(std::make_unique<CEksportFeltSettings>(CEksportFeltSettings{v, {}, 0, 1, {}}));
+    NummerOgTekst(s);
     const QString sti = m_p->mappe.filePath(QStringLiteral("ud.txt"));
     {
         CEksportDlg dlg(*m_app, {1});

@@ -294,16 +294,12 @@ void TstFaktureringsvinduer::tomFakturaSlettesVedLukning()
 // nothing onto the deleted invoice; its hours are unbilled.
 void TstFaktureringsvinduer::sletFakturaAabenIEditoren()
 {
-    CFaktlistView* liste = Liste();
-    Vaelg(liste->Sagsliste(), {0});
-    Klik(liste, 1088);
-    CFaktView* editor = Editor();
+    CFaktView* editor = FaktureretSag1();
     QVERIFY(editor);
-    Klik(editor, 1092);
     QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 2);
     Skriv(Felt<QLineEdit>(editor, 1099), QStringLiteral("1,005"));   // an edit pending in the editor
 
-    liste = Liste();
+    CFaktlistView* liste = Liste();
     liste->Opdater(-2);
     Vaelg(liste->Fakturaliste(), {0});
     CBeskedSvarer svarer;
@@ -342,16 +338,13 @@ void TstFaktureringsvinduer::lukketEditorGiverListenTilbage()
 {
     Liste();
     m_app->OpenView(CVinduesart::Medarbejdere);
-    CFaktlistView* liste = Liste();
-    Vaelg(liste->Sagsliste(), {0});
-    Klik(liste, 1088);
-    CFaktView* editor = Editor();
+    CFaktView* editor = FaktureretSag1();
     QVERIFY(editor);
-    Klik(editor, 1092);
+    CFormView* liste = m_app->FindView(CVinduesart::Fakturering);   // found, not activated
     Klik(editor, 1090);
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Faktura));
     QTRY_COMPARE(qobject_cast<CChildFrame*>(m_app->MainFrame()->MdiArea()->activeSubWindow())->View(),
-                 static_cast<CFormView*>(liste));
+                 liste);
 }
 
 // Printing an invoice while the business has no address or CVR number says so, once, and Yes

@@ -83,14 +83,21 @@ qint64 CTalFormat::Oere(double kr)
 
 QString CTalFormat::FormatBeloeb(double x) { return FormatOere(Oere(x)); }
 
-QString CTalFormat::FormatOere(qint64 oere)
+QString CTalFormat::OereTekst(qint64 oere, QChar komma)
 {
     const qint64 a = oere < 0 ? -oere : oere;
-    QString s = QString::number(a / 100) + u',' + QString::number(a % 100).rightJustified(2, u'0');
-    // Points between thousands and between millions, no further.
-    for (qsizetype i = s.size() - 6; i > 0 && i >= s.size() - 10; i -= 3)
-        s.insert(i, u'.');
+    const QString s = QString::number(a / 100) + komma + QString::number(a % 100).rightJustified(2, u'0');
     return oere < 0 ? u'-' + s : s;
+}
+
+QString CTalFormat::FormatOere(qint64 oere)
+{
+    QString s = OereTekst(oere);
+    // Points between thousands and between millions, no further.
+    const qsizetype start = oere < 0 ? 1 : 0;
+    for (qsizetype i = s.size() - 6; i > start && i >= s.size() - 10; i -= 3)
+        s.insert(i, u'.');
+    return s;
 }
 
 QString CTalFormat::FormatKort(double x)

@@ -15,6 +15,8 @@ public:
     static double Afrundet(double kr) { return static_cast<double>(Oere(kr)) / 100; }
     static QString FormatBeloeb(double x);   // 1234.5 -> "1.234,50", rounded as Oere
     static QString FormatOere(qint64 oere);
+    // Kroner and two decimals after the mark, no points between thousands: 1234,50.
+    static QString OereTekst(qint64 oere, QChar komma = u',');
     static QString FormatKort(double x);     // without ",00"
     static QString FormatTimer(double x);    // "7,5", "10"
     static double LaesBeloeb(const QString& tekst);   // points are thousands separators

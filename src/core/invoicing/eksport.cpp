@@ -154,10 +154,7 @@ QString FormatTal(double tal, int talformat)
 {
     if (talformat == 0)
         return CTalFormat::FormatBeloeb(tal);
-    const qint64 oere = CTalFormat::Oere(tal);
-    const qint64 a = oere < 0 ? -oere : oere;
-    QString s = QString::number(a / 100) + (talformat == 2 ? u',' : u'.') + QString::number(a % 100).rightJustified(2, u'0');
-    return oere < 0 ? u'-' + s : s;
+    return CTalFormat::OereTekst(CTalFormat::Oere(tal), talformat == 2 ? u',' : u'.');
 }
 
 QString FeltTekst(const CEksportFeltSettings& felt)
