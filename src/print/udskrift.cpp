@@ -262,16 +262,17 @@ void CUdskrift::PrintLine(const QString& tekst, int x, int hoejreKant, bool ombr
             yFelter = m_y + h - m_linie;
         }
         const qsizetype stop = m_tabStop.size();
+        // A field set flush right after the last stop ends the field before it.
+        const bool hoejrestillet = felter.size() > stop + 1;
+        const int kant = hoejreKant == -1 ? W : hoejreKant;
+        const int hoejreFelt = hoejrestillet ? kant - TextWidth(felter[stop + 1]) : W + 5;
         for (qsizetype k = 1; k <= stop && k < felter.size(); ++k) {
             const int fra = m_tabStop[k - 1];
-            const int bredde = k < stop ? m_tabStop[k] - 5 - fra : W - fra;
+            const int bredde = k < stop ? m_tabStop[k] - 5 - fra : std::min(W, hoejreFelt - 5) - fra;
             Tekst(Afkort(felter[k], bredde), fra, yFelter, m_valgt);
         }
-        if (felter.size() > stop + 1) {
-            const QString& sidste = felter[stop + 1];
-            const int kant = hoejreKant == -1 ? W : hoejreKant;
-            Tekst(sidste, kant - TextWidth(sidste), yFelter, m_valgt);
-        }
+        if (hoejrestillet)
+            Tekst(felter[stop + 1], hoejreFelt, yFelter, m_valgt);
     }
     if (hoejreKant == -1)
         m_y += h;

@@ -66,6 +66,7 @@ private slots:
     void fakturaOverFlereSider();
     void fakturaliste();
     void fakturaMedOereBroeker();
+    void fakturalistensKolonner();
     void umuligeIndstillinger();
 
 private:
@@ -387,6 +388,37 @@ void TstUdskrift::fakturaMedOereBroeker()
     const QStringList l = Tekster(liste.Sider()[0]);
     for (const char* tal : {"25% af 656,26", "164,07", "820,33"})
         QVERIFY2(l.contains(QString::fromUtf8(tal)), tal);
+}
+
+// Long texts in the list stay in their columns: no text on a row reaches the next one.
+void TstUdskrift::fakturalistensKolonner()
+{
+    CTestDatabase db;
+    const qint32 id = CFakturering::OpretFaktura(db.session, QStringLiteral("7"), 5, QDate(2026, 3, 5)).value_or(-1);
+    const QString lang = QStringLiteral("Gennemgang af årsregnskab, moms og lønsystem med tilpasning af kontoplanen "
+                                        "(J. Ølgaard)");
+    const QString regn = QStringLiteral("7,5 timer á 950,00 pr. time inklusive kørsel og ophold i to dage");
+    CFaktLiniePost l{0, 0, lang, regn, 7125, true};
+    CFakturering::TilfoejLinie(db.session, id, l);
+    CFaktLiniePost uden{0, 0, lang + lang, QString(), 1234567, false};
+    CFakturering::TilfoejLinie(db.session, id, uden);
+    CSideEnhed e;
+    CUdskrift u(&e.pdf, m_settings, false);
+    UdskrivFakturaliste(u, db.session, {id}, QDate(2026, 12, 15));
+    QMap<int, QList<const CUdskrift::CTegning*>> raekker;
+    for (const auto& d : u.Sider()[0])
+        if (d.x2 < 0)
+            raekker[d.y] << &d;
+    QVERIFY(raekker.size() > 5);
+    for (auto& r : raekker) {
+        std::sort(r.begin(), r.end(), [](auto a, auto b) { return a->x < b->x; });
+        for (qsizetype i = 0; i + 1 < r.size(); ++i)
+            QVERIFY2(r[i]->x + u.TextWidth(r[i]->tekst) < r[i + 1]->x, qPrintable(r[i]->tekst + u'|' + r[i + 1]->tekst));
+        QVERIFY2(r.back()->x + u.TextWidth(r.back()->tekst) <= u.LeftMargin() + u.PrintableWidth() + 1,
+                 qPrintable(r.back()->tekst));
+    }
+    // The whole text is there, wrapped
+    QVERIFY(Tekster(u.Sider()[0]).join(QString()).contains(QStringLiteral("(J. Ølgaard)")));
 }
 
 // Margins larger than the page, a font size out of range and a face that does not exist:

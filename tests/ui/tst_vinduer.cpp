@@ -29,6 +29,13 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QAbstractItemView>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QAbstractButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTreeView>
 #include <QTest>
 #include <QWhatsThis>
 #include <QToolBar>
@@ -98,6 +105,7 @@ private slots:
     void datafilernesStier();
     void hyperlinks();
     void hjaelpTilHverKontrol();
+    void vinduerVokserMedLister();
 
 private:
     QTemporaryDir* m_mappe = nullptr;
@@ -574,6 +582,76 @@ void TstVinduer::hjaelpTilHverKontrol()
     QTRY_VERIFY(HjaelpVindue());
     QTRY_VERIFY(!QWhatsThis::inWhatsThisMode());
     QCOMPARE(HjaelpVindue()->property("anker").toString(), QStringLiteral("806503F1"));
+}
+
+// Each window enlarged by the user gives its lists and text fields the room; its other
+// controls keep their size.
+void TstVinduer::vinduerVokserMedLister()
+{
+    {
+        // Long texts everywhere, and an invoice of their case
+        CDbSession s;
+        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(s);
+        for (const char* sql : {
+                 "insert into Medarbejdere (nr, navn) values (1, 'Anne-Kathrine Ølgaard-Vestergaard Christensen')",
+                 "insert into Kunder (nr, navn, adresse1, postnr_by) values (5, 'Vestjysk Rådgivning og Revision "
+                 "af Landbrugsejendomme ApS', 'Industrivej Nord 123, 2. sal til højre', '7400 Herning')",
+                 "insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning om regnskab, moms og løn', "
+                 "'Rådgivning om regnskab, moms og løn', 'RÅDGIVNING')",
+                 "insert into Periode (id, txt, idtxt) values (1, 'Januar til og med marts kvartal', 'KVARTAL1')",
+                 "insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                 "values (1, 5, 1, 1, -1, '', '', '')",
+                 "insert into Priser (hovedid, underid, ansatnr, pris) values (1, 0, 1, 1234567.5)",
+                 "insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1234.5, "
+                 "1234567.5, 1524050078.75, '2026-01-05', 'Gennemgang af årsregnskab, moms og lønsystem med "
+                 "tilpasning af kontoplanen', 0)",
+                 "insert into Faktura (id, nr, kundenr, dato, srcialt, ialt) values (1, '123456', 5, '2026-02-03', 0, 0)"})
+            s.Udfoer(QString::fromUtf8(sql));
+    }
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    CMainFrame* f = m_app->MainFrame();
+    f->showNormal();
+    f->resize(1333, 833);
+    QStringList fejl;
+    for (int a = 1; a <= AntalVinduesarter; ++a) {
+        const auto art = static_cast<CVinduesart>(a);
+        if (art == CVinduesart::Kunder)
+            m_app->CloseView(CVinduesart::Fakturering), m_app->CloseView(CVinduesart::Faktura);
+        QWidget* view = m_app->OpenView(art);
+        QVERIFY(view);
+        QWidget* ramme = view->parentWidget();
+        QTest::qWait(20);
+        QMap<QWidget*, QSize> foer;
+        for (QWidget* w : view->findChildren<QWidget*>())
+            if (w->isVisible())
+                foer[w] = w->size();
+        // Its lists' last columns in view at the size it opens in
+        for (QAbstractItemView* l : view->findChildren<QAbstractItemView*>())
+            if (l->isVisible() && (qobject_cast<QTreeView*>(l) || qobject_cast<QTableView*>(l))
+                && l->horizontalScrollBar()->maximum() > 0)
+                fejl << VinduesTitel(art) + u' ' + l->objectName() + QStringLiteral(" ruller vandret");
+        ramme->resize(ramme->size() + QSize(300, 200));
+        QTest::qWait(20);
+        int lister = 0;
+        for (auto i = foer.cbegin(); i != foer.cend(); ++i) {
+            QWidget* w = i.key();
+            const QString navn = VinduesTitel(art) + u' ' + w->objectName() + u' ' + QString::fromLatin1(w->metaObject()->className());
+            if (qobject_cast<QAbstractItemView*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) {
+                if (w->parentWidget() && qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget()))
+                    continue;   // a combo box's popup list
+                ++lister;
+                if (!(w->width() > i.value().width() || w->height() > i.value().height()))
+                    fejl << navn + QStringLiteral(" vokser ikke");
+            } else if (qobject_cast<QPushButton*>(w) && w->size() != i.value()) {
+                fejl << navn + QStringLiteral(" %1x%2 -> %3x%4").arg(i.value().width()).arg(i.value().height())
+                                   .arg(w->width()).arg(w->height());
+            }
+        }
+        if (lister == 0 && art != CVinduesart::Udskrifter)
+            fejl << VinduesTitel(art) + QStringLiteral(": ingen lister");
+    }
+    QVERIFY2(fejl.isEmpty(), qPrintable(fejl.join(u'\n')));
 }
 
 QTEST_MAIN(TstVinduer)

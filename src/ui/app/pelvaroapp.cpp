@@ -516,10 +516,11 @@ CFormView* CPelvaroApp::OpenView(CVinduesart art)
     auto* frame = new CChildFrame(view);
     m_mainFrame->MdiArea()->addSubWindow(frame);
     frame->adjustSize();
-    // Never larger than the area it opens in; the user may enlarge it, and its lists grow.
+    // Never larger than the area it opens in, nor smaller than its form needs (the area
+    // scrolls then); the user may enlarge it, and its lists grow.
     const QSize plads = m_mainFrame->MdiArea()->viewport()->size() - QSize(20, 20);
     if (plads.isValid() && !plads.isEmpty())
-        frame->resize(frame->size().boundedTo(plads));
+        frame->resize(frame->size().boundedTo(plads).expandedTo(frame->minimumSizeHint()));
     frame->move(10, 10);
     frame->show();
     m_mainFrame->MdiArea()->setActiveSubWindow(frame);

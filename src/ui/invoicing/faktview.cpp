@@ -131,6 +131,7 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     felter->addWidget(Ledetekst(QStringLiteral("F&aktura dato"), m_dato, this), 7, 0);
     felter->addWidget(m_dato, 7, 1);
     venstre->addLayout(felter, 2, 0, 1, 2);
+    venstre->setRowStretch(1, 1);   // the lines take the height to spare
 
     auto* hoejre = new QGridLayout;
     hoejre->addWidget(Ledetekst(QStringLiteral("&Punkter"), m_punkter, this), 0, 1);
@@ -147,6 +148,7 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     for (QPushButton* k : {udskriv, vis, pdf, eksport, luk})
         knapper->addWidget(k);
     hoejre->addLayout(knapper, 4, 1);
+    hoejre->setRowStretch(1, 1);
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(venstre, 1);

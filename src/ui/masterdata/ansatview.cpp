@@ -33,6 +33,7 @@ CAnsatView::CAnsatView(CPelvaroApp& app, QWidget* parent)
     layout->addWidget(ny, 2, 1);
     layout->addWidget(m_slet, 3, 1);
     layout->setRowStretch(4, 1);
+    layout->setColumnStretch(0, 1);
     layout->addWidget(luk, 5, 1);
     m_liste->setMinimumSize(260, 300);
     m_navn->setMinimumWidth(260);

@@ -45,13 +45,18 @@ void CSagView::Opbyg()
     m_timetal->setAlignment(Qt::AlignRight);
     m_timetal->setReadOnly(true);
     m_timetal->setFocusPolicy(Qt::NoFocus);
-    m_timetal->setMaximumWidth(90);
+    m_timetal->setFixedWidth(90);
+    // A long name shortens the titles, never the list or the hours.
+    m_listeTitel->setMinimumWidth(1);
+    m_timetalTitel->setMinimumWidth(1);
     const QLocale dansk(QLocale::Danish, QLocale::Denmark);
     m_dato->setLocale(dansk);
     m_dato->setDisplayFormat(dansk.dateFormat(QLocale::LongFormat));
     m_dato->setCalendarPopup(true);
     m_kommentar->setTabChangesFocus(true);
-    m_kommentar->setMaximumHeight(90);
+    // The comment takes the height the form has to spare.
+    m_kommentar->setMinimumHeight(90);
+    m_kommentar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
     m_liste->setMinimumWidth(440);
     for (QComboBox* c : {m_ansat, m_kunde, m_egen, m_hoved, m_under, m_periode}) {
@@ -73,6 +78,7 @@ void CSagView::Opbyg()
     raekke(QStringLiteral("&Timepris"), m_pris);
     raekke(QStringLiteral("&Dato"), m_dato);
     venstre->addWidget(Ledetekst(QStringLiteral("K&ommentar til registrering (arbejdsopgave etc.)"), m_kommentar, this), r++, 0, 1, 2);
+    venstre->setRowStretch(r, 1);
     venstre->addWidget(m_kommentar, r++, 0, 1, 2);
     venstre->addWidget(new QLabel(QStringLiteral("Tast <Ctrl> + <Enter> for ny linie"), this), r++, 0, 1, 2);
 
@@ -115,6 +121,7 @@ void CSagView::Opbyg()
     knap(1214, QStringLiteral("&Fakturer..."), CVinduesart::Fakturering);
     knap(1215, QStringLiteral("&Udskrifter..."), CVinduesart::Udskrifter);
     knap(1216, QStringLiteral("&Oversigt..."), CVinduesart::Oversigt);
+    knapper->addStretch();
 
     auto* top = new QHBoxLayout;
     top->addLayout(venstre);
