@@ -66,6 +66,7 @@ CUdskrift::CUdskrift(QPaintDevice* enhed, const CSettings& settings, bool sidenu
     for (const QFont& f : m_skrifter)
         m_maal.emplace_back(f, enhed);
     UseSpacedLineHeight();
+    m_luft = static_cast<int>(std::ceil(Maal(CSkrift::Normal).horizontalAdvance(u' '))) + 5;
 
     m_top = MmToY(settings.m_nMarginTop);
     m_bundUdenNummer = MmToY(settings.m_nMarginBund);
@@ -235,7 +236,7 @@ int CUdskrift::MeasureLine(const QString& tekst, int x, bool ombryd)
     int h = m_linie;
     if (ombryd && tekst.contains(u'\t')) {
         const int B = m_tabStop.isEmpty() ? PrintableWidth() : m_tabStop.first();
-        h = static_cast<int>(OmbrudtKolonne(tekst.section(u'\t', 0, 0), B - x - 5).size()) * m_linie;
+        h = static_cast<int>(OmbrudtKolonne(tekst.section(u'\t', 0, 0), B - x - m_luft).size()) * m_linie;
     }
     if (m_y + h >= PrintableHeight() && m_y > 0)
         NySide();
@@ -253,10 +254,10 @@ void CUdskrift::PrintLine(const QString& tekst, int x, int hoejreKant, bool ombr
         const int B = m_tabStop.isEmpty() ? W : m_tabStop.first();
         int yFelter = m_y;
         if (!ombryd) {
-            Tekst(Afkort(felter[0], B - 5 - x), x, m_y, m_valgt);
+            Tekst(Afkort(felter[0], B - m_luft - x), x, m_y, m_valgt);
         } else {
             // The wrapped lines fit their column already.
-            const QStringList linier = OmbrudtKolonne(felter[0], B - 5 - x);
+            const QStringList linier = OmbrudtKolonne(felter[0], B - m_luft - x);
             for (qsizetype j = 0; j < linier.size(); ++j)
                 Tekst(linier[j], x, m_y + static_cast<int>(j) * m_linie, m_valgt);
             yFelter = m_y + h - m_linie;
@@ -265,10 +266,10 @@ void CUdskrift::PrintLine(const QString& tekst, int x, int hoejreKant, bool ombr
         // A field set flush right after the last stop ends the field before it.
         const bool hoejrestillet = felter.size() > stop + 1;
         const int kant = hoejreKant == -1 ? W : hoejreKant;
-        const int hoejreFelt = hoejrestillet ? kant - TextWidth(felter[stop + 1]) : W + 5;
+        const int hoejreFelt = hoejrestillet ? kant - TextWidth(felter[stop + 1]) : W + m_luft;
         for (qsizetype k = 1; k <= stop && k < felter.size(); ++k) {
             const int fra = m_tabStop[k - 1];
-            const int bredde = k < stop ? m_tabStop[k] - 5 - fra : std::min(W, hoejreFelt - 5) - fra;
+            const int bredde = k < stop ? m_tabStop[k] - m_luft - fra : std::min(W, hoejreFelt - m_luft) - fra;
             Tekst(Afkort(felter[k], bredde), fra, yFelter, m_valgt);
         }
         if (hoejrestillet)

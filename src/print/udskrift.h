@@ -74,6 +74,8 @@ public:
     void UseFontLineHeight();
     void UseSpacedLineHeight();
     int LineHeight() const { return m_linie; }
+    // The room between one column's text and the next column: a space and a little more.
+    int Kolonneluft() const { return m_luft; }
     void SelectItalic() { m_valgt = CSkrift::Kursiv; }
     void SelectNormal() { m_valgt = CSkrift::Normal; }
 
@@ -112,6 +114,7 @@ private:
     int m_hoejre = 0;
     int m_bundUdenNummer = 0;
     int m_linie = 0;
+    int m_luft = 5;
     int m_y = 0;
     QList<int> m_tabStop;
     QFont m_skrifter[4];

@@ -198,11 +198,11 @@ void TstUdskrift::ombrudtKolonne()
     CSideEnhed e;
     CUdskrift u(&e.pdf, m_settings, false);
     const int h = u.LineHeight();
-    const int B = u.TextWidth(QStringLiteral("mmmmm")) + 5;
+    const int B = u.TextWidth(QStringLiteral("mmmmm")) + u.Kolonneluft();
     u.SetTabStops({B});
     u.PrintLine(QStringLiteral("abcdefghijklmnopqrstuvwxyz\t2 timer\t900,00"), 0, -1, true);
     const CSide& s = u.Sider()[0];
-    const int linier = static_cast<int>(u.Ombryd(QStringLiteral("abcdefghijklmnopqrstuvwxyz"), B - 5).size());
+    const int linier = static_cast<int>(u.Ombryd(QStringLiteral("abcdefghijklmnopqrstuvwxyz"), B - u.Kolonneluft()).size());
     QVERIFY(linier >= 3);
     QCOMPARE(static_cast<int>(s.size()), linier + 2);
     QCOMPARE(Find(s, QStringLiteral("2 timer"))->y, u.TopMargin() + (linier - 1) * h);
@@ -390,7 +390,7 @@ void TstUdskrift::fakturaMedOereBroeker()
         QVERIFY2(l.contains(QString::fromUtf8(tal)), tal);
 }
 
-// Long texts in the list stay in their columns: no text on a row reaches the next one.
+// Long texts in the list stay in their columns: at least a space lies between the texts on a row.
 void TstUdskrift::fakturalistensKolonner()
 {
     CTestDatabase db;
@@ -413,7 +413,7 @@ void TstUdskrift::fakturalistensKolonner()
     for (auto& r : raekker) {
         std::sort(r.begin(), r.end(), [](auto a, auto b) { return a->x < b->x; });
         for (qsizetype i = 0; i + 1 < r.size(); ++i)
-            QVERIFY2(r[i]->x + u.TextWidth(r[i]->tekst) < r[i + 1]->x, qPrintable(r[i]->tekst + u'|' + r[i + 1]->tekst));
+            QVERIFY2(r[i]->x + u.TextWidth(r[i]->tekst + u' ') <= r[i + 1]->x, qPrintable(r[i]->tekst + u'|' + r[i + 1]->tekst));
         QVERIFY2(r.back()->x + u.TextWidth(r.back()->tekst) <= u.LeftMargin() + u.PrintableWidth() + 1,
                  qPrintable(r.back()->tekst));
     }
