@@ -67,6 +67,7 @@ private slots:
     void lukketEditorGiverListenTilbage();
     void afsenderenUdfyldesFoersteGang();
     void editorenPasserIVinduet();
+    void fakturaDerIkkeKanGemmes();
 
 private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
@@ -404,6 +405,28 @@ void TstFaktureringsvinduer::editorenPasserIVinduet()
         QTRY_VERIFY2(l->horizontalScrollBar()->maximum() == 0 && l->header()->length() <= l->viewport()->width(),
                      qPrintable(QStringLiteral("%1: %2 > %3").arg(nr).arg(l->header()->length()).arg(l->viewport()->width())));
     }
+}
+
+// The invoice row the database refuses: the editor stays open with what the user typed, the
+// user told once; once it can be stored, it is, and the editor closes.
+void TstFaktureringsvinduer::fakturaDerIkkeKanGemmes()
+{
+    CFaktView* editor = FaktureretSag1();
+    QVERIFY(editor);
+    m_app->Session().Udfoer(QStringLiteral("create trigger nej before update on Faktura begin select raise(abort, 'nej'); end"));
+    CBeskedSvarer svarer;
+    Skriv(Felt<QLineEdit>(editor, 1100), QStringLiteral("77"));
+    Klik(editor, 1090);
+    QCoreApplication::processEvents();
+    QCOMPARE(Editor(), editor);
+    QCOMPARE(svarer.tekster.size(), 1);
+    QVERIFY2(svarer.tekster[0].contains(QStringLiteral("(nej)")), qPrintable(svarer.tekster[0]));
+    QCOMPARE(Felt<QLineEdit>(editor, 1100)->text(), QStringLiteral("77"));
+    m_app->Session().Udfoer(QStringLiteral("drop trigger nej"));
+    Klik(editor, 1090);
+    QTRY_VERIFY(!Editor());
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where nr = '77' and ialt = 1400")), 1);
+    QCOMPARE(svarer.tekster.size(), 1);
 }
 
 QTEST_MAIN(TstFaktureringsvinduer)

@@ -74,6 +74,8 @@ private slots:
     void sletKundeOgSoeg();
     void import();
     void mangeKunder();
+    void skrivningDerFejler_data();
+    void skrivningDerFejler();
 
 private:
 
@@ -396,6 +398,44 @@ void TstStamvinduer::import()
     QVERIFY(Felt<QLineEdit>(&dlg, 1057)->text().isEmpty());
     QTest::mouseClick(Felt<QPushButton>(&dlg, 1085), Qt::LeftButton);
     QCOMPARE(svar.tekster.last(), QStringLiteral("Angiv hvilke felter der skal udtrækkes af filen!"));
+}
+
+// A write the database refuses: the user is told once, the window stays open and shows in
+// the field what it says (the stored name, or the edit kept to be stored again).
+void TstStamvinduer::skrivningDerFejler_data()
+{
+    QTest::addColumn<int>("art");
+    QTest::addColumn<QString>("tabel");
+    QTest::addColumn<int>("felt");
+    QTest::addColumn<QString>("tekst");
+    QTest::addColumn<QString>("bagefter");
+    QTest::newRow("medarbejder") << int(CVinduesart::Medarbejdere) << "Medarbejdere" << 1013 << "Bent" << "Bo";
+    QTest::newRow("kunde") << int(CVinduesart::Kunder) << "Kunder" << 1016 << "Østergade 1" << "Østergade 1";
+    QTest::newRow("pris") << int(CVinduesart::Priser) << "Priser" << 1014 << "650" << "650";
+}
+
+void TstStamvinduer::skrivningDerFejler()
+{
+    QFETCH(int, art);
+    QFETCH(QString, tabel);
+    QFETCH(int, felt);
+    QFETCH(QString, tekst);
+    QFETCH(QString, bagefter);
+    CFormView* v = m_app->OpenView(static_cast<CVinduesart>(art));
+    m_app->Session().Udfoer(QStringLiteral("create trigger nej before update on %1 begin select raise(abort, 'nej'); end").arg(tabel));
+    CBeskedSvarer svarer;
+    Skriv(Felt<QLineEdit>(v, felt), tekst);
+    v->parentWidget()->close();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_app->FindView(static_cast<CVinduesart>(art)), v);
+    QCOMPARE(svarer.tekster.size(), 1);
+    QVERIFY2(svarer.tekster[0].contains(QStringLiteral("(nej)")), qPrintable(svarer.tekster[0]));   // the database's words
+    QCOMPARE(Felt<QLineEdit>(v, felt)->text(), bagefter);
+    // Once the database takes it, the window closes
+    m_app->Session().Udfoer(QStringLiteral("drop trigger nej"));
+    v->parentWidget()->close();
+    QTRY_VERIFY(!m_app->FindView(static_cast<CVinduesart>(art)));
+    QCOMPARE(svarer.tekster.size(), 1);
 }
 
 QTEST_MAIN(TstStamvinduer)

@@ -51,7 +51,11 @@ public:
         if (CPelvaroApp* app = CPelvaroApp::Instans())
             FoelgAendringer(app->Session(), {});   // everything changed: always followed
     }
-    void GemAendringer() override { log << QStringLiteral("gem %1").arg(int(Art())); }
+    bool GemAendringer() override
+    {
+        log << QStringLiteral("gem %1").arg(int(Art()));
+        return true;
+    }
     void VisAendringer(const QSet<CDataArt>& arter) override
     {
         if (arter.contains(CDataArt::Alt))

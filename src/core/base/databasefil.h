@@ -25,4 +25,4 @@ void SikrEgenForretning(CDbSession& session);
 // business's own customer is put back. All or nothing: when a table cannot be dropped
 // (a list still reads from it) the message is shown and every table keeps its rows.
 // Returns true when the data were deleted.
-bool SletAlleData(CDbSession& session);
+[[nodiscard]] bool SletAlleData(CDbSession& session);

@@ -43,7 +43,7 @@ public:
     // The reason followed by the database's own text.
     QString Beskrivelse() const;
     // Whether the file is damaged (or no database at all).
-    bool Beskadiget() const;
+    [[nodiscard]] bool Beskadiget() const;
 
 private:
     Art m_art;
@@ -70,19 +70,19 @@ public:
     CDbSaetning& operator=(CDbSaetning&& andet) noexcept;
     ~CDbSaetning();
 
-    bool Gyldig() const { return m_stmt != nullptr; }
+    [[nodiscard]] bool Gyldig() const { return m_stmt != nullptr; }
 
     // Binds position pos (from 1). A null QVariant binds NULL; a QDate binds its ISO text.
     void Bind(int pos, const QVariant& vaerdi);
     void BindAlle(const QVariantList& vaerdier);
 
-    bool Step();      // true when a row is ready
+    [[nodiscard]] bool Step();      // true when a row is ready
     void Nulstil();   // ready to run again, with new bindings
     void Udfoer();    // runs to the end, ignoring rows
 
     int Kolonner() const;
     int KolonneNr(const char* navn) const;  // -1 when the result has no such column
-    bool ErNull(int kolonne) const;
+    [[nodiscard]] bool ErNull(int kolonne) const;
     qint64 Heltal(int kolonne) const;
     double Kommatal(int kolonne) const;
     QString Tekst(int kolonne) const;
@@ -125,7 +125,7 @@ public:
     // Creates a new database file and leaves it open; throws CDbFejl.
     void Create(const QString& sti);
     void Close();
-    bool IsOpen() const { return m_db != nullptr; }
+    [[nodiscard]] bool IsOpen() const { return m_db != nullptr; }
     QString Sti() const { return m_sti; }
 
     // A table object that created a table hands its handle over; the session keeps it until Close.
@@ -139,9 +139,9 @@ public:
     // The column in Danish alphabetical order without regard to case, for "order by".
     static QString Dansk(const QString& kolonne) { return kolonne + QStringLiteral(" collate DANSK"); }
 
-    bool TabelFindes(const QString& navn);           // exact, case-sensitive
+    [[nodiscard]] bool TabelFindes(const QString& navn);           // exact, case-sensitive
     QStringList Kolonner(const QString& tabel);      // empty when the table is missing
-    bool ErSkrivebeskyttet() const;
+    [[nodiscard]] bool ErSkrivebeskyttet() const;
     // Stops the statement running on the connection, from another thread; it fails as interrupted.
     void Afbryd();
 
@@ -194,7 +194,7 @@ private:
 // Hands every row of the statement to the function; false when the statement failed (the rows
 // before the failure have been handed over).
 template <class F>
-bool ForHverRaekke(CDbSession& session, const QString& sql, const QVariantList& parametre, F&& funktion)
+[[nodiscard]] bool ForHverRaekke(CDbSession& session, const QString& sql, const QVariantList& parametre, F&& funktion)
 {
     try {
         CDbSaetning q = session.Forbered(sql);
@@ -212,7 +212,7 @@ bool ForHverRaekke(CDbSession& session, const QString& sql, const QVariantList& 
 // A work that returns false has told the user why; a database failure that escapes it,
 // the commit's included, is told here.
 template <class F>
-bool IEnTransaktion(CDbSession& session, F&& arbejde)
+[[nodiscard]] bool IEnTransaktion(CDbSession& session, F&& arbejde)
 {
     try {
         CDbTransaktion t(session);

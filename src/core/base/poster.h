@@ -112,7 +112,7 @@ class CDbSession;
 // The record with the key (the table's own key column); empty when there is none, or when
 // it cannot be read (the user has been told).
 template <class Post>
-std::optional<Post> LaesPost(CDbSession& session, qint64 noegle);
+[[nodiscard]] std::optional<Post> LaesPost(CDbSession& session, qint64 noegle);
 
 // An independent case has its own case number text or name; a group case has neither.
-inline bool ErUafhaengigSag(const CSagPost& sag) { return !sag.egetSagsnr.isEmpty() || !sag.egenTxt.isEmpty(); }
+[[nodiscard]] inline bool ErUafhaengigSag(const CSagPost& sag) { return !sag.egetSagsnr.isEmpty() || !sag.egenTxt.isEmpty(); }

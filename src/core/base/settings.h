@@ -79,14 +79,14 @@ inline constexpr const char* Utf8Filnavn = "eksport-tegnsaet.txt";
 // The bytes of the settings file, and reading them back (false when they are not a
 // settings file; the settings then hold the defaults).
 QByteArray SettingsBytes(const CSettings& settings);
-bool LaesSettingsBytes(CSettings& settings, const QByteArray& data);
+[[nodiscard]] bool LaesSettingsBytes(CSettings& settings, const QByteArray& data);
 
 // Reads settings.dat from the data directory; a missing or damaged file gives the defaults.
 void LoadSettings(CSettings& settings, const QString& mappe);
 // Writes settings.dat to the data directory. The old file is replaced only once the new one
 // is completely on disk. Returns false when it could not be written, or when a text holds a
 // character the file cannot (SettingsTegnFejl), rather than store it as "?".
-bool SaveSettings(const CSettings& settings, const QString& mappe);
+[[nodiscard]] bool SaveSettings(const CSettings& settings, const QString& mappe);
 
 // The file keeps its texts in Windows-1252: why the text cannot be kept, naming its first
 // character the file cannot hold and what the text is; empty when it can.

@@ -13,19 +13,19 @@ public:
     ~CSikkerFil() override;
 
     // Opens for writing only; false with Fejl() set when the file cannot be made.
-    bool open(OpenMode tilstand) override;
+    [[nodiscard]] bool open(OpenMode tilstand) override;
     // Keeps what was written: on disk, then in the target's place. False (old file kept) when
     // anything written, flushed or moved failed.
-    bool Gem();
+    [[nodiscard]] bool Gem();
     void Fortryd();
     // What went wrong, in Danish; empty while nothing did.
     QString Fejl() const { return m_fejl; }
-    bool isSequential() const override { return true; }
+    [[nodiscard]] bool isSequential() const override { return true; }
 
     // The whole file at once.
-    static bool Skriv(const QString& sti, const QByteArray& bytes, QString* fejl = nullptr);
+    [[nodiscard]] static bool Skriv(const QString& sti, const QByteArray& bytes, QString* fejl = nullptr);
     // The old contents followed by the bytes, written whole as a new file.
-    static bool Tilfoej(const QString& sti, const QByteArray& bytes, QString* fejl = nullptr);
+    [[nodiscard]] static bool Tilfoej(const QString& sti, const QByteArray& bytes, QString* fejl = nullptr);
     // Why the path cannot be written to (a folder, a device); empty when it can.
     static QString Afvis(const QString& sti);
 

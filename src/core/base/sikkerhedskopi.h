@@ -14,7 +14,7 @@ namespace CSikkerhedskopi {
 // A consistent copy of the open database in the file, which appears only when complete. The
 // database's own files, a folder or a device are refused as the target. `beskadiget` tells
 // whether it failed because the database is damaged.
-bool Kopier(CDbSession& session, const QString& til, QString* fejl = nullptr, bool* beskadiget = nullptr);
+[[nodiscard]] bool Kopier(CDbSession& session, const QString& til, QString* fejl = nullptr, bool* beskadiget = nullptr);
 
 struct CKopi {
     QString sti;
@@ -30,15 +30,15 @@ QList<CKopi> Kopier(const QString& dataMappe);
 // rest, except the copies made before a restore.
 void Roter(const QString& dataMappe);
 // A new copy in the backups folder, then the rotation.
-bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl = nullptr,
+[[nodiscard]] bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl = nullptr,
              bool* beskadiget = nullptr);
 // A copy kept outside the rotation, made before all data are deleted.
-bool LavKopiFoerSletning(CDbSession& session, const QString& dataMappe, QString* fejl = nullptr);
+[[nodiscard]] bool LavKopiFoerSletning(CDbSession& session, const QString& dataMappe, QString* fejl = nullptr);
 // Removes what copies and restores that were stopped half-way left in the data directory.
 // Only while holding the data directory's lock.
 void FjernRester(const QString& dataMappe);
 // Whether the newest copy is older than a day (or there is none).
-bool KopiForGammel(const QString& dataMappe, const QDateTime& nu);
+[[nodiscard]] bool KopiForGammel(const QString& dataMappe, const QDateTime& nu);
 
 // Why the file cannot be put back (not a database, damaged, from a newer program, tables or
 // columns missing); empty when it can. The file is only read.
@@ -46,7 +46,7 @@ QString Kontroller(const QString& fil);
 // Puts the copy in place of the database file: the copy is checked, the current file is copied
 // to the backups folder first (as it is, when it is too damaged to be copied as a database),
 // and the file is replaced at once. The copy itself is only read. The database must not be open.
-bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl);
+[[nodiscard]] bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl);
 
 // The integrity check and the data's own consistency: what is wrong, empty when nothing is.
 // An invoice's linked sum above its registrations' is no fault: deleting an employee or a

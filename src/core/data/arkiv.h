@@ -39,7 +39,7 @@ public:
     quint32 Antal();
     // Reads the tag before an object and checks that it is one of the expected class.
     void KlasseTag(const QByteArray& klasse);
-    bool VedSlut() const { return m_pos >= m_data.size(); }
+    [[nodiscard]] bool VedSlut() const { return m_pos >= m_data.size(); }
 
 private:
     QByteArray Bytes(qsizetype n);

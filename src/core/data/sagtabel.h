@@ -12,9 +12,9 @@ public:
 
     void Close() override;
 
-    bool FindHoved(qint32 hovedID);
-    bool FindUnder(qint32 underID);
-    bool FindPeriode(qint32 periodeID, CPeriodePost& post);
+    [[nodiscard]] bool FindHoved(qint32 hovedID);
+    [[nodiscard]] bool FindUnder(qint32 underID);
+    [[nodiscard]] bool FindPeriode(qint32 periodeID, CPeriodePost& post);
 
     QString GetSagTekst(const CSagPost& sag);
     QString GetFaktTekst(const CSagPost& sag);
@@ -22,11 +22,11 @@ public:
     const CHovedPost& Hoved() const { return m_hoved; }
     const CUnderPost& Under() const { return m_under; }
 
-    static bool ErUafhaengig(const CSagPost& sag) { return ErUafhaengigSag(sag); }
+    [[nodiscard]] static bool ErUafhaengig(const CSagPost& sag) { return ErUafhaengigSag(sag); }
 
 private:
     template <class Tabel, class Post>
-    bool Slaa(std::unique_ptr<Tabel>& tabel, qint32 id, Post& post);
+    [[nodiscard]] bool Slaa(std::unique_ptr<Tabel>& tabel, qint32 id, Post& post);
 
     CHovedPost m_hoved;
     CUnderPost m_under;
@@ -37,7 +37,7 @@ private:
 
 // Runs an action statement on the table of the class (its name in place of %s); true when it ran.
 template <class Tabel>
-bool UdfoerPaa(CDbSession& session, QStringView skabelon, const QVariantList& parametre = {})
+[[nodiscard]] bool UdfoerPaa(CDbSession& session, QStringView skabelon, const QVariantList& parametre = {})
 {
     Tabel t(session);
     return t.Execute(t.Sql(skabelon), parametre) == 1;
@@ -45,7 +45,7 @@ bool UdfoerPaa(CDbSession& session, QStringView skabelon, const QVariantList& pa
 
 // Inserts the record (its new key is put into it), or updates its row; true when a row was written.
 template <class Tabel, class Post>
-bool SkrivPost(CDbSession& session, Post& post, bool insert)
+[[nodiscard]] bool SkrivPost(CDbSession& session, Post& post, bool insert)
 {
     Tabel t(session);
     return t.Write(post, insert) == 1;

@@ -43,8 +43,8 @@ public:
     int OpenSql(const QString& sql, const QVariantList& parametre = {});
     int OpenDef();
     int Execute(const QString& sql, const QVariantList& parametre = {});
-    bool Exists();
-    bool HasRecords() const;
+    [[nodiscard]] bool Exists();
+    [[nodiscard]] bool HasRecords() const;
     // The number of rows in the table (0 when it cannot be read); closes an open statement.
     int Antal();
     CTabelRecordset* GetRecordset();
@@ -54,7 +54,7 @@ public:
     virtual int Create();
     virtual QString GetTableName() const { return {}; }
     // What a change of this table is announced as; none for a table without a kind.
-    virtual std::optional<CDataArt> DataArt() const { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<CDataArt> DataArt() const { return std::nullopt; }
 
     // A statement template with every %s replaced by this table's quoted name.
     QString Sql(QStringView skabelon) const;
@@ -64,7 +64,7 @@ public:
     // Calls `raekke` with each row of the open statement. A failure while reading is told the
     // user once, and the rows read until then stay read; false after a failure.
     template <class F>
-    bool GennemloebRaekker(F&& raekke)
+    [[nodiscard]] bool GennemloebRaekker(F&& raekke)
     {
         try {
             for (CTabelRecordset* rs = GetRecordset(); rs && !rs->IsEOF(); rs->MoveNext())
@@ -79,13 +79,13 @@ public:
 
 protected:
     int OpretTabel(const CTabelBeskrivelse& beskrivelse);
-    bool SeekNoegle(const char* indeks, qint64 noegle);
+    [[nodiscard]] bool SeekNoegle(const char* indeks, qint64 noegle);
     // Insert, or update the rows that `hvor` (with its parameters) selects. Returns 1 when a
     // row was written, 0 when not (an update of a missing row, or a reported failure).
     int SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor = {},
                     const QVariantList& noegler = {}, qint64* nyNoegle = nullptr);
     // Opens a select-by-key statement; true when it has a first row to read.
-    bool AabnFind(const QString& sql, const QVariantList& noegler);
+    [[nodiscard]] bool AabnFind(const QString& sql, const QVariantList& noegler);
     // The current row, for Get; throws when there is none.
     const CTabelRecordset& Raekke() const;
 

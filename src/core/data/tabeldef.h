@@ -18,18 +18,18 @@ class CTabelRecordset
 public:
     explicit CTabelRecordset(CDbSaetning saetning, QString indeks = {});
 
-    bool IsBOF() const { return m_tom; }     // true only for an empty result: the cursor moves forward
-    bool IsEOF() const { return !m_harRaekke; }
-    bool ErTom() const { return m_tom; }
+    [[nodiscard]] bool IsBOF() const { return m_tom; }     // true only for an empty result: the cursor moves forward
+    [[nodiscard]] bool IsEOF() const { return !m_harRaekke; }
+    [[nodiscard]] bool ErTom() const { return m_tom; }
     void MoveNext();
 
     // Reading the current row by column name. A column the result lacks reads as Null.
-    bool ErNull(const char* felt) const;
+    [[nodiscard]] bool ErNull(const char* felt) const;
     qint32 Heltal(const char* felt) const;
     double Kommatal(const char* felt) const;
     QString Tekst(const char* felt) const;
     QDate Dato(const char* felt) const;
-    bool Bool(const char* felt, bool nullVaerdi = false) const;
+    [[nodiscard]] bool Bool(const char* felt, bool nullVaerdi = false) const;
     // By position, 0 being the first column (aggregates).
     QVariant GetFieldValue(int position) const;
     QVariant GetFieldValue(const char* felt) const;

@@ -33,7 +33,7 @@ PELVARO_TABELSPOR(CSrcPost)
 #undef PELVARO_TABELSPOR
 
 // Whether the name is that of one of the program's tables (exact, case-sensitive).
-bool ErProgrammetsTabel(const QString& navn);
+[[nodiscard]] bool ErProgrammetsTabel(const QString& navn);
 
 // The operations every table class shares.
 template <class Post>
@@ -46,7 +46,7 @@ public:
 
     static const CTabelBeskrivelse& Beskrivelse() { return Spor::beskrivelse; }
     QString GetTableName() const override { return QString::fromLatin1(Spor::beskrivelse.navn); }
-    std::optional<CDataArt> DataArt() const override { return Spor::beskrivelse.art; }
+    [[nodiscard]] std::optional<CDataArt> DataArt() const override { return Spor::beskrivelse.art; }
     int Create() override { return OpretTabel(Spor::beskrivelse); }
 
     // Reads the current row of the open recordset.
@@ -66,10 +66,10 @@ public:
     }
 
     // Positions the open table on the row with the key; true when found.
-    bool Seek(qint64 noegle) { return SeekNoegle(Spor::noegle, noegle); }
+    [[nodiscard]] bool Seek(qint64 noegle) { return SeekNoegle(Spor::noegle, noegle); }
 
     // Selects the row with the key and reads it into the record.
-    bool Find(qint64 noegle, Post& post)
+    [[nodiscard]] bool Find(qint64 noegle, Post& post)
     {
         const QString sql = Sql(u"select * from %s where ") + CTabelDef::Citeret(QString::fromLatin1(Spor::noegle))
             + QStringLiteral(" = ?");
@@ -77,7 +77,7 @@ public:
     }
 
 protected:
-    bool FindMed(const QString& sql, const QVariantList& noegler, Post& post)
+    [[nodiscard]] bool FindMed(const QString& sql, const QVariantList& noegler, Post& post)
     {
         if (!AabnFind(sql, noegler))
             return false;
@@ -97,7 +97,7 @@ class CKundeTabel : public CPostTabel<CKundePost>
 {
 public:
     using CPostTabel::CPostTabel;
-    bool FindNr(qint32 nr, CKundePost& post) { return FindMed(Sql(u"select * from %s where nr = ?"), {nr}, post); }
+    [[nodiscard]] bool FindNr(qint32 nr, CKundePost& post) { return FindMed(Sql(u"select * from %s where nr = ?"), {nr}, post); }
 };
 
 class CRegTabel : public CPostTabel<CRegPost>
@@ -142,7 +142,7 @@ class CFaktLinieTabel : public CPostTabel<CFaktLiniePost>
 public:
     using CPostTabel::CPostTabel;
     int Write(CFaktLiniePost& post, bool insert);
-    bool Find(qint32 faktid, qint32 lbnr, CFaktLiniePost& post);
+    [[nodiscard]] bool Find(qint32 faktid, qint32 lbnr, CFaktLiniePost& post);
 };
 
 // Links from registrations to invoices.

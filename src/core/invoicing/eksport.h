@@ -54,8 +54,8 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
 
 // Writes the bytes, after the old contents when appending: the file is replaced only when the
 // whole result is written. False (the old file kept, `fejl` told why) on failure.
-bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej, QString* fejl = nullptr);
+[[nodiscard]] bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej, QString* fejl = nullptr);
 // The same, with what a new or empty file starts with first.
-bool SkrivFil(const QString& sti, const CIndhold& indhold, bool tilfoej, QString* fejl = nullptr);
+[[nodiscard]] bool SkrivFil(const QString& sti, const CIndhold& indhold, bool tilfoej, QString* fejl = nullptr);
 
 } // namespace CEksport

@@ -49,7 +49,7 @@ std::vector<CFakturaLinie> FakturaLinier(CDbSession& session, const QList<qint32
 
 // Deletes the invoice with its lines and links, and makes its registrations unbilled again:
 // all of it or, when something fails (the user is told), none of it.
-bool SletFaktura(CDbSession& session, qint32 faktid);
+[[nodiscard]] bool SletFaktura(CDbSession& session, qint32 faktid);
 
 // ---- The invoice editor ----
 
@@ -60,23 +60,23 @@ qint32 ForeslaaNummer(CDbSession& session);
 qint32 LaesNummer(const QString& nr);
 
 // Inserts a new invoice row and gives its id.
-std::optional<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato);
+[[nodiscard]] std::optional<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato);
 
 // The lines of an invoice in their order.
 QList<CFaktLiniePost> Linier(CDbSession& session, qint32 faktid);
 // Appends a line to the invoice: its faktid and lbnr (the next number) are set.
-bool TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost& linie);
+[[nodiscard]] bool TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost& linie);
 // One line of an invoice; nullopt when it is gone.
-std::optional<CFaktLiniePost> LaesLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
+[[nodiscard]] std::optional<CFaktLiniePost> LaesLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
 // Writes text, calculation, amount and VAT flag of the line found by faktid and lbnr.
-bool GemLinie(CDbSession& session, const CFaktLiniePost& linie);
-bool SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
+[[nodiscard]] bool GemLinie(CDbSession& session, const CFaktLiniePost& linie);
+[[nodiscard]] bool SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
 // Exchanges the contents of two lines, the numbers staying in place; both or neither.
-bool BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB);
+[[nodiscard]] bool BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB);
 // Stores number, date and total; srcialt becomes the sum of the linked registrations.
-bool GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, double ialt);
+[[nodiscard]] bool GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, double ialt);
 // Deletes the invoice when it has no lines, as SletFaktura does; true when it was deleted.
-bool SletHvisTom(CDbSession& session, qint32 faktid);
+[[nodiscard]] bool SletHvisTom(CDbSession& session, qint32 faktid);
 // Invoices the editor's close has not finished (it is open, or the program stopped while it
 // was): without lines or links, or with a total or linked sum that was never stored.
 QList<qint32> UfaerdigeFakturaer(CDbSession& session);
@@ -84,19 +84,19 @@ QList<qint32> UfaerdigeFakturaer(CDbSession& session);
 // an invoice without lines or links is deleted; the others get their total from their lines
 // and linked sum from their registrations. Never one an editor has open. The number finished,
 // or nullopt when it failed.
-std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider);
+[[nodiscard]] std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider);
 
 // The customer of an existing invoice; nullopt when it is gone.
-std::optional<CFaktPost> LaesFaktura(CDbSession& session, qint32 faktid);
+[[nodiscard]] std::optional<CFaktPost> LaesFaktura(CDbSession& session, qint32 faktid);
 
 // The customer of a case (-1 when the case is gone), and a customer's name (empty when gone).
 qint32 KundeAfSag(CDbSession& session, qint32 sagsnr);
 QString KundeNavn(CDbSession& session, qint32 kundenr);
 // Whether another invoice than the one given has the number.
-bool NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId);
+[[nodiscard]] bool NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId);
 
 // A customer by number (the first row with it); nullopt when there is none.
-std::optional<CKundePost> LaesKunde(CDbSession& session, qint32 nr);
+[[nodiscard]] std::optional<CKundePost> LaesKunde(CDbSession& session, qint32 nr);
 
 // An invoice's sums in whole øre: each line rounded to øre, VAT 25 % of the VAT lines' sum
 // rounded half away from zero, and the total the sum of those printed figures.
@@ -118,7 +118,7 @@ struct CUdskriftData {
     QList<CFaktLiniePost> frieLinier;
     CFakturaSum sum;
 };
-std::optional<CUdskriftData> LaesTilUdskrift(CDbSession& session, qint32 faktid);
+[[nodiscard]] std::optional<CUdskriftData> LaesTilUdskrift(CDbSession& session, qint32 faktid);
 
 // "7,5 timer á 450" gives 7,5 × 450; a text with fewer than two numbers gives 0.
 double Udregning(const QString& tekst);
@@ -162,7 +162,7 @@ struct CSagData {
 
 struct CNiveauer {
     std::vector<CPunkt> niveau[3];
-    bool EnsAntal() const { return niveau[0].size() == niveau[1].size() && niveau[1].size() == niveau[2].size(); }
+    [[nodiscard]] bool EnsAntal() const { return niveau[0].size() == niveau[1].size() && niveau[1].size() == niveau[2].size(); }
 };
 
 // The three detail levels: one item per case and employee in invoice order; merged by
@@ -192,7 +192,7 @@ QString Udregningstekst(const CPunkt& p);   // "7,50 timer á 450", or "7,50 tim
 // by its id, unless it is linked already; registrations stored after the groups were read are
 // left alone. All of it in one transaction; nullopt (the user told) when it failed.
 // On success the groups and items show their new billing state and the new lines are given.
-std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::vector<CPunkt>& grupper,
+[[nodiscard]] std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::vector<CPunkt>& grupper,
                                              CNiveauer& niveauer, int niveau, const QList<int>& raekker);
 
 } // namespace CFakturering

@@ -10,13 +10,13 @@ class CDbSession;
 namespace CAnsatte {
 
 // Adds an employee named "Ny medarbejder"; empty when it could not be added.
-std::optional<CAnsatPost> NyMedarbejder(CDbSession& session);
+[[nodiscard]] std::optional<CAnsatPost> NyMedarbejder(CDbSession& session);
 
 // Stores a new name; false when the employee is gone or the write failed.
-bool Omdoeb(CDbSession& session, qint32 nr, const QString& navn);
+[[nodiscard]] bool Omdoeb(CDbSession& session, qint32 nr, const QString& navn);
 
 // Deletes the employee with the registrations, their links to invoices and the employee's
 // own hourly prices, all or nothing. Invoices and their lines stay.
-bool SletMedarbejder(CDbSession& session, qint32 nr);
+[[nodiscard]] bool SletMedarbejder(CDbSession& session, qint32 nr);
 
 } // namespace CAnsatte

@@ -34,7 +34,7 @@ inline constexpr qint32 HoejesteNummer = 999999999;
 
 // Why customer `id` cannot have the number: outside 1 to HoejesteNummer, or held by another
 // customer. Empty when it can.
-std::optional<QString> KontrollerNummer(CDbSession& session, qint64 nr, qint32 id);
+[[nodiscard]] std::optional<QString> KontrollerNummer(CDbSession& session, qint64 nr, qint32 id);
 
 // The number a customer gets from the text of its number field. An empty field, 0 or no
 // number quietly gives the old number back (only the business itself has 0); a number that
@@ -50,14 +50,14 @@ CNummerValg NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint
 qint32 NaesteNummer(CDbSession& session);
 
 // Adds a customer with the next number and empty texts.
-std::optional<CKundePost> NyKunde(CDbSession& session);
+[[nodiscard]] std::optional<CKundePost> NyKunde(CDbSession& session);
 
 // Stores the customer's fields. A changed number takes the customer's cases and invoices
 // along; a number that KontrollerNummer refuses is refused with its message. All or nothing.
-bool Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr);
+[[nodiscard]] bool Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr);
 
 // Deletes the customer. Unless another customer has the same number, its cases with their
 // registrations and its invoices with their lines and links go too. All or nothing.
-bool Slet(CDbSession& session, qint32 id, qint32 nr);
+[[nodiscard]] bool Slet(CDbSession& session, qint32 id, qint32 nr);
 
 } // namespace CKunder

@@ -23,8 +23,8 @@ struct CRaekke {
 QList<CRaekke> Liste(CDbSession& session);
 
 // A new row for all employees and groups with the price 0.
-std::optional<CPrisPost> NyPris(CDbSession& session);
-bool Gem(CDbSession& session, CPrisPost& pris);
-bool Slet(CDbSession& session, qint32 id);
+[[nodiscard]] std::optional<CPrisPost> NyPris(CDbSession& session);
+[[nodiscard]] bool Gem(CDbSession& session, CPrisPost& pris);
+[[nodiscard]] bool Slet(CDbSession& session, qint32 id);
 
 } // namespace CPriser

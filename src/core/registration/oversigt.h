@@ -54,7 +54,7 @@ public:
     explicit COversigtLaeser(CDbSession& session) : m_session(session) {}
     QList<COversigtRaekke> NaesteRaekker(int antal);
     QList<COversigtLinie> NaesteSide(int antal);   // the same, as texts
-    bool Slut() const { return m_slut; }
+    [[nodiscard]] bool Slut() const { return m_slut; }
 
     // The texts of a row that this reader has read.
     COversigtLinie Linie(const COversigtRaekke& r) const;
@@ -62,7 +62,7 @@ public:
 
 private:
     // Appends up to `antal` rows of the current part (dated or not); false on a failure.
-    bool LaesDel(QList<COversigtRaekke>& raekker, int antal);
+    [[nodiscard]] bool LaesDel(QList<COversigtRaekke>& raekker, int antal);
     void LaesNavne(const QList<COversigtRaekke>& raekker, qsizetype fra);
 
     CDbSession& m_session;

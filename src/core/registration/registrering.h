@@ -15,7 +15,7 @@ namespace CRegistrering {
 // The hourly price for employee E and main group H / subgroup U (0 = none chosen), tried
 // from the most specific price row to the general default. Empty when no row matches or
 // the first row that matches has the price 0: the form then keeps the price it shows.
-std::optional<double> FindTimepris(CDbSession& session, qint32 E, qint32 H, qint32 U);
+[[nodiscard]] std::optional<double> FindTimepris(CDbSession& session, qint32 E, qint32 H, qint32 U);
 
 // The employee's hours registered on the day.
 double DagensTimetal(CDbSession& session, qint32 ansatnr, const QDate& dato);
@@ -41,11 +41,11 @@ QString Kundenavn(CDbSession& session, qint32 kundenr);
 // The case row for customer K and either independent case I, or main group H with
 // subgroup U; period P. -1 means none. Finds the row or creates it; empty on failure, which
 // the user has been told.
-std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
+[[nodiscard]] std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
 
 // Stores a new registration on the case of customer K (as FindEllerOpretSag); the amount is
 // price × hours; the case number and the new id are put into the record. All or nothing.
-bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
+[[nodiscard]] bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
 
 // A stored registration with its case. A case row that is gone reads as a case of no
 // customer (-1) and no group, so that the registration can still be shown.
@@ -53,18 +53,18 @@ struct CIndlaestRegistrering {
     CRegPost reg;
     CSagPost sag;
 };
-std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qint32 id);
+[[nodiscard]] std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qint32 id);
 
 // Stores the corrected hours, price and comment of a stored registration, with the amount
 // (price × hours, put into the record). A registration that is gone, or a write that fails,
 // is reported.
-bool GemRettelse(CDbSession& session, CRegPost& reg);
+[[nodiscard]] bool GemRettelse(CDbSession& session, CRegPost& reg);
 
 // Deletes the registration and its links to invoices; invoice lines made from it stay.
-bool Slet(CDbSession& session, qint32 id);
+[[nodiscard]] bool Slet(CDbSession& session, qint32 id);
 
 // Deletes the registrations that the condition on their columns selects, with their links
 // to invoices. Part of the caller's transaction.
-bool SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre);
+[[nodiscard]] bool SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre);
 
 } // namespace CRegistrering

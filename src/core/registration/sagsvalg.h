@@ -41,7 +41,7 @@ public:
     qint32 UnderId() const { return Id(undere, under); }
     qint32 PeriodeId() const { return Id(perioder, periode); }
     // A case that a registration can be stored on: an independent case, or a main group.
-    bool SagValgt() const { return EgenId() != -1 || HovedId() != -1; }
+    [[nodiscard]] bool SagValgt() const { return EgenId() != -1 || HovedId() != -1; }
     // The main group and subgroup a price is looked up for: 0 for none chosen, and no
     // subgroup without a main group.
     qint32 PrisHoved() const { return hoved > 0 ? HovedId() : 0; }

@@ -21,7 +21,7 @@ enum CArt { Perioder = 0, Kunder, Medarbejdere, AlleSager, SelvstaendigeSager, H
 inline constexpr int AntalArter = 8;
 const QStringList& ArtTekster();
 QString Streger();   // the entry of a level not used
-bool ErSagsart(int art);
+[[nodiscard]] bool ErSagsart(int art);
 // The kinds a level can offer below levels of the kinds used: none used twice, at most one
 // of the four case kinds.
 QList<int> Tilbud(const QList<int>& brugte);

@@ -24,7 +24,10 @@ void CChildFrame::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    m_view->GemAendringer();
+    if (!m_view->GemAendringer()) {
+        e->ignore();
+        return;
+    }
     m_view->Lukker();
     QMdiSubWindow::closeEvent(e);
 }

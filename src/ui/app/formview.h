@@ -22,8 +22,9 @@ public:
 
     // The window's title; the invoice editor's depends on its customer.
     virtual QString Titel() const { return VinduesTitel(m_art); }
-    // Store edits the user has not stored yet.
-    virtual void GemAendringer() {}
+    // Store edits the user has not stored yet. False when some could not be stored (the user
+    // has been told): the window keeps them and stays open.
+    virtual bool GemAendringer() { return true; }
     // Called just before the window closes.
     virtual void Lukker() {}
     // The document the main window's print commands print, while they are enabled.

@@ -208,9 +208,22 @@ void CMainFrame::VisFraSettings()
     Kommando(59393)->setChecked(!statusBar()->isHidden());
 }
 
+void CMainFrame::LukAltid()
+{
+    m_lukAltid = true;
+    close();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
-    m_app.GemAlleAendringer();
+    if (!m_app.GemAlleAendringer() && !m_lukAltid
+        && VisBesked(QStringLiteral("Nogle ændringer kunne ikke gemmes. Vil du afslutte alligevel?"), CBeskedIkon::Spoergsmaal,
+                     CBeskedKnapper::JaNej)
+            != CBeskedSvar::Ja) {
+        e->ignore();
+        return;
+    }
+    m_app.LukAlle();
     GemVinduestilstand();
     e->accept();
 }
@@ -257,8 +270,9 @@ void CMainFrame::UnderVindueAktiveret(QMdiSubWindow* vindue)
         return;
     // The window that lost the activation stores its edits; the windows that show the data
     // follow the changes that this announces.
+    // One that could not be stored stays in its fields; the user has been told.
     if (GemmerVedDeaktivering(forrige->View()->Art()))
-        forrige->View()->GemAendringer();
+        static_cast<void>(forrige->View()->GemAendringer());
     // The invoicing list shows what the invoice editor did.
     if (forrige->View()->Art() == CVinduesart::Faktura)
         if (auto* liste = qobject_cast<CFaktlistView*>(m_app.FindView(CVinduesart::Fakturering)))

@@ -30,6 +30,9 @@ public:
     QAction* Kommando(int nr) const;
     QToolBar* Vaerktoejslinje() const { return m_vaerktoej; }
 
+    // Ends the program without asking, edits that cannot be stored or not (a signal).
+    void LukAltid();
+
     // Shows the window maximized or normal as the settings say.
     void VisFraSettings();
 
@@ -43,6 +46,7 @@ protected:
     bool eventFilter(QObject* objekt, QEvent* haendelse) override;
 
 private:
+    bool m_lukAltid = false;
     QAction* NyKommando(int nr, const QString& tekst, const QString& prompt, void (CMainFrame::*handler)());
     void OpretMenuer();
     void OpretVaerktoejslinje();

@@ -302,7 +302,8 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
         *fejl = kontrol;
         return false;
     }
-    GemAlleAendringer();
+    // The data are replaced: edits that could not be stored go with them.
+    static_cast<void>(GemAlleAendringer());
     VentPaaSikkerhedskopi();
     StopAfslutning();
     for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Medarbejdere, CVinduesart::Kunder,
@@ -315,7 +316,7 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
     if (AabnDatabase(m_session, DatabaseSti(), &aarsag) != COpstartUdfald::Ok) {
         VisBesked(OpstartBesked(COpstartUdfald::KanIkkeStartes, m_info, aarsag), CBeskedIkon::Fejl);
         if (m_mainFrame)
-            m_mainFrame->close();
+            m_mainFrame->LukAltid();
         return false;
     }
     if (ok) {
@@ -537,16 +538,26 @@ void CPelvaroApp::CloseView(CVinduesart art)
     }
 }
 
-void CPelvaroApp::GemAlleAendringer()
+bool CPelvaroApp::GemAlleAendringer()
+{
+    bool ok = true;
+    if (!m_mainFrame)
+        return ok;
+    const QList<QMdiSubWindow*> vinduer = m_mainFrame->MdiArea()->subWindowList();
+    for (QMdiSubWindow* w : vinduer)
+        if (auto* frame = qobject_cast<CChildFrame*>(w))
+            ok = frame->View()->GemAendringer() && ok;
+    return ok;
+}
+
+void CPelvaroApp::LukAlle()
 {
     if (!m_mainFrame)
         return;
     const QList<QMdiSubWindow*> vinduer = m_mainFrame->MdiArea()->subWindowList();
     for (QMdiSubWindow* w : vinduer)
-        if (auto* frame = qobject_cast<CChildFrame*>(w)) {
-            frame->View()->GemAendringer();
+        if (auto* frame = qobject_cast<CChildFrame*>(w))
             frame->View()->Lukker();
-        }
 }
 
 void CPelvaroApp::InstallerSignalHaandtering()
@@ -558,7 +569,7 @@ void CPelvaroApp::InstallerSignalHaandtering()
         char c = 0;
         [[maybe_unused]] const auto n = ::read(signalPar[0], &c, 1);
         if (m_mainFrame)
-            m_mainFrame->close();
+            m_mainFrame->LukAltid();
     });
     struct sigaction sa = {};
     sa.sa_handler = SignalHaandterer;

@@ -80,9 +80,10 @@ public:
     using COpstartFejlVisning = std::function<void(const QString& besked)>;
     static void SaetOpstartFejlVisning(COpstartFejlVisning visning);
 
-    // Stores pending edits of every open window and lets each do what it does on closing
-    // (before the program ends).
-    void GemAlleAendringer();
+    // Stores pending edits of every open window; false when some could not be stored (the
+    // user has been told). Then lets each window do what it does on closing (the program ends).
+    [[nodiscard]] bool GemAlleAendringer();
+    void LukAlle();
 
     // Ends the program like closing the main window when SIGTERM or SIGINT arrives.
     void InstallerSignalHaandtering();

@@ -196,7 +196,8 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     m_udregning->installEventFilter(this);
     m_beloeb->installEventFilter(this);
     connect(m_linier, &QTreeWidget::itemSelectionChanged, this, [this] {
-        GemLinie();
+        // A line that could not be stored shows as stored when it is chosen again.
+        static_cast<void>(GemLinie());
         LaesLinie();
     });
     connect(m_tekst, &QPlainTextEdit::textChanged, this, [this] {
@@ -230,13 +231,12 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     connect(tilfoej, &QPushButton::clicked, this, &CFaktView::Tilfoej);
     connect(alle, &QPushButton::clicked, this, &CFaktView::VaelgAlle);
     connect(m_skift, &QPushButton::clicked, this, &CFaktView::SkiftNiveau);
-    // Printing shows the invoice as stored: the line being edited and the invoice row first.
+    // Printing shows the invoice as stored: the line being edited and the invoice row first,
+    // and nothing when they could not be stored.
     const auto gemOg = [this](auto&& udskrivning) {
         return [this, udskrivning] {
-            if (!AfsenderUdfyldt())
+            if (!AfsenderUdfyldt() || !GemAendringer())
                 return;
-            GemLinie();
-            GemFaktura();
             udskrivning(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument());
         };
     };
@@ -244,8 +244,8 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     connect(vis, &QPushButton::clicked, this, gemOg(VisDokument));
     connect(pdf, &QPushButton::clicked, this, gemOg(GemDokumentSomPdf));
     connect(eksport, &QPushButton::clicked, this, [this] {
-        GemLinie();
-        GemFaktura();
+        if (!GemAendringer())
+            return;
         CEksportDlg dlg(m_app, {m_faktid}, this);
         dlg.exec();
     });
@@ -283,16 +283,17 @@ bool CFaktView::AfsenderUdfyldt()
     return false;
 }
 
-void CFaktView::GemAendringer()
+bool CFaktView::GemAendringer()
 {
-    GemLinie();
-    GemFaktura();
+    const bool linie = GemLinie();
+    return GemFaktura() && linie;
 }
 
 void CFaktView::Lukker()
 {
+    // An empty invoice that could not be deleted now is finished at the next start.
     if (m_faktid >= 0)
-        SletHvisTom(m_app.Session(), m_faktid);
+        static_cast<void>(SletHvisTom(m_app.Session(), m_faktid));
     // Back to the invoicing list it was opened from, once this window has gone.
     QTimer::singleShot(0, &m_app, [app = &m_app] {
         if (app->FindView(CVinduesart::Fakturering) && !app->FindView(CVinduesart::Faktura))
@@ -389,10 +390,10 @@ void CFaktView::LaesLinie()
     });
 }
 
-void CFaktView::GemLinie()
+bool CFaktView::GemLinie()
 {
     if (m_aktuel < 0)
-        return;
+        return true;
     if (m_udregning->hasFocus())
         ForladUdregning();
     else if (m_beloeb->hasFocus())
@@ -403,9 +404,11 @@ void CFaktView::GemLinie()
     ny.ialt = CTalFormat::Afrundet(CTalFormat::LaesBeloeb(m_beloeb->text()));
     ny.moms = m_moms->isChecked();
     if (ny.txt == m_buffer.txt && ny.regn == m_buffer.regn && ny.ialt == m_buffer.ialt && ny.moms == m_buffer.moms)
-        return;
-    if (CFakturering::GemLinie(m_app.Session(), ny))
-        m_buffer = ny;
+        return true;
+    if (!CFakturering::GemLinie(m_app.Session(), ny))
+        return false;
+    m_buffer = ny;
+    return true;
 }
 
 void CFaktView::ForladBeloeb()
@@ -440,15 +443,16 @@ void CFaktView::BeregnIalt()
     m_ialt->setText(CTalFormat::FormatOere(ialt));
 }
 
-void CFaktView::GemFaktura()
+bool CFaktView::GemFaktura()
 {
-    if (m_faktid >= 0)
-        CFakturering::GemFaktura(m_app.Session(), m_faktid, m_nummer->text(), m_dato->date(), CTalFormat::LaesBeloeb(m_ialt->text()));
+    return m_faktid < 0
+        || CFakturering::GemFaktura(m_app.Session(), m_faktid, m_nummer->text(), m_dato->date(), CTalFormat::LaesBeloeb(m_ialt->text()));
 }
 
 void CFaktView::NyLinie()
 {
-    GemLinie();
+    if (!GemLinie())
+        return;
     CFaktLiniePost l{m_faktid, 0, {}, {}, 0, true};
     if (!TilfoejLinie(m_app.Session(), m_faktid, l))
         return;
@@ -477,7 +481,8 @@ void CFaktView::SletLinie()
 
 void CFaktView::Flyt(int retning)
 {
-    GemLinie();
+    if (!GemLinie())
+        return;
     m_aktuel = -1;
     const int r = ValgtLinie();
     const int til = r + retning;

@@ -24,7 +24,7 @@ public:
 
     QString Titel() const override;
     // Stores the line being edited and the invoice's number, date and total.
-    void GemAendringer() override;
+    bool GemAendringer() override;
     // An invoice left without lines is deleted.
     void Lukker() override;
 
@@ -46,9 +46,9 @@ private:
     void Tilfoej();
 
     void TilfoejRaekke(const CFaktLiniePost& l);
-    void GemLinie();
+    bool GemLinie();
     void LaesLinie();
-    void GemFaktura();
+    bool GemFaktura();
     void BeregnIalt();
     void ForladUdregning();
     void ForladBeloeb();

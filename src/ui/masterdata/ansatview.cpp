@@ -91,16 +91,22 @@ void CAnsatView::NavnAendret(const QString& tekst)
     m_liste->Model()->SaetTekst(m_liste->currentRow(), tekst);
 }
 
-void CAnsatView::GemAendringer()
+bool CAnsatView::GemAendringer()
 {
     if (m_aktuelLinie < 0 || m_aktuelLinie >= m_liste->count())
-        return;
+        return true;
     const QString tekst = m_navn->text();
-    if (tekst != m_aktueltNavn) {
-        CAnsatte::Omdoeb(m_app.Session(), m_liste->Model()->Id(m_aktuelLinie), tekst);
-        m_liste->Model()->SaetTekst(m_aktuelLinie, tekst);
+    if (tekst == m_aktueltNavn)
+        return true;
+    if (!CAnsatte::Omdoeb(m_app.Session(), m_liste->Model()->Id(m_aktuelLinie), tekst)) {
+        // Refused or failed (the user was told): the list and the field show the stored name.
+        m_liste->Model()->SaetTekst(m_aktuelLinie, m_aktueltNavn);
+        VisNavn(m_aktueltNavn);
+        return false;
     }
+    m_liste->Model()->SaetTekst(m_aktuelLinie, tekst);
     m_aktueltNavn = tekst;
+    return true;
 }
 
 void CAnsatView::NyMedarbejder()
@@ -152,16 +158,14 @@ void CAnsatView::SletMedarbejder()
 
 void CAnsatView::DobbeltKlik()
 {
-    if (m_aktuelLinie < 0)
+    if (m_aktuelLinie < 0 || !GemAendringer())
         return;
-    GemAendringer();
     m_app.VaelgMedarbejderTilRegistrering(m_liste->Model()->Id(m_aktuelLinie));
     LukVindue();
 }
 
 void CAnsatView::LukVindue()
 {
-    GemAendringer();
     if (parentWidget())
         parentWidget()->close();
 }

@@ -14,7 +14,7 @@ class CAnsatView : public CFormView
 public:
     explicit CAnsatView(CPelvaroApp& app, QWidget* parent = nullptr);
 
-    void GemAendringer() override;
+    bool GemAendringer() override;
 
 private:
     void LinieValgt(int linie);

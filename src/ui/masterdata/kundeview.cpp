@@ -192,14 +192,14 @@ void CKundeView::VisKunde(qint32 nr)
     LinieValgt();
 }
 
-void CKundeView::GemAendringer()
+bool CKundeView::GemAendringer()
 {
     const QScopedValueRollback egne(m_egneAendringer, true);
     if (m_aktuelId < 0)
-        return;
+        return true;
     CKundePost k = LaesFelter();
     if (k == m_aktuel)
-        return;
+        return true;
     bool tilbage = false;
     if (m_nr->isEnabled() && k.nr != m_aktuel.nr) {
         const CKunder::CNummerValg valg = CKunder::NytNummer(m_app.Session(), m_nr->text(), m_aktuelId, m_aktuel.nr);
@@ -214,16 +214,17 @@ void CKundeView::GemAendringer()
         }
     }
     if (k == m_aktuel && !tilbage)
-        return;
+        return true;
     const auto selv = m_model->EgneAendringer();
     if (!CKunder::Gem(m_app.Session(), k, m_aktuel.nr))
-        return;
+        return false;
     if (k.navn != m_aktuel.navn || k.nr != m_aktuel.nr || tilbage) {
         // A move: the list keeps its current line on the customer.
         const QSignalBlocker blok(m_liste->selectionModel());
         m_model->Gemt(m_aktuelId, k.nr, k.navn);
     }
     m_aktuel = k;
+    return true;
 }
 
 void CKundeView::LinieValgt()

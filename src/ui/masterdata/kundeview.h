@@ -21,7 +21,7 @@ public:
     explicit CKundeView(CPelvaroApp& app, QWidget* parent = nullptr);
     ~CKundeView() override;
 
-    void GemAendringer() override;
+    bool GemAendringer() override;
     // The number typed in the number field (0 for the business itself or no customer).
     qint32 AktueltKundenr() const;
     void FyldKundeliste();

@@ -290,11 +290,11 @@ void CPrisView::PrisAendret(const QString& tekst)
         m_model->SaetTekst(AktuelRaekke(), 3, tekst);
 }
 
-void CPrisView::GemAendringer()
+bool CPrisView::GemAendringer()
 {
     const QScopedValueRollback egne(m_egneAendringer, true);
     if (m_aktuelId < 0 || AktuelRaekke() < 0)
-        return;
+        return true;
     CPrisPost p = m_aktuel;
     const int a = m_ansat->currentIndex(), h = m_hoved->currentIndex(), u = m_under->currentIndex();
     p.ansatnr = a > 0 ? m_ansatNumre[a - 1] : 0;
@@ -302,11 +302,12 @@ void CPrisView::GemAendringer()
     p.underid = u > 0 && h > 0 ? m_underIds[u - 1] : 0;
     p.pris = CTalFormat::LaesBeloeb(m_pris->text());
     if (p.ansatnr == m_aktuel.ansatnr && p.hovedid == m_aktuel.hovedid && p.underid == m_aktuel.underid && p.pris == m_aktuel.pris)
-        return;
+        return true;
     if (!CPriser::Gem(m_app.Session(), p))
-        return;
+        return false;
     m_aktuel = p;
     Vis();
+    return true;
 }
 
 void CPrisView::NyPris()

@@ -39,7 +39,7 @@ class CPrisView : public CFormView
     Q_OBJECT
 public:
     explicit CPrisView(CPelvaroApp& app, QWidget* parent = nullptr);
-    void GemAendringer() override;
+    bool GemAendringer() override;
     QTableView* Tabel() const { return m_tabel; }
 
 protected:

@@ -84,10 +84,11 @@ CSagdefView::CSagdefView(CPelvaroApp& app, QWidget* parent)
     layout->addWidget(m_faner);
 }
 
-void CSagdefView::GemAendringer()
+bool CSagdefView::GemAendringer()
 {
-    m_egne->GemSag();
-    m_grupper->GemHovedgruppe();
-    m_grupper->GemUndergruppe();
-    m_perioder->GemPeriode();
+    // Each page stores what it can; one that fails keeps its fields.
+    bool ok = m_egne->GemSag();
+    ok = m_grupper->GemHovedgruppe() && ok;
+    ok = m_grupper->GemUndergruppe() && ok;
+    return m_perioder->GemPeriode() && ok;
 }

@@ -49,7 +49,7 @@ class CSagPeriodeDlg : public CSagdefSide
     Q_OBJECT
 public:
     CSagPeriodeDlg(CPelvaroApp& app, QWidget* parent);
-    void GemPeriode();
+    bool GemPeriode();
 
 private:
     void Vaelg(int linie);
@@ -72,8 +72,8 @@ class CSagGruppeDlg : public CSagdefSide
     Q_OBJECT
 public:
     CSagGruppeDlg(CPelvaroApp& app, QWidget* parent);
-    void GemHovedgruppe();
-    void GemUndergruppe();
+    bool GemHovedgruppe();
+    bool GemUndergruppe();
 
 private:
     void VaelgHoved(int linie);
@@ -117,7 +117,7 @@ class CSagEgenDlg : public CSagdefSide
     Q_OBJECT
 public:
     CSagEgenDlg(CPelvaroApp& app, QWidget* parent);
-    void GemSag();
+    bool GemSag();
 
 private:
     void KundeValgt();
@@ -147,7 +147,7 @@ class CSagdefView : public CFormView
     Q_OBJECT
 public:
     explicit CSagdefView(CPelvaroApp& app, QWidget* parent = nullptr);
-    void GemAendringer() override;
+    bool GemAendringer() override;
     QTabWidget* Faner() const { return m_faner; }
 
 private:

@@ -152,13 +152,13 @@ void CSagEgenDlg::Skrivning()
     m_forrigeNavn = m_navnFelt->text();
 }
 
-void CSagEgenDlg::GemSag()
+bool CSagEgenDlg::GemSag()
 {
     if (m_linie < 0 || m_linie >= m_liste->count())
-        return;
+        return true;
     const QString nr = m_sagsnr->text(), navn = m_navnFelt->text(), fakt = m_faktFelt->text();
     if (nr == m_nr && navn == m_navn && fakt == m_fakt)
-        return;
+        return true;
     if (!CSagdef::GemSag(m_app.Session(), m_liste->Model()->Id(m_linie), nr, navn, fakt)) {
         // Refused or failed (the user was told): the case keeps its stored texts.
         m_reager = false;
@@ -168,12 +168,13 @@ void CSagEgenDlg::GemSag()
         m_reager = true;
         m_forrigeNavn = m_navn;
         ErstatLinie(m_liste, m_linie, CSagdef::ListeLinie(m_nr, m_navn));
-        return;
+        return false;
     }
     ErstatLinie(m_liste, m_linie, CSagdef::ListeLinie(nr, navn));
     m_nr = nr;
     m_navn = navn;
     m_fakt = fakt;
+    return true;
 }
 
 void CSagEgenDlg::Ny()

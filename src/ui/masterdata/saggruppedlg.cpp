@@ -233,30 +233,32 @@ void CSagGruppeDlg::BrugHoved(bool til)
     m_underFakt->setEnabled(!til);
 }
 
-void CSagGruppeDlg::GemHovedgruppe()
+bool CSagGruppeDlg::GemHovedgruppe()
 {
     if (m_hovedId < 0)
-        return;
+        return true;
     CHovedPost h{m_hovedId, m_hovedTxt->text(), m_hovedFakt->text(), m_hovedId_->text()};
     if (h.txt == m_hoved.txt && h.idtxt == m_hoved.idtxt && h.fakttxt == m_hoved.fakttxt)
-        return;
+        return true;
     if (!CSagdef::GemHovedgruppe(m_app.Session(), h))
-        return;
+        return false;
     ErstatLinie(m_hovedListe, m_hovedLinie, CSagdef::ListeLinie(h.idtxt, h.txt));
     m_hoved = {h.txt, h.idtxt, h.fakttxt};
+    return true;
 }
 
-void CSagGruppeDlg::GemUndergruppe()
+bool CSagGruppeDlg::GemUndergruppe()
 {
     if (m_underId < 0)
-        return;
+        return true;
     CUnderPost u{m_underId, m_underHovedId, m_brugHoved->isChecked(), m_underTxt->text(), m_underFakt->text(), m_underIdTxt->text()};
     if (u.txt == m_under.txt && u.idtxt == m_under.idtxt && u.fakttxt == m_under.fakttxt && u.brughoved == m_under.brughoved)
-        return;
+        return true;
     if (!CSagdef::GemUndergruppe(m_app.Session(), u))
-        return;
+        return false;
     ErstatLinie(m_underListe, m_underLinie, CSagdef::ListeLinie(u.idtxt, u.txt));
     m_under = {u.txt, u.idtxt, u.fakttxt, u.brughoved};
+    return true;
 }
 
 void CSagGruppeDlg::NyHoved()

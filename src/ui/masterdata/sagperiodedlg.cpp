@@ -104,18 +104,19 @@ void CSagPeriodeDlg::Skrivning()
         ErstatLinie(m_liste, m_liste->currentRow(), CSagdef::ListeLinie(m_id->text(), m_tekst->text()));
 }
 
-void CSagPeriodeDlg::GemPeriode()
+bool CSagPeriodeDlg::GemPeriode()
 {
     if (m_linie < 0 || m_linie >= m_liste->count())
-        return;
+        return true;
     if (m_tekst->text() == m_txt && m_id->text() == m_idtxt)
-        return;
+        return true;
     CPeriodePost p{m_liste->Model()->Id(m_linie), m_tekst->text(), m_id->text()};
     if (!CSagdef::GemPeriode(m_app.Session(), p))
-        return;
+        return false;
     ErstatLinie(m_liste, m_linie, CSagdef::ListeLinie(p.idtxt, p.txt));
     m_txt = p.txt;
     m_idtxt = p.idtxt;
+    return true;
 }
 
 void CSagPeriodeDlg::Ny()

@@ -35,7 +35,7 @@ public:
 
     // Stores corrections of the loaded registration (when the program ends); a new
     // registration is stored only by the save button.
-    void GemAendringer() override;
+    bool GemAendringer() override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -77,7 +77,7 @@ private:
     void LinieValgt();
     void Gem();
     void GemNy();
-    void GemAendringerIRegistrering();
+    bool GemAendringerIRegistrering();
     void SletRegistrering();
     void IndlaesRegistrering(int linie);
     void FokusPaaSoegefelt();

@@ -131,7 +131,7 @@ void CSagView::GemNy()
     FokusPaaSoegefelt();
 }
 
-void CSagView::GemAendringerIRegistrering()
+bool CSagView::GemAendringerIRegistrering()
 {
     const QScopedValueRollback egne(m_egneAendringer, true);
     const int linie = ValgtLinie();
@@ -139,7 +139,7 @@ void CSagView::GemAendringerIRegistrering()
     m_reg.pris = Pris();
     m_reg.txt = m_kommentar->toPlainText();
     if (!CRegistrering::GemRettelse(m_app.Session(), m_reg))
-        return;
+        return false;
     {
         const QSignalBlocker blok(m_liste);
         delete m_liste->takeItem(linie);
@@ -151,6 +151,7 @@ void CSagView::GemAendringerIRegistrering()
     m_slet->setEnabled(true);
     FokusPaaSoegefelt();
     VisDagensTimetal();
+    return true;
 }
 
 void CSagView::SletRegistrering()
@@ -404,10 +405,9 @@ void CSagView::VisAendringer(const QSet<CDataArt>& arter)
         VisDagensTimetal();
 }
 
-void CSagView::GemAendringer()
+bool CSagView::GemAendringer()
 {
-    if (ValgtLinie() >= 0 && m_gem->isEnabled())
-        GemAendringerIRegistrering();
+    return ValgtLinie() < 0 || !m_gem->isEnabled() || GemAendringerIRegistrering();
 }
 
 void CSagView::GenindlaesAlt()
