@@ -193,10 +193,10 @@ int main(int argc, char* argv[])
 
     std::printf("| måling | ms |\n|---|---|\n");
     std::printf("| faktureringslisten åbnes (%d sager m. registreringer, medianen af %d) | %.1f |\n",
-                static_cast<int>(CFakturering::Sager(s, -1).size()), runder, Median(aabn));
+                static_cast<int>(CFakturering::Sager(s, -1)->size()), runder, Median(aabn));
     std::printf("| listen genopfriskes | %.1f |\n", Median(opdater));
     std::printf("| sagernes faktureringsstatus alene | %.1f |\n", Median(status));
-    std::printf("| fakturaernes id'er alene (%d) | %.1f |\n", static_cast<int>(CFakturering::FakturaIder(s, -1).size()), Median(fakturaer));
+    std::printf("| fakturaernes id'er alene (%d) | %.1f |\n", static_cast<int>(CFakturering::FakturaIder(s, -1)->size()), Median(fakturaer));
     std::printf("| samme forespørgsel i sqlite3 (proces med start; tom proces %.1f) | %.1f |\n", cliTom, Median(cli));
     std::printf("| fakturaen åbnes med %d ufakturerede registreringer (%d punkter) | %.1f |\n", antal, punkter, editorMs);
     std::printf("| << Tilføj af alle (%lld linier, %lld links) | %.1f |\n", static_cast<long long>(antalLinier),

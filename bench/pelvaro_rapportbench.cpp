@@ -63,7 +63,7 @@ int Maal(const QString& mappe)
     OpgraderSkema(s);
     CRapport::CIndstillinger ind;
     ind.arter = {CRapport::Kunder, CRapport::Medarbejdere, CRapport::Hovedgrupper, CRapport::Dage};
-    ind.lister = CRapport::CValgLister::Laes(s);
+    ind.lister = *CRapport::CValgLister::Laes(s);
     ind.faktureret = true;
 
     QElapsedTimer ur;

@@ -39,6 +39,14 @@ enum Udfald { Ok = 0, ForkertBrug = 1, DataFejl = 2, Skade = 3 };
 
 void Fejl(const QString& tekst) { std::fprintf(stderr, "%s\n", tekst.toLocal8Bit().constData()); }
 
+// Whether the pages were laid out; why not on standard error.
+bool Udskrevet(const CUdfald<void>& udfald)
+{
+    if (!udfald)
+        Fejl(udfald.fejl().Tekst());
+    return udfald.ok();
+}
+
 struct CKommando {
     const char* navn;
     const char* syntaks;
@@ -204,16 +212,10 @@ int CCli::FakturaPdf(const QStringList& a, bool liste)
     std::vector<CLayout> layouts;
     if (liste) {
         // As if selected from the top in this order: the list prints the last one first.
-        layouts.push_back([&](CUdskrift& u) {
-            UdskrivFakturaliste(u, m_session, ider, QDate::currentDate());
-            return true;
-        });
+        layouts.push_back([&](CUdskrift& u) { return Udskrevet(UdskrivFakturaliste(u, m_session, ider, QDate::currentDate())); });
     } else {
         for (qint32 id : ider)
-            layouts.push_back([this, id](CUdskrift& u) {
-                UdskrivFaktura(u, m_settings, m_session, id);
-                return true;
-            });
+            layouts.push_back([this, id](CUdskrift& u) { return Udskrevet(UdskrivFaktura(u, m_settings, m_session, id)); });
     }
     QString fejl;
     if (!SkrivPdf(fil, QPageSize(QPageSize::A4), m_settings, false, layouts, &fejl)) {
@@ -323,7 +325,12 @@ int CCli::Rapport(const QStringList& a)
     }
     if (!Aabn(false))
         return DataFejl;
-    ind.lister = CRapport::CValgLister::Laes(m_session);
+    auto lister = CRapport::CValgLister::Laes(m_session);
+    if (!lister) {
+        Fejl(lister.fejl().Tekst());
+        return DataFejl;
+    }
+    ind.lister = std::move(*lister);
     for (const QString& kun : m_parser.values(QStringLiteral("only"))) {
         const int k = art(kun.section(u'=', 0, 0));
         // The lists of the kind, and the ids chosen in each: under "allesager" a number is an
@@ -515,7 +522,12 @@ int CCli::Tjek(const QStringList& a)
     if (fund.isEmpty())
         std::printf("Ingen fejl fundet.\n");
     // Not damage: an invoice open in the program, or left open when it stopped.
-    if (const qsizetype n = CFakturering::UfaerdigeFakturaer(m_session).size(); n > 0)
+    const auto ufaerdige = CFakturering::UfaerdigeFakturaer(m_session);
+    if (!ufaerdige) {
+        Fejl(ufaerdige.fejl().Tekst());
+        return DataFejl;
+    }
+    if (const qsizetype n = ufaerdige->size(); n > 0)
         std::printf("%s\n", QStringLiteral("%1 fakturaer er ikke afsluttet: de er åbne i programmet, eller programmet stoppede, "
                                            "mens de var åbne. De afsluttes, når programmet startes næste gang.")
                                 .arg(n)

@@ -12,11 +12,18 @@ QString Beloeb(double x) { return CTalFormat::FormatBeloeb(x); }
 
 } // namespace
 
-void UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session, qint32 faktid)
+CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session, qint32 faktid)
 {
-    const auto data = CFakturering::LaesTilUdskrift(session, faktid);
+    const auto laest = CFakturering::LaesTilUdskrift(session, faktid);
+    if (!laest)
+        return laest.fejl();
+    const auto& data = *laest;
     if (!data)
-        return;
+        return {};   // gone: nothing to print
+    const auto egenLaest = CFakturering::LaesKunde(session, 0);
+    if (!egenLaest)
+        return egenLaest.fejl();
+    const std::optional<CKundePost>& egen = *egenLaest;
     const int W = u.PrintableWidth();
 
     // The sender, unless the paper carries its own letterhead.
@@ -24,7 +31,7 @@ void UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session
         u.SetTopMargin(settings.m_nBrevhoved);
     } else {
         u.UseFontLineHeight();
-        if (const auto egen = CFakturering::LaesKunde(session, 0)) {
+        if (egen) {
             u.PrintLine(egen->navn);
             for (const QString& t : {egen->adresse1, egen->adresse2, egen->postnr_by})
                 if (!t.isEmpty())
@@ -85,15 +92,19 @@ void UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session
         u.Advance(1);
         u.PrintLine(QStringLiteral("Betalingsbetingelser: %1").arg(settings.m_strBetaling));
     }
+    return {};
 }
 
-void UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList<qint32>& ider, const QDate& idag)
+CUdfald<void> UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList<qint32>& ider, const QDate& idag)
 {
     u.Heading(QStringLiteral("Fakturaliste udskrevet %1").arg(idag.toString(QStringLiteral("d/M yyyy"))), u.Side() == 1);
     const int tab = static_cast<int>(0.4 * u.PrintableWidth());
     const int indryk = u.TextWidth(QStringLiteral("  "));
     for (qsizetype i = ider.size() - 1; i >= 0; --i) {
-        const auto data = CFakturering::LaesTilUdskrift(session, ider[i]);
+        const auto laest = CFakturering::LaesTilUdskrift(session, ider[i]);
+        if (!laest)
+            return laest.fejl();
+        const auto& data = *laest;
         if (!data)
             continue;
         u.Advance(1);
@@ -121,4 +132,5 @@ void UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList<qint32>&
         }
         u.PrintLine(QStringLiteral("Ialt\t\t%1").arg(CTalFormat::FormatOere(sum.Ialt())));
     }
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/udfald.h"
+
 #include <QDate>
 #include <QList>
 
@@ -7,8 +9,9 @@ class CDbSession;
 class CSettings;
 class CUdskrift;
 
-// The printed invoice, for letter paper and a window envelope.
-void UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session, qint32 faktid);
+// The printed invoice, for letter paper and a window envelope. A failure leaves the pages
+// unfinished, not to be printed.
+CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session, qint32 faktid);
 
 // The list of invoices, the last id first, headed by the date it is printed.
-void UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList<qint32>& ider, const QDate& idag);
+CUdfald<void> UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList<qint32>& ider, const QDate& idag);

@@ -161,7 +161,7 @@ void TstCli::rapportSomProgrammet()
     m_db->session.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (2, 1, 1, 300, 300, '2026-03-01', '', 0)"));
     CRapport::CIndstillinger ind;
     ind.arter = {CRapport::Kunder, CRapport::Medarbejdere};
-    ind.lister = CRapport::CValgLister::Laes(m_db->session);
+    ind.lister = *CRapport::CValgLister::Laes(m_db->session);
     ind.faktureret = true;
     const QByteArray forventet = CRapport::Csv(CRapport::Lav(m_db->session, ind, QDate::currentDate()));
     QCOMPARE(Koer({QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("kunder"), QStringLiteral("--level"), QStringLiteral("2"),

@@ -87,7 +87,7 @@ void TstFakturering::cleanup() { delete m_db; }
 void TstFakturering::sagernesStatus()
 {
     m_s->Udfoer(QStringLiteral("update Sager set faktur = 1 where sagsnr = 2"));
-    const QList<CSagLinie> alle = Sager(*m_s, -1);
+    const QList<CSagLinie> alle = *Sager(*m_s, -1);
     QCOMPARE(alle.size(), 4);   // case 5 has no registrations
     QCOMPARE(alle[0].sagsnr, 1);
     QCOMPARE(alle[0].status, CStatus::Ufaktureret);
@@ -99,7 +99,7 @@ void TstFakturering::sagernesStatus()
     QCOMPARE(alle[2].status, CStatus::Delvis);
     QCOMPARE(alle[2].sag, QStringLiteral("Tag"));
     QCOMPARE(alle[2].periode, QString());
-    const QList<CSagLinie> seks = Sager(*m_s, 6);
+    const QList<CSagLinie> seks = *Sager(*m_s, 6);
     QCOMPARE(seks.size(), 1);
     QCOMPARE(seks[0].sagsnr, 3);
 }
@@ -146,10 +146,10 @@ void TstFakturering::udregning()
 
 void TstFakturering::niveauer()
 {
-    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, {4, 1, 2});
+    std::vector<CPunkt> grupper = *GrupperAfSager(*m_s, {4, 1, 2});
     QCOMPARE(grupper.size(), size_t(5));   // case 1: Anne 450, Anne 500, Bo; case 2; case 4
     QCOMPARE(grupper[0].beloeb, 900.0);
-    const CNiveauer n = ByggNiveauer(*m_s, grupper);
+    const CNiveauer n = *ByggNiveauer(*m_s, grupper);
     QCOMPARE(grupper[0].fakttekst, QStringLiteral("Skatterådgivning"));
     QCOMPARE(grupper[3].fakttekst, QStringLiteral("Rådgivning i alt"));   // case 2 has no subgroup
 
@@ -178,11 +178,11 @@ void TstFakturering::niveauer()
     QCOMPARE(n.niveau[2][0].pris, 0.0);
     QCOMPARE(n.niveau[2][0].beloeb, 1650.0 + 450 + 900);
 
-    CNavne navne = CNavne::Laes(*m_s);
+    CNavne navne = *CNavne::Laes(*m_s);
     QCOMPARE(navne.Sag(n0[0]), QStringLiteral("Rådgivning - Skat"));
     QCOMPARE(navne.Sag(n0[3]), QStringLiteral("Rådgivning"));
-    std::vector<CPunkt> tag = GrupperAfSager(*m_s, {3});
-    const std::vector<CPunkt> uafh = ByggNiveauer(*m_s, tag).niveau[0];
+    std::vector<CPunkt> tag = *GrupperAfSager(*m_s, {3});
+    const std::vector<CPunkt> uafh = ByggNiveauer(*m_s, tag)->niveau[0];
     QCOMPARE(navne.Sag(uafh[0]), QStringLiteral("A-7 Tag"));
     QCOMPARE(uafh[0].fakttekst, QStringLiteral("Nyt tag"));
     QCOMPARE(uafh[0].timer, 1.0);   // the billed registration is not offered again
@@ -209,8 +209,8 @@ void TstFakturering::niveauSpringes()
 void TstFakturering::tilfoejFakturererPerSag()
 {
     const qint32 id = NyFaktura();
-    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, {1, 2, 4});
-    CNiveauer n = ByggNiveauer(*m_s, grupper);
+    std::vector<CPunkt> grupper = *GrupperAfSager(*m_s, {1, 2, 4});
+    CNiveauer n = *ByggNiveauer(*m_s, grupper);
     const auto linier = Tilfoej(*m_s, id, grupper, n, 0, {1});
     QVERIFY(linier);
     QCOMPARE(linier->size(), 1);
@@ -246,8 +246,8 @@ void TstFakturering::tilfoejToGange()
 {
     m_s->Udfoer(QStringLiteral("insert into src (sagid, faktid) values (1, 99)"));
     const qint32 id = NyFaktura();
-    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, {1});
-    CNiveauer n = ByggNiveauer(*m_s, grupper);
+    std::vector<CPunkt> grupper = *GrupperAfSager(*m_s, {1});
+    CNiveauer n = *ByggNiveauer(*m_s, grupper);
     QVERIFY(Tilfoej(*m_s, id, grupper, n, 2, {0}));
     QVERIFY(Tilfoej(*m_s, id, grupper, n, 2, {0}));
     QCOMPARE(Tal(QStringLiteral("select count(*) from dest where faktid = ?"), {id}), 2);
@@ -271,8 +271,8 @@ void TstFakturering::tilfoejOgSletErHeleEllerIntet()
     QFETCH(QString, fejl);
     QFETCH(bool, slet);
     const qint32 id = NyFaktura();
-    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, {1, 2});
-    CNiveauer n = ByggNiveauer(*m_s, grupper);
+    std::vector<CPunkt> grupper = *GrupperAfSager(*m_s, {1, 2});
+    CNiveauer n = *ByggNiveauer(*m_s, grupper);
     if (slet)
         QVERIFY(Tilfoej(*m_s, id, grupper, n, 0, {0, 1, 2}));
     const auto foer = Optaelling(*m_s);
@@ -295,8 +295,8 @@ void TstFakturering::sletFaktura()
 {
     const qint32 id = NyFaktura();
     const qint32 anden = NyFaktura();
-    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, {1, 2});
-    CNiveauer n = ByggNiveauer(*m_s, grupper);
+    std::vector<CPunkt> grupper = *GrupperAfSager(*m_s, {1, 2});
+    CNiveauer n = *ByggNiveauer(*m_s, grupper);
     QVERIFY(Tilfoej(*m_s, id, grupper, n, 0, {0, 1}));
     CFaktLiniePost l{0, 0, QStringLiteral("Anden"), {}, 10, true};
     QVERIFY(TilfoejLinie(*m_s, anden, l));
@@ -321,7 +321,7 @@ void TstFakturering::linier()
     QVERIFY(BytLinier(*m_s, id, 1, 2));
     QVERIFY(SletLinie(*m_s, id, 3));
     QVERIFY(!SletLinie(*m_s, id, 3));
-    const QList<CFaktLiniePost> l = Linier(*m_s, id);
+    const QList<CFaktLiniePost> l = *Linier(*m_s, id);
     QCOMPARE(l.size(), 2);
     QCOMPARE(l[0].txt, QStringLiteral("b"));
     QCOMPARE(l[0].lbnr, 1);
@@ -332,8 +332,8 @@ void TstFakturering::linier()
     rettet.txt = QStringLiteral("Rettet");
     rettet.moms = true;
     QVERIFY(GemLinie(*m_s, rettet));
-    QCOMPARE(Linier(*m_s, id)[1].txt, QStringLiteral("Rettet"));
-    QVERIFY(Linier(*m_s, id)[1].moms);
+    QCOMPARE((*Linier(*m_s, id))[1].txt, QStringLiteral("Rettet"));
+    QVERIFY((*Linier(*m_s, id))[1].moms);
 
     // An invoice is deleted on closing only when it has no lines
     QVERIFY(!SletHvisTom(*m_s, id));
@@ -373,8 +373,8 @@ void TstFakturering::tilfoejFakturererPunktetsRegistreringer()
                                "(6, 1, 3, 450, 1350, '2026-02-03', '', 0)"));
     GammelFaktura();
     const qint32 id = NyFaktura();
-    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, sager);
-    CNiveauer n = ByggNiveauer(*m_s, grupper);
+    std::vector<CPunkt> grupper = *GrupperAfSager(*m_s, sager);
+    CNiveauer n = *ByggNiveauer(*m_s, grupper);
     if (nyRegistrering)
         m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
                                    "(1, 1, 5, 450, 2250, '2026-01-20', '', 0)"));
@@ -402,8 +402,8 @@ void TstFakturering::tomFakturaSlettesMedLinks()
     GammelFaktura();
     const auto foer = Optaelling(*m_s);
     const qint32 id = NyFaktura();
-    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, {1, 2});
-    CNiveauer n = ByggNiveauer(*m_s, grupper);
+    std::vector<CPunkt> grupper = *GrupperAfSager(*m_s, {1, 2});
+    CNiveauer n = *ByggNiveauer(*m_s, grupper);
     const auto linier = Tilfoej(*m_s, id, grupper, n, 0, {0, 1, 2});
     QVERIFY(linier);
     for (const CFaktLiniePost& l : *linier)
@@ -421,13 +421,13 @@ void TstFakturering::ufaerdigeFakturaerAfsluttes()
     GammelFaktura();
     const qint32 tom = NyFaktura();
     const qint32 toemt = NyFaktura();   // emptied of lines, its hours still billed
-    std::vector<CPunkt> grupper = GrupperAfSager(*m_s, {1});
-    CNiveauer n = ByggNiveauer(*m_s, grupper);
+    std::vector<CPunkt> grupper = *GrupperAfSager(*m_s, {1});
+    CNiveauer n = *ByggNiveauer(*m_s, grupper);
     QVERIFY(Tilfoej(*m_s, toemt, grupper, n, 2, {0}));
     m_s->Udfoer(QStringLiteral("delete from dest where faktid = ?"), {toemt});
     const qint32 aaben = NyFaktura();
-    grupper = GrupperAfSager(*m_s, {2});
-    n = ByggNiveauer(*m_s, grupper);
+    grupper = *GrupperAfSager(*m_s, {2});
+    n = *ByggNiveauer(*m_s, grupper);
     QVERIFY(Tilfoej(*m_s, aaben, grupper, n, 0, {0}));
     CFaktLiniePost fri{0, 0, QStringLiteral("Kørsel"), {}, 100.005, false};
     QVERIFY(TilfoejLinie(*m_s, aaben, fri));
@@ -438,16 +438,16 @@ void TstFakturering::ufaerdigeFakturaerAfsluttes()
 
     // Unfinished, not damaged
     QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
-    QCOMPARE(UfaerdigeFakturaer(*m_s), (QList<qint32>{tom, toemt, aaben}));
-    QCOMPARE(AfslutFakturaer(*m_s, UfaerdigeFakturaer(*m_s) << faerdig), std::optional<int>(3));   // a finished one is left
-    QCOMPARE(UfaerdigeFakturaer(*m_s), QList<qint32>{});
-    QVERIFY(!LaesFaktura(*m_s, tom));
-    QCOMPARE(LaesFaktura(*m_s, toemt)->srcialt, 900 + 750 + 450.0);   // kept: the user sees it and its hours
-    const auto f = LaesFaktura(*m_s, aaben);
+    QCOMPARE(*UfaerdigeFakturaer(*m_s), (QList<qint32>{tom, toemt, aaben}));
+    QCOMPARE(AfslutFakturaer(*m_s, *UfaerdigeFakturaer(*m_s) << faerdig), std::optional<int>(3));   // a finished one is left
+    QCOMPARE(*UfaerdigeFakturaer(*m_s), QList<qint32>{});
+    QVERIFY(!*LaesFaktura(*m_s, tom));
+    QCOMPARE((*LaesFaktura(*m_s, toemt))->srcialt, 900 + 750 + 450.0);   // kept: the user sees it and its hours
+    const auto f = *LaesFaktura(*m_s, aaben);
     QVERIFY(f);
     QCOMPARE(f->ialt, 1350 + 100.01);
     QCOMPARE(f->srcialt, 1350.0);
-    QCOMPARE(LaesFaktura(*m_s, faerdig)->ialt, 328.125);
+    QCOMPARE((*LaesFaktura(*m_s, faerdig))->ialt, 328.125);
     QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
 }
 
@@ -482,7 +482,7 @@ void TstFakturering::tilfaeldigeForloeb()
             if (!editor)
                 return;
             qint64 oere = 0;
-            for (const CFaktLiniePost& l : Linier(*m_s, editor->id))
+            for (const CFaktLiniePost& l : *Linier(*m_s, editor->id))
                 oere += CTalFormat::Oere(l.ialt);
             QVERIFY(GemFaktura(*m_s, editor->id, QStringLiteral("F"), QDate(2026, 3, 1), static_cast<double>(oere) / 100));
             SletHvisTom(*m_s, editor->id);
@@ -503,8 +503,8 @@ void TstFakturering::tilfaeldigeForloeb()
                               });
                 editor = CEditor{};
                 editor->id = OpretFaktura(*m_s, QStringLiteral("F"), kunde, QDate(2026, 3, 1)).value_or(-1);
-                editor->grupper = GrupperAfSager(*m_s, sager);
-                editor->n = ByggNiveauer(*m_s, editor->grupper);
+                editor->grupper = *GrupperAfSager(*m_s, sager);
+                editor->n = *ByggNiveauer(*m_s, editor->grupper);
                 hvad = QStringLiteral("ny faktura");
             } else if (valg <= 3) {
                 // "<< Tilføj" at a random level of random items
@@ -522,7 +522,7 @@ void TstFakturering::tilfaeldigeForloeb()
                 hvad = QStringLiteral("tilføj på niveau %1").arg(niveau);
             } else if (valg == 4) {
                 // A line deleted, and the editor closed: emptied, it goes
-                const QList<CFaktLiniePost> l = Linier(*m_s, editor->id);
+                const QList<CFaktLiniePost> l = *Linier(*m_s, editor->id);
                 if (!l.isEmpty())
                     SletLinie(*m_s, editor->id, l[static_cast<int>(tilfaeldig.bounded(static_cast<quint32>(l.size())))].lbnr);
                 if (tilfaeldig.bounded(2))
@@ -530,12 +530,12 @@ void TstFakturering::tilfaeldigeForloeb()
                 hvad = QStringLiteral("slet linie");
             } else if (valg == 5) {
                 // "&Slet faktura" on some invoice, the editor's closing first
-                QList<qint32> ider = FakturaIder(*m_s, -1);
+                QList<qint32> ider = *FakturaIder(*m_s, -1);
                 if (!ider.isEmpty()) {
                     const qint32 id = ider[static_cast<int>(tilfaeldig.bounded(static_cast<quint32>(ider.size())))];
                     if (editor && editor->id == id)
                         luk();
-                    if (LaesFaktura(*m_s, id)) {
+                    if (*LaesFaktura(*m_s, id)) {
                         CBeskedLog log;
                         QVERIFY(SletFaktura(*m_s, id));
                     }
@@ -612,9 +612,9 @@ void TstFakturering::tilfaeldigeForloeb()
                               QVERIFY2(slettetRegistrering ? gemt >= sum - 0.005 : std::abs(gemt - sum) < 0.005, qPrintable(hvor));
                           });
             if (!editor)
-                for (qint32 id : UfaerdigeFakturaer(*m_s)) {
-                    const auto f = LaesFaktura(*m_s, id);
-                    QFAIL(qPrintable(hvor + QStringLiteral(": faktura %1 uafsluttet, ialt %2, srcialt %3, linier %4").arg(id).arg(f->ialt).arg(f->srcialt).arg(Linier(*m_s, id).size())));
+                for (qint32 id : *UfaerdigeFakturaer(*m_s)) {
+                    const auto f = *LaesFaktura(*m_s, id);
+                    QFAIL(qPrintable(hvor + QStringLiteral(": faktura %1 uafsluttet, ialt %2, srcialt %3, linier %4").arg(id).arg(f->ialt).arg(f->srcialt).arg(Linier(*m_s, id)->size())));
                 }
         }
     }

@@ -25,6 +25,8 @@ private slots:
     void csv();
     void danskOrden();
     void kunderUdenRegistreringerMistesIkke();
+    void laesefejlGiverIngenUdskrift();
+    void treOgFireNiveauer();
 
 private:
     CResultat Lav(QList<int> arter, bool faktureret = false, bool kommentarer = false);
@@ -101,7 +103,7 @@ CResultat TstRapport::Lav(QList<int> arter, bool faktureret, bool kommentarer)
 {
     CIndstillinger ind;
     ind.arter = arter;
-    ind.lister = CValgLister::Laes(*m_s);
+    ind.lister = *CValgLister::Laes(*m_s);
     ind.faktureret = faktureret;
     ind.kommentarer = kommentarer;
     const CResultat r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
@@ -118,7 +120,7 @@ void TstRapport::tilbud()
 
 void TstRapport::valglister()
 {
-    const CValgLister l = CValgLister::Laes(*m_s);
+    const CValgLister l = *CValgLister::Laes(*m_s);
     QCOMPARE(l.kunder.value(0).tekst, QStringLiteral("Egen forretning"));
     QCOMPARE(l.kunder.value(1).tekst, QStringLiteral("5 Fem"));
     QCOMPARE(l.sager.size(), 1);
@@ -169,7 +171,7 @@ void TstRapport::ingenRaekkerMedFakturerede()
 {
     CIndstillinger ind;
     ind.arter = {Kunder};
-    ind.lister = CValgLister::Laes(*m_s);
+    ind.lister = *CValgLister::Laes(*m_s);
     ind.faktureret = true;
     ind.interval = true;
     ind.fra = QDate(2026, 3, 1);
@@ -197,7 +199,7 @@ void TstRapport::fravalg()
 {
     CIndstillinger ind;
     ind.arter = {Kunder, Dage};
-    ind.lister = CValgLister::Laes(*m_s);
+    ind.lister = *CValgLister::Laes(*m_s);
     for (CValg& v : ind.lister.kunder)
         v.valgt = v.id == 6;
     CResultat r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
@@ -239,7 +241,8 @@ void TstRapport::danskOrden()
                                "(1, 3, 1, 1, 1, '2026-01-05', '', 0), (1, 4, 1, 1, 1, '2026-01-05', '', 0),"
                                "(1, 5, 1, 1, 1, '2026-01-05', '', 0), (1, 6, 1, 1, 1, '2026-01-05', '', 0)"));
     QStringList navne;
-    for (const CValg& v : CValgLister::Laes(*m_s).medarbejdere)
+    const CValgLister lister = *CValgLister::Laes(*m_s);
+    for (const CValg& v : lister.medarbejdere)
         navne << v.tekst;
     const QStringList forventet{QStringLiteral("anne"), QStringLiteral("Bo"), QStringLiteral("Zink"), QStringLiteral("Ærø"),
                                 QStringLiteral("Øster"), QStringLiteral("Åse")};
@@ -272,13 +275,49 @@ void TstRapport::kunderUdenRegistreringerMistesIkke()
     // Only customers 3 and 5: the rows of the own business before them left out
     CIndstillinger ind;
     ind.arter = {Kunder};
-    ind.lister = CValgLister::Laes(*m_s);
+    ind.lister = *CValgLister::Laes(*m_s);
     ind.faktureret = true;
     for (CValg& v : ind.lister.kunder)
         v.valgt = v.id == 3 || v.id == 5;
     const QStringList kun = Tekst(CRapport::Lav(*m_s, ind, QDate(2026, 12, 15)));
     QVERIFY2(kun.contains(QStringLiteral("U|0|3 Tre|40")) && !kun.join(u'\n').contains(u"Syv"), qPrintable(kun.join(u'\n')));
     QVERIFY(kun.last().endsWith(QStringLiteral("|590")));
+}
+
+// A read that fails, of the invoices here, fails the report: never one that shows 0 invoiced.
+void TstRapport::laesefejlGiverIngenUdskrift()
+{
+    m_s->Udfoer(QStringLiteral("alter table Faktura rename column kundenr to kunde"));
+    const CResultat r = Lav({Kunder}, true);
+    QVERIFY(!r.fuldstaendig);
+    QVERIFY2(r.fejl.startsWith(QStringLiteral("Registreringerne kunne ikke læses")), qPrintable(r.fejl));
+    QVERIFY2(r.fejl.contains(QStringLiteral("kundenr")), qPrintable(r.fejl));   // the database's words
+}
+
+// The middle levels have headings, rules and sums of their own; customers below the first
+// level carry no other invoicing; the main groups leave out the cases without one.
+void TstRapport::treOgFireNiveauer()
+{
+    QCOMPARE(Tekst(Lav({Perioder, Kunder, Medarbejdere}, true)),
+             (QStringList{QStringLiteral("H|0|Uden periodeangivelse"), QStringLiteral("H|1|Egen forretning"),
+                          QStringLiteral("S|2|Anne|1.5|0|0"), QStringLiteral("---"), QStringLiteral("S|1|Egen forretning ialt|1.5|0|0"),
+                          QStringLiteral("H|1|6 Seks; \"6\""), QStringLiteral("S|2|Bo|3|1500|0"), QStringLiteral("---"),
+                          QStringLiteral("S|1|6 Seks; \"6\" ialt|3|1500|0"), QStringLiteral("---"),
+                          QStringLiteral("S|0|Uden periodeangivelse ialt|4.5|1500|0"), QStringLiteral("H|0|Januar"),
+                          QStringLiteral("H|1|5 Fem"), QStringLiteral("S|2|Anne|3|1350|0"), QStringLiteral("S|2|Bo|1|500|450"),
+                          QStringLiteral("---"), QStringLiteral("S|1|5 Fem ialt|4|1850|450"), QStringLiteral("---"),
+                          QStringLiteral("S|0|Januar ialt|4|1850|450"), QStringLiteral("---"), QStringLiteral("I|0|Ialt|8.5|3350|450")}));
+    QCOMPARE(Tekst(Lav({Kunder, Perioder, Hovedgrupper, Medarbejdere}, true)),
+             (QStringList{QStringLiteral("H|0|5 Fem"), QStringLiteral("H|1|Januar"), QStringLiteral("H|2|R Rådgivning"),
+                          QStringLiteral("S|3|Anne|3|1350|0"), QStringLiteral("S|3|Bo|1|500|450"), QStringLiteral("---"),
+                          QStringLiteral("S|2|R Rådgivning ialt|4|1850|450"), QStringLiteral("---"),
+                          QStringLiteral("S|1|Januar ialt|4|1850|450"), QStringLiteral("O|1|Øvrig fakturering|100"),
+                          QStringLiteral("---"), QStringLiteral("S|0|5 Fem ialt|4|1850|550"), QStringLiteral("H|0|6 Seks; \"6\""),
+                          QStringLiteral("H|1|Uden periodeangivelse"), QStringLiteral("H|2|R Rådgivning"),
+                          QStringLiteral("S|3|Bo|3|1500|0"), QStringLiteral("---"), QStringLiteral("S|2|R Rådgivning ialt|3|1500|0"),
+                          QStringLiteral("---"), QStringLiteral("S|1|Uden periodeangivelse ialt|3|1500|0"), QStringLiteral("---"),
+                          QStringLiteral("S|0|6 Seks; \"6\" ialt|3|1500|0"), QStringLiteral("U|0|7 Syv|300"), QStringLiteral("---"),
+                          QStringLiteral("I|0|Ialt|7|3350|850")}));
 }
 
 QTEST_GUILESS_MAIN(TstRapport)

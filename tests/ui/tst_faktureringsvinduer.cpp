@@ -68,6 +68,7 @@ private slots:
     void afsenderenUdfyldesFoersteGang();
     void editorenPasserIVinduet();
     void fakturaDerIkkeKanGemmes();
+    void punkterDerIkkeKanLaeses();
 
 private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
@@ -427,6 +428,22 @@ void TstFaktureringsvinduer::fakturaDerIkkeKanGemmes()
     QTRY_VERIFY(!Editor());
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where nr = '77' and ialt = 1400")), 1);
     QCOMPARE(svarer.tekster.size(), 1);
+}
+
+// Items that cannot be read make no invoice: the user is told, and the editor has nothing to add.
+void TstFaktureringsvinduer::punkterDerIkkeKanLaeses()
+{
+    m_app->Session().Udfoer(QStringLiteral("alter table hoved rename column fakttxt to tekst"));
+    CBeskedSvarer svarer;
+    Vaelg(Liste()->Sagsliste(), {0});
+    Klik(Liste(), 1088);
+    CFaktView* editor = Editor();
+    QVERIFY(editor);
+    QCOMPARE(svarer.tekster.size(), 1);
+    QVERIFY2(svarer.tekster[0].startsWith(QStringLiteral("Data kunne ikke læses.")), qPrintable(svarer.tekster[0]));
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
+    QCOMPARE(Felt<QTreeWidget>(editor, 1089)->topLevelItemCount(), 0);
+    QVERIFY(!Felt<QPushButton>(editor, 1092)->isEnabled());
 }
 
 QTEST_MAIN(TstFaktureringsvinduer)

@@ -1,4 +1,5 @@
 #include "core/base/besked.h"
+#include "core/base/udfald.h"
 
 #include <cstdio>
 
@@ -39,3 +40,5 @@ CBeskedFunktion SaetBeskedFunktion(CBeskedFunktion funktion)
     AktivFunktion() = funktion ? std::move(funktion) : CBeskedFunktion(StandardBesked);
     return gammel;
 }
+
+void VisFejl(const CFejl& fejl) { VisBesked(fejl.Tekst(), CBeskedIkon::Advarsel); }

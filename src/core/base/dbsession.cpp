@@ -539,6 +539,14 @@ QString CDbFejl::Beskrivelse() const
     return aarsag.isEmpty() ? m_tekst : aarsag + QStringLiteral(" (") + m_tekst + u')';
 }
 
+CFejl CDbFejl::Fejl(const QString& hvad) const
+{
+    const QString aarsag = Aarsag();
+    return {aarsag.isEmpty() ? hvad : hvad + u' ' + aarsag, m_tekst};
+}
+
+QString LaesefejlTekst() { return QStringLiteral("Data kunne ikke læses."); }
+
 bool CDbFejl::Beskadiget() const { return (m_kode & 0xff) == SQLITE_CORRUPT || (m_kode & 0xff) == SQLITE_NOTADB; }
 
 namespace {
@@ -557,7 +565,4 @@ void VisDatabaseskade(const QString& sti, const QString& hvad)
 
 void NulstilDatabaseskade() { skadeVist = false; }
 
-void VisTransaktionsfejl(const CDbFejl& fejl)
-{
-    VisBesked(QStringLiteral("Ændringerne blev ikke gemt. %1").arg(fejl.Beskrivelse()), CBeskedIkon::Advarsel);
-}
+void VisTransaktionsfejl(const CDbFejl& fejl) { VisFejl(fejl.Fejl(QStringLiteral("Ændringerne blev ikke gemt."))); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/aendringer.h"
+#include "core/base/udfald.h"
 
 #include <QDate>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <type_traits>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -44,6 +46,8 @@ public:
     QString Beskrivelse() const;
     // Whether the file is damaged (or no database at all).
     [[nodiscard]] bool Beskadiget() const;
+    // The failure as the user is told it: what was being done, the reason, the database's words.
+    CFejl Fejl(const QString& hvad) const;
 
 private:
     Art m_art;
@@ -191,20 +195,58 @@ private:
     bool m_aaben = true;
 };
 
-// Hands every row of the statement to the function; false when the statement failed (the rows
-// before the failure have been handed over).
+// Hands every row of the statement to the function; throws CDbFejl when it fails (the rows
+// before the failure have been handed over). For readers inside a larger piece of work.
 template <class F>
-[[nodiscard]] bool ForHverRaekke(CDbSession& session, const QString& sql, const QVariantList& parametre, F&& funktion)
+void AlleRaekker(CDbSession& session, const QString& sql, const QVariantList& parametre, F&& funktion)
+{
+    CDbSaetning q = session.Forbered(sql);
+    q.BindAlle(parametre);
+    while (q.Step())
+        funktion(q);
+}
+
+// The text a failed read is told with.
+QString LaesefejlTekst();
+
+// A reader's failure on its way out of the work that used the reader.
+struct CFejlUndtagelse {
+    CFejl fejl;
+};
+
+// The value of a reader used inside other work: its failure ends that work as the work's own.
+template <class T>
+T Udpak(CUdfald<T> udfald)
+{
+    if (!udfald)
+        throw CFejlUndtagelse{udfald.fejl()};
+    return std::move(*udfald);
+}
+
+// Runs a reader that throws CDbFejl; its value, or why the data could not be read.
+template <class F>
+auto Laes(F&& laeser) -> CUdfald<decltype(laeser())>
 {
     try {
-        CDbSaetning q = session.Forbered(sql);
-        q.BindAlle(parametre);
-        while (q.Step())
-            funktion(q);
-        return true;
-    } catch (const CDbFejl&) {
-        return false;
+        if constexpr (std::is_void_v<decltype(laeser())>) {
+            laeser();
+            return {};
+        } else {
+            return laeser();
+        }
+    } catch (const CDbFejl& fejl) {
+        return fejl.Fejl(LaesefejlTekst());
+    } catch (const CFejlUndtagelse& u) {
+        return u.fejl;
     }
+}
+
+// Hands every row of the statement to the function; on a failure, the rows before it have
+// been handed over.
+template <class F>
+CUdfald<void> ForHverRaekke(CDbSession& session, const QString& sql, const QVariantList& parametre, F&& funktion)
+{
+    return Laes([&] { AlleRaekker(session, sql, parametre, funktion); });
 }
 
 // Runs the work as one transaction and keeps it only when the work returns true: a false
@@ -222,6 +264,9 @@ template <class F>
         return true;
     } catch (const CDbFejl& fejl) {
         VisTransaktionsfejl(fejl);
+        return false;
+    } catch (const CFejlUndtagelse& u) {
+        VisFejl(u.fejl);
         return false;
     }
 }

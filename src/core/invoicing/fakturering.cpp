@@ -101,7 +101,7 @@ std::vector<CPunkt> Grupper(CDbSession& session, const QString& sql, const QVari
     std::vector<CPunkt> grupper;
     CPunkt g;
     bool har = false;
-    ForHverRaekke(session, sql, parametre, [&](const CDbSaetning& q) {
+    AlleRaekker(session, sql, parametre, [&](const CDbSaetning& q) {
         const auto sagsnr = static_cast<qint32>(q.Heltal(0));
         if (kun && !kun->contains(sagsnr))
             return;
@@ -135,70 +135,76 @@ std::vector<CPunkt> Grupper(CDbSession& session, const QString& sql, const QVari
 
 // ---- The invoicing list ----
 
-QList<CSagLinie> Sager(CDbSession& session, qint32 kundenr)
+CUdfald<QList<CSagLinie>> Sager(CDbSession& session, qint32 kundenr)
 {
-    // The state from the (sagsnr, faktur) index: the smallest and largest flag of the case.
-    const QString sql = QStringLiteral(
-        "select s.sagsnr, s.kundenr, s.periodeID, s.hovedID, s.underID, s.egenTxt, s.egetSagsnr,"
-        " (select min(faktur) from Sager r where r.sagsnr = s.sagsnr),"
-        " (select max(faktur) from Sager r where r.sagsnr = s.sagsnr),"
-        " h.txt, u.txt, p.txt"
-        " from Sagsinfo s left join hoved h on h.id = s.hovedID left join under u on u.id = s.underID"
-        " left join Periode p on p.id = s.periodeID %1 order by s.sagsnr")
-                            .arg(kundenr >= 0 ? QStringLiteral("where s.kundenr = ?") : QString());
-    QList<CSagLinie> ud;
-    ForHverRaekke(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{}, [&](const CDbSaetning& q) {
-        if (q.ErNull(8))
-            return;   // no registrations
-        CSagLinie l;
-        l.sagsnr = static_cast<qint32>(q.Heltal(0));
-        l.kundenr = static_cast<qint32>(q.Heltal(1));
-        const bool mindst = q.Heltal(7) != 0;
-        const bool hoejst = q.Heltal(8) != 0;
-        l.status = mindst ? CStatus::Faktureret : hoejst ? CStatus::Delvis : CStatus::Ufaktureret;
-        const QString egenTxt = q.Tekst(5);
-        const bool uafhaengig = !egenTxt.isEmpty() || !q.Tekst(6).isEmpty();
-        l.sag = uafhaengig ? egenTxt : q.Tekst(9);
-        l.undergruppe = q.Heltal(4) == -1 ? QString() : q.Tekst(10);
-        l.periode = q.Heltal(2) == -1 ? QString() : q.Tekst(11);
-        ud << l;
-    });
-    return ud;
-}
-
-QList<qint32> FakturaIder(CDbSession& session, qint32 kundenr)
-{
-    QList<qint32> ud;
-    const QString sql = QStringLiteral("select id from Faktura %1 order by id desc")
-                            .arg(kundenr >= 0 ? QStringLiteral("where kundenr = ?") : QString());
-    ForHverRaekke(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{},
-                  [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
-    return ud;
-}
-
-std::vector<CFakturaLinie> FakturaLinier(CDbSession& session, const QList<qint32>& ider)
-{
-    // In blocks of one statement text, so that the statement is prepared once.
-    constexpr qsizetype blok = 256;
-    static const QString sql = [] {
-        QStringList pladser(blok, QStringLiteral("?"));
-        return QStringLiteral("select id, nr, dato, ialt from Faktura where id in (%1)").arg(pladser.join(u','));
-    }();
-    QHash<qint32, CFakturaLinie> fundet;
-    for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
-        QVariantList parametre;
-        for (qsizetype i = fra; i < fra + blok; ++i)
-            parametre << (i < ider.size() ? ider[i] : -1);
-        ForHverRaekke(session, sql, parametre, [&](const CDbSaetning& q) {
-            const auto id = static_cast<qint32>(q.Heltal(0));
-            fundet.insert(id, {id, q.Tekst(1), Dato(q, 2), q.Kommatal(3)});
+    return Laes([&] {
+        // The state from the (sagsnr, faktur) index: the smallest and largest flag of the case.
+        const QString sql = QStringLiteral(
+            "select s.sagsnr, s.kundenr, s.periodeID, s.hovedID, s.underID, s.egenTxt, s.egetSagsnr,"
+            " (select min(faktur) from Sager r where r.sagsnr = s.sagsnr),"
+            " (select max(faktur) from Sager r where r.sagsnr = s.sagsnr),"
+            " h.txt, u.txt, p.txt"
+            " from Sagsinfo s left join hoved h on h.id = s.hovedID left join under u on u.id = s.underID"
+            " left join Periode p on p.id = s.periodeID %1 order by s.sagsnr")
+                                .arg(kundenr >= 0 ? QStringLiteral("where s.kundenr = ?") : QString());
+        QList<CSagLinie> ud;
+        AlleRaekker(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{}, [&](const CDbSaetning& q) {
+            if (q.ErNull(8))
+                return;   // no registrations
+            CSagLinie l;
+            l.sagsnr = static_cast<qint32>(q.Heltal(0));
+            l.kundenr = static_cast<qint32>(q.Heltal(1));
+            const bool mindst = q.Heltal(7) != 0;
+            const bool hoejst = q.Heltal(8) != 0;
+            l.status = mindst ? CStatus::Faktureret : hoejst ? CStatus::Delvis : CStatus::Ufaktureret;
+            const QString egenTxt = q.Tekst(5);
+            const bool uafhaengig = !egenTxt.isEmpty() || !q.Tekst(6).isEmpty();
+            l.sag = uafhaengig ? egenTxt : q.Tekst(9);
+            l.undergruppe = q.Heltal(4) == -1 ? QString() : q.Tekst(10);
+            l.periode = q.Heltal(2) == -1 ? QString() : q.Tekst(11);
+            ud << l;
         });
-    }
-    std::vector<CFakturaLinie> ud;
-    ud.reserve(static_cast<size_t>(ider.size()));
-    for (qint32 id : ider)
-        ud.push_back(fundet.value(id, CFakturaLinie{id, {}, {}, 0}));
-    return ud;
+        return ud;
+    });
+}
+
+CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr)
+{
+    return Laes([&] {
+        QList<qint32> ud;
+        const QString sql = QStringLiteral("select id from Faktura %1 order by id desc")
+                                .arg(kundenr >= 0 ? QStringLiteral("where kundenr = ?") : QString());
+        AlleRaekker(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{},
+                      [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
+        return ud;
+    });
+}
+
+CUdfald<std::vector<CFakturaLinie>> FakturaLinier(CDbSession& session, const QList<qint32>& ider)
+{
+    return Laes([&] {
+        // In blocks of one statement text, so that the statement is prepared once.
+        constexpr qsizetype blok = 256;
+        static const QString sql = [] {
+            QStringList pladser(blok, QStringLiteral("?"));
+            return QStringLiteral("select id, nr, dato, ialt from Faktura where id in (%1)").arg(pladser.join(u','));
+        }();
+        QHash<qint32, CFakturaLinie> fundet;
+        for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
+            QVariantList parametre;
+            for (qsizetype i = fra; i < fra + blok; ++i)
+                parametre << (i < ider.size() ? ider[i] : -1);
+            AlleRaekker(session, sql, parametre, [&](const CDbSaetning& q) {
+                const auto id = static_cast<qint32>(q.Heltal(0));
+                fundet.insert(id, {id, q.Tekst(1), Dato(q, 2), q.Kommatal(3)});
+            });
+        }
+        std::vector<CFakturaLinie> ud;
+        ud.reserve(static_cast<size_t>(ider.size()));
+        for (qint32 id : ider)
+            ud.push_back(fundet.value(id, CFakturaLinie{id, {}, {}, 0}));
+        return ud;
+    });
 }
 
 namespace {
@@ -266,25 +272,27 @@ qint32 ForeslaaNummer(CDbSession& session)
 std::optional<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato)
 {
     std::optional<qint32> id;
-    IEnTransaktion(session, [&] {
+    const bool ok = IEnTransaktion(session, [&] {
         session.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values (?, ?, ?, 0, 0)"),
                        {nr, kundenr, dato});
         id = static_cast<qint32>(session.SidsteRaekkeId());
         session.Meddel(CDataArt::Fakturaer);
         return true;
     });
-    return id;
+    return ok ? id : std::nullopt;
 }
 
-std::optional<CFaktPost> LaesFaktura(CDbSession& session, qint32 faktid)
+CUdfald<std::optional<CFaktPost>> LaesFaktura(CDbSession& session, qint32 faktid)
 {
-    std::optional<CFaktPost> ud;
-    ForHverRaekke(session, QStringLiteral("select id, nr, kundenr, dato, srcialt, ialt from Faktura where id = ?"), {faktid},
-                  [&](const CDbSaetning& q) {
-                      ud = CFaktPost{static_cast<qint32>(q.Heltal(0)), q.Tekst(1), static_cast<qint32>(q.Heltal(2)),
-                                     Dato(q, 3), q.Kommatal(4), q.Kommatal(5)};
-                  });
-    return ud;
+    return Laes([&] {
+        std::optional<CFaktPost> ud;
+        AlleRaekker(session, QStringLiteral("select id, nr, kundenr, dato, srcialt, ialt from Faktura where id = ?"), {faktid},
+                      [&](const CDbSaetning& q) {
+                          ud = CFaktPost{static_cast<qint32>(q.Heltal(0)), q.Tekst(1), static_cast<qint32>(q.Heltal(2)),
+                                         Dato(q, 3), q.Kommatal(4), q.Kommatal(5)};
+                      });
+        return ud;
+    });
 }
 
 namespace {
@@ -299,20 +307,24 @@ CFaktLiniePost LinieAf(const CDbSaetning& q)
 
 } // namespace
 
-QList<CFaktLiniePost> Linier(CDbSession& session, qint32 faktid)
+CUdfald<QList<CFaktLiniePost>> Linier(CDbSession& session, qint32 faktid)
 {
-    QList<CFaktLiniePost> ud;
-    ForHverRaekke(session, linieKolonner + QStringLiteral("where faktid = ? order by lbnr"), {faktid},
-                  [&](const CDbSaetning& q) { ud << LinieAf(q); });
-    return ud;
+    return Laes([&] {
+        QList<CFaktLiniePost> ud;
+        AlleRaekker(session, linieKolonner + QStringLiteral("where faktid = ? order by lbnr"), {faktid},
+                      [&](const CDbSaetning& q) { ud << LinieAf(q); });
+        return ud;
+    });
 }
 
-std::optional<CFaktLiniePost> LaesLinie(CDbSession& session, qint32 faktid, qint32 lbnr)
+CUdfald<std::optional<CFaktLiniePost>> LaesLinie(CDbSession& session, qint32 faktid, qint32 lbnr)
 {
-    std::optional<CFaktLiniePost> ud;
-    ForHverRaekke(session, linieKolonner + QStringLiteral("where faktid = ? and lbnr = ?"), {faktid, lbnr},
-                  [&](const CDbSaetning& q) { ud = LinieAf(q); });
-    return ud;
+    return Laes([&] {
+        std::optional<CFaktLiniePost> ud;
+        AlleRaekker(session, linieKolonner + QStringLiteral("where faktid = ? and lbnr = ?"), {faktid, lbnr},
+                      [&](const CDbSaetning& q) { ud = LinieAf(q); });
+        return ud;
+    });
 }
 
 bool TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost& linie)
@@ -394,17 +406,19 @@ const QString ufaerdig = QStringLiteral(
 
 } // namespace
 
-QList<qint32> UfaerdigeFakturaer(CDbSession& session)
+CUdfald<QList<qint32>> UfaerdigeFakturaer(CDbSession& session)
 {
-    QList<qint32> ud;
-    ForHverRaekke(session,
-                  QStringLiteral("select f.id from Faktura f"
-                                 " left join (select faktid, count(*) n, sum(ialt) s from dest group by faktid) d on d.faktid = f.id"
-                                 " left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid group by l.faktid) x"
-                                 " on x.faktid = f.id where ")
-                      + ufaerdig + QStringLiteral(" order by f.id"),
-                  {}, [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
-    return ud;
+    return Laes([&] {
+        QList<qint32> ud;
+        AlleRaekker(session,
+                      QStringLiteral("select f.id from Faktura f"
+                                     " left join (select faktid, count(*) n, sum(ialt) s from dest group by faktid) d on d.faktid = f.id"
+                                     " left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid group by l.faktid) x"
+                                     " on x.faktid = f.id where ")
+                          + ufaerdig + QStringLiteral(" order by f.id"),
+                      {}, [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
+        return ud;
+    });
 }
 
 std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider)
@@ -422,7 +436,7 @@ std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ide
             if (!Tal(session, stadig, {id}))
                 continue;
             ++afsluttet;
-            const QList<CFaktLiniePost> linier = Linier(session, id);
+            const QList<CFaktLiniePost> linier = Udpak(Linier(session, id));
             if (linier.isEmpty() && Tal(session, QStringLiteral("select count(*) from src where faktid = ?"), {id}).value_or(1) == 0) {
                 SletFakturaRaekker(session, id);
                 continue;
@@ -441,63 +455,73 @@ std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ide
     return ok ? std::optional<int>(afsluttet) : std::nullopt;
 }
 
-qint32 KundeAfSag(CDbSession& session, qint32 sagsnr)
+CUdfald<qint32> KundeAfSag(CDbSession& session, qint32 sagsnr)
 {
-    qint32 kunde = -1;
-    ForHverRaekke(session, QStringLiteral("select kundenr from Sagsinfo where sagsnr = ?"), {sagsnr},
-                  [&](const CDbSaetning& q) { kunde = static_cast<qint32>(q.Heltal(0)); });
-    return kunde;
+    return Laes([&] {
+        qint32 kunde = -1;
+        AlleRaekker(session, QStringLiteral("select kundenr from Sagsinfo where sagsnr = ?"), {sagsnr},
+                      [&](const CDbSaetning& q) { kunde = static_cast<qint32>(q.Heltal(0)); });
+        return kunde;
+    });
 }
 
-QString KundeNavn(CDbSession& session, qint32 kundenr)
+CUdfald<QString> KundeNavn(CDbSession& session, qint32 kundenr)
 {
-    const auto kunde = LaesKunde(session, kundenr);
-    return kunde ? kunde->navn : QString();
+    return Laes([&] {
+        const auto kunde = Udpak(LaesKunde(session, kundenr));
+        return kunde ? kunde->navn : QString();
+    });
 }
 
-bool NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId)
+CUdfald<bool> NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId)
 {
-    bool brugt = false;
-    ForHverRaekke(session, QStringLiteral("select 1 from Faktura where nr = ? and id <> ? limit 1"), {nr, undtagenId},
-                  [&](const CDbSaetning&) { brugt = true; });
-    return brugt;
+    return Laes([&] {
+        bool brugt = false;
+        AlleRaekker(session, QStringLiteral("select 1 from Faktura where nr = ? and id <> ? limit 1"), {nr, undtagenId},
+                      [&](const CDbSaetning&) { brugt = true; });
+        return brugt;
+    });
 }
 
-std::optional<CKundePost> LaesKunde(CDbSession& session, qint32 nr)
+CUdfald<std::optional<CKundePost>> LaesKunde(CDbSession& session, qint32 nr)
 {
-    std::optional<CKundePost> kunde;
-    ForHverRaekke(session,
-                  QStringLiteral("select id, nr, navn, adresse1, adresse2, postnr_by, telefon, mobil, fax, email, senr from Kunder "
-                                 "where nr = ? order by id limit 1"),
-                  {nr}, [&](const CDbSaetning& q) {
-                      CKundePost k;
-                      k.id = static_cast<qint32>(q.Heltal(0));
-                      k.nr = static_cast<qint32>(q.Heltal(1));
-                      k.navn = q.Tekst(2);
-                      k.adresse1 = q.Tekst(3);
-                      k.adresse2 = q.Tekst(4);
-                      k.postnr_by = q.Tekst(5);
-                      k.telefon = q.Tekst(6);
-                      k.mobil = q.Tekst(7);
-                      k.fax = q.Tekst(8);
-                      k.email = q.Tekst(9);
-                      k.senr = q.Tekst(10);
-                      kunde = k;
-                  });
-    return kunde;
+    return Laes([&] {
+        std::optional<CKundePost> kunde;
+        AlleRaekker(session,
+                      QStringLiteral("select id, nr, navn, adresse1, adresse2, postnr_by, telefon, mobil, fax, email, senr from Kunder "
+                                     "where nr = ? order by id limit 1"),
+                      {nr}, [&](const CDbSaetning& q) {
+                          CKundePost k;
+                          k.id = static_cast<qint32>(q.Heltal(0));
+                          k.nr = static_cast<qint32>(q.Heltal(1));
+                          k.navn = q.Tekst(2);
+                          k.adresse1 = q.Tekst(3);
+                          k.adresse2 = q.Tekst(4);
+                          k.postnr_by = q.Tekst(5);
+                          k.telefon = q.Tekst(6);
+                          k.mobil = q.Tekst(7);
+                          k.fax = q.Tekst(8);
+                          k.email = q.Tekst(9);
+                          k.senr = q.Tekst(10);
+                          kunde = k;
+                      });
+        return kunde;
+    });
 }
 
-std::optional<CUdskriftData> LaesTilUdskrift(CDbSession& session, qint32 faktid)
+CUdfald<std::optional<CUdskriftData>> LaesTilUdskrift(CDbSession& session, qint32 faktid)
 {
-    const auto faktura = LaesFaktura(session, faktid);
-    if (!faktura)
-        return std::nullopt;
-    CUdskriftData d{*faktura, LaesKunde(session, faktura->kundenr), {}, {}, {}};
-    const QList<CFaktLiniePost> linier = Linier(session, faktid);
-    for (const CFaktLiniePost& l : linier)
-        (l.moms ? d.momslinier : d.frieLinier) << l;
-    d.sum = Summer(linier);
-    return d;
+    return Laes([&]() -> std::optional<CUdskriftData> {
+        const auto faktura = Udpak(LaesFaktura(session, faktid));
+        if (!faktura)
+            return std::nullopt;
+        CUdskriftData d{*faktura, Udpak(LaesKunde(session, faktura->kundenr)), {}, {}, {}};
+        const QList<CFaktLiniePost> linier = Udpak(Linier(session, faktid));
+        for (const CFaktLiniePost& l : linier)
+            (l.moms ? d.momslinier : d.frieLinier) << l;
+        d.sum = Summer(linier);
+        return d;
+    });
 }
 
 qint64 Moms(qint64 grundlag)
@@ -520,24 +544,28 @@ double Udregning(const QString& tekst) { return CTekstFunktioner::FoersteTal(tek
 
 // ---- Items ----
 
-std::vector<CPunkt> GrupperAfSager(CDbSession& session, const QList<qint32>& sagsnumre)
+CUdfald<std::vector<CPunkt>> GrupperAfSager(CDbSession& session, const QList<qint32>& sagsnumre)
 {
-    if (sagsnumre.isEmpty())
-        return {};
-    const QSet<qint32> kun(sagsnumre.cbegin(), sagsnumre.cend());
-    const auto [mindst, stoerst] = std::minmax_element(sagsnumre.cbegin(), sagsnumre.cend());
-    return Grupper(session,
-                   QStringLiteral("select sagsnr, ansatnr, antal, pris, ialt, faktur, id from Sager where faktur = 0 "
-                                  "and sagsnr >= ? and sagsnr <= ? order by sagsnr, ansatnr, id"),
-                   {*mindst, *stoerst}, &kun);
+    return Laes([&]() -> std::vector<CPunkt> {
+        if (sagsnumre.isEmpty())
+            return {};
+        const QSet<qint32> kun(sagsnumre.cbegin(), sagsnumre.cend());
+        const auto [mindst, stoerst] = std::minmax_element(sagsnumre.cbegin(), sagsnumre.cend());
+        return Grupper(session,
+                       QStringLiteral("select sagsnr, ansatnr, antal, pris, ialt, faktur, id from Sager where faktur = 0 "
+                                      "and sagsnr >= ? and sagsnr <= ? order by sagsnr, ansatnr, id"),
+                       {*mindst, *stoerst}, &kun);
+    });
 }
 
-std::vector<CPunkt> GrupperAfFaktura(CDbSession& session, qint32 faktid)
+CUdfald<std::vector<CPunkt>> GrupperAfFaktura(CDbSession& session, qint32 faktid)
 {
-    return Grupper(session,
-                   QStringLiteral("select r.sagsnr, r.ansatnr, r.antal, r.pris, r.ialt, r.faktur, r.id from Sager r, src l "
-                                  "where r.id = l.sagid and l.faktid = ? order by r.sagsnr, r.ansatnr, r.id"),
-                   {faktid}, nullptr);
+    return Laes([&] {
+        return Grupper(session,
+                       QStringLiteral("select r.sagsnr, r.ansatnr, r.antal, r.pris, r.ialt, r.faktur, r.id from Sager r, src l "
+                                      "where r.id = l.sagid and l.faktid = ? order by r.sagsnr, r.ansatnr, r.id"),
+                       {faktid}, nullptr);
+    });
 }
 
 CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagData>& sager)
@@ -590,36 +618,38 @@ CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagDat
     return n;
 }
 
-CNiveauer ByggNiveauer(CDbSession& session, std::vector<CPunkt>& grupper)
+CUdfald<CNiveauer> ByggNiveauer(CDbSession& session, std::vector<CPunkt>& grupper)
 {
-    QHash<qint32, CSagData> sager;
-    if (!grupper.empty()) {
-        QSet<qint32> numre;
-        for (const CPunkt& g : grupper)
-            numre.insert(g.sagsnr);
-        for (qint32 nr : numre)
-            ForHverRaekke(session,
-                          QStringLiteral("select s.egenFaktxt, s.egetSagsnr, s.egenTxt, s.hovedID, s.underID, s.periodeID,"
-                                         " u.fakttxt, u.brughoved, h.fakttxt, u.id from Sagsinfo s"
-                                         " left join under u on u.id = s.underID left join hoved h on h.id = s.hovedID"
-                                         " where s.sagsnr = ?"),
-                          {nr}, [&](const CDbSaetning& q) {
-                              CSagData d;
-                              d.egetSagsnr = q.Tekst(1);
-                              d.egenTxt = q.Tekst(2);
-                              d.hovedID = static_cast<qint32>(q.Heltal(3));
-                              d.underID = static_cast<qint32>(q.Heltal(4));
-                              d.periodeID = static_cast<qint32>(q.Heltal(5));
-                              if (!d.egetSagsnr.isEmpty() || !d.egenTxt.isEmpty())
-                                  d.fakttekst = q.Tekst(0);
-                              else if (!q.ErNull(9) && q.Heltal(7) == 0)
-                                  d.fakttekst = q.Tekst(6);
-                              else
-                                  d.fakttekst = q.Tekst(8);
-                              sager.insert(nr, d);
-                          });
-    }
-    return ByggNiveauer(grupper, sager);
+    return Laes([&] {
+        QHash<qint32, CSagData> sager;
+        if (!grupper.empty()) {
+            QSet<qint32> numre;
+            for (const CPunkt& g : grupper)
+                numre.insert(g.sagsnr);
+            for (qint32 nr : numre)
+                AlleRaekker(session,
+                              QStringLiteral("select s.egenFaktxt, s.egetSagsnr, s.egenTxt, s.hovedID, s.underID, s.periodeID,"
+                                             " u.fakttxt, u.brughoved, h.fakttxt, u.id from Sagsinfo s"
+                                             " left join under u on u.id = s.underID left join hoved h on h.id = s.hovedID"
+                                             " where s.sagsnr = ?"),
+                              {nr}, [&](const CDbSaetning& q) {
+                                  CSagData d;
+                                  d.egetSagsnr = q.Tekst(1);
+                                  d.egenTxt = q.Tekst(2);
+                                  d.hovedID = static_cast<qint32>(q.Heltal(3));
+                                  d.underID = static_cast<qint32>(q.Heltal(4));
+                                  d.periodeID = static_cast<qint32>(q.Heltal(5));
+                                  if (!d.egetSagsnr.isEmpty() || !d.egenTxt.isEmpty())
+                                      d.fakttekst = q.Tekst(0);
+                                  else if (!q.ErNull(9) && q.Heltal(7) == 0)
+                                      d.fakttekst = q.Tekst(6);
+                                  else
+                                      d.fakttekst = q.Tekst(8);
+                                  sager.insert(nr, d);
+                              });
+        }
+        return ByggNiveauer(grupper, sager);
+    });
 }
 
 int NaesteNiveau(const CNiveauer& n, int niveau)
@@ -634,25 +664,27 @@ int NaesteNiveau(const CNiveauer& n, int niveau)
     return niveau;
 }
 
-CNavne CNavne::Laes(CDbSession& session)
+CUdfald<CNavne> CNavne::Laes(CDbSession& session)
 {
-    CNavne n;
-    ForHverRaekke(session, QStringLiteral("select id, txt from Periode"), {},
-                  [&](const CDbSaetning& q) { n.perioder.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
-    ForHverRaekke(session, QStringLiteral("select id, txt from hoved"), {},
-                  [&](const CDbSaetning& q) { n.hovedgrupper.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
-    ForHverRaekke(session, QStringLiteral("select nr, navn from Medarbejdere"), {},
-                  [&](const CDbSaetning& q) { n.medarbejdere.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
-    ForHverRaekke(session, QStringLiteral("select id, hovedid, txt from under"), {}, [&](const CDbSaetning& q) {
-        CUnderPost u;
-        u.id = static_cast<qint32>(q.Heltal(0));
-        u.hovedid = static_cast<qint32>(q.Heltal(1));
-        u.txt = q.Tekst(2);
-        n.undergrupper.insert(u.id, u);
+    return ::Laes([&] {
+        CNavne n;
+        AlleRaekker(session, QStringLiteral("select id, txt from Periode"), {},
+                      [&](const CDbSaetning& q) { n.perioder.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+        AlleRaekker(session, QStringLiteral("select id, txt from hoved"), {},
+                      [&](const CDbSaetning& q) { n.hovedgrupper.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+        AlleRaekker(session, QStringLiteral("select nr, navn from Medarbejdere"), {},
+                      [&](const CDbSaetning& q) { n.medarbejdere.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+        AlleRaekker(session, QStringLiteral("select id, hovedid, txt from under"), {}, [&](const CDbSaetning& q) {
+            CUnderPost u;
+            u.id = static_cast<qint32>(q.Heltal(0));
+            u.hovedid = static_cast<qint32>(q.Heltal(1));
+            u.txt = q.Tekst(2);
+            n.undergrupper.insert(u.id, u);
+        });
+        n.perioder.remove(-1);
+        n.medarbejdere.remove(-1);
+        return n;
     });
-    n.perioder.remove(-1);
-    n.medarbejdere.remove(-1);
-    return n;
 }
 
 QString CNavne::Sag(const CPunkt& p) const

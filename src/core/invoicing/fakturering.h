@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/poster.h"
+#include "core/base/udfald.h"
 
 #include <QDate>
 #include <QHash>
@@ -32,7 +33,7 @@ struct CSagLinie {
 
 // The cases that have registrations, of one customer (kundenr >= 0) or of all (-1), in case
 // number order.
-QList<CSagLinie> Sager(CDbSession& session, qint32 kundenr);
+CUdfald<QList<CSagLinie>> Sager(CDbSession& session, qint32 kundenr);
 
 struct CFakturaLinie {
     qint32 id = 0;
@@ -44,8 +45,8 @@ struct CFakturaLinie {
 // The ids of the invoices of one customer or of all (-1), newest first; and the invoices with
 // some of the ids (in the order of the ids; an id
 // without an invoice gives a line with that id and nothing else).
-QList<qint32> FakturaIder(CDbSession& session, qint32 kundenr);
-std::vector<CFakturaLinie> FakturaLinier(CDbSession& session, const QList<qint32>& ider);
+CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr);
+CUdfald<std::vector<CFakturaLinie>> FakturaLinier(CDbSession& session, const QList<qint32>& ider);
 
 // Deletes the invoice with its lines and links, and makes its registrations unbilled again:
 // all of it or, when something fails (the user is told), none of it.
@@ -63,11 +64,11 @@ qint32 LaesNummer(const QString& nr);
 [[nodiscard]] std::optional<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato);
 
 // The lines of an invoice in their order.
-QList<CFaktLiniePost> Linier(CDbSession& session, qint32 faktid);
+CUdfald<QList<CFaktLiniePost>> Linier(CDbSession& session, qint32 faktid);
 // Appends a line to the invoice: its faktid and lbnr (the next number) are set.
 [[nodiscard]] bool TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost& linie);
 // One line of an invoice; nullopt when it is gone.
-[[nodiscard]] std::optional<CFaktLiniePost> LaesLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
+CUdfald<std::optional<CFaktLiniePost>> LaesLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
 // Writes text, calculation, amount and VAT flag of the line found by faktid and lbnr.
 [[nodiscard]] bool GemLinie(CDbSession& session, const CFaktLiniePost& linie);
 [[nodiscard]] bool SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
@@ -79,7 +80,7 @@ QList<CFaktLiniePost> Linier(CDbSession& session, qint32 faktid);
 [[nodiscard]] bool SletHvisTom(CDbSession& session, qint32 faktid);
 // Invoices the editor's close has not finished (it is open, or the program stopped while it
 // was): without lines or links, or with a total or linked sum that was never stored.
-QList<qint32> UfaerdigeFakturaer(CDbSession& session);
+CUdfald<QList<qint32>> UfaerdigeFakturaer(CDbSession& session);
 // Finishes those of the invoices given that are still unfinished, as the editor's close would:
 // an invoice without lines or links is deleted; the others get their total from their lines
 // and linked sum from their registrations. Never one an editor has open. The number finished,
@@ -87,16 +88,16 @@ QList<qint32> UfaerdigeFakturaer(CDbSession& session);
 [[nodiscard]] std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider);
 
 // The customer of an existing invoice; nullopt when it is gone.
-[[nodiscard]] std::optional<CFaktPost> LaesFaktura(CDbSession& session, qint32 faktid);
+CUdfald<std::optional<CFaktPost>> LaesFaktura(CDbSession& session, qint32 faktid);
 
 // The customer of a case (-1 when the case is gone), and a customer's name (empty when gone).
-qint32 KundeAfSag(CDbSession& session, qint32 sagsnr);
-QString KundeNavn(CDbSession& session, qint32 kundenr);
+CUdfald<qint32> KundeAfSag(CDbSession& session, qint32 sagsnr);
+CUdfald<QString> KundeNavn(CDbSession& session, qint32 kundenr);
 // Whether another invoice than the one given has the number.
-[[nodiscard]] bool NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId);
+CUdfald<bool> NummerBrugt(CDbSession& session, const QString& nr, qint32 undtagenId);
 
 // A customer by number (the first row with it); nullopt when there is none.
-[[nodiscard]] std::optional<CKundePost> LaesKunde(CDbSession& session, qint32 nr);
+CUdfald<std::optional<CKundePost>> LaesKunde(CDbSession& session, qint32 nr);
 
 // An invoice's sums in whole øre: each line rounded to øre, VAT 25 % of the VAT lines' sum
 // rounded half away from zero, and the total the sum of those printed figures.
@@ -118,7 +119,7 @@ struct CUdskriftData {
     QList<CFaktLiniePost> frieLinier;
     CFakturaSum sum;
 };
-[[nodiscard]] std::optional<CUdskriftData> LaesTilUdskrift(CDbSession& session, qint32 faktid);
+CUdfald<std::optional<CUdskriftData>> LaesTilUdskrift(CDbSession& session, qint32 faktid);
 
 // "7,5 timer á 450" gives 7,5 × 450; a text with fewer than two numbers gives 0.
 double Udregning(const QString& tekst);
@@ -147,8 +148,8 @@ struct CPunkt {
 
 // The registration groups: runs of registrations of one case, employee and price, from the
 // unbilled registrations of the cases (a new invoice) or from those linked to an invoice.
-std::vector<CPunkt> GrupperAfSager(CDbSession& session, const QList<qint32>& sagsnumre);
-std::vector<CPunkt> GrupperAfFaktura(CDbSession& session, qint32 faktid);
+CUdfald<std::vector<CPunkt>> GrupperAfSager(CDbSession& session, const QList<qint32>& sagsnumre);
+CUdfald<std::vector<CPunkt>> GrupperAfFaktura(CDbSession& session, qint32 faktid);
 
 // The case data an item takes from its case.
 struct CSagData {
@@ -169,7 +170,7 @@ struct CNiveauer {
 // invoice text, price and period; merged by invoice text and period. The groups get their
 // invoice texts.
 CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagData>& sager);
-CNiveauer ByggNiveauer(CDbSession& session, std::vector<CPunkt>& grupper);
+CUdfald<CNiveauer> ByggNiveauer(CDbSession& session, std::vector<CPunkt>& grupper);
 
 // The level that "Skift detaljeringsgrad" moves to: past the levels that would look the same.
 int NaesteNiveau(const CNiveauer& n, int niveau);
@@ -178,7 +179,7 @@ int NaesteNiveau(const CNiveauer& n, int niveau);
 struct CNavne {
     QHash<qint32, QString> perioder, hovedgrupper, medarbejdere;
     QHash<qint32, CUnderPost> undergrupper;
-    static CNavne Laes(CDbSession& session);
+    static CUdfald<CNavne> Laes(CDbSession& session);
     QString Periode(qint32 id) const { return perioder.value(id); }
     QString Sag(const CPunkt& p) const;
     QString Medarbejder(qint32 nr) const { return medarbejdere.value(nr); }

@@ -19,7 +19,8 @@ std::vector<CLinie> Liste(CDbSession& session)
     liste.reserve(static_cast<size_t>(std::max<qint64>(kunder.Antal(), 0)));
     if (kunder.OpenSql(kunder.Sql(u"select id, nr, navn from %s order by nr, id")) != 1)
         return liste;
-    kunder.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.push_back({rs.Heltal("id"), rs.Heltal("nr"), rs.Tekst("navn")}); });
+    // A failure has been told; the list shows the rows read before it.
+    static_cast<void>(kunder.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.push_back({rs.Heltal("id"), rs.Heltal("nr"), rs.Tekst("navn")}); }));
     return liste;
 }
 

@@ -15,14 +15,15 @@ QList<CRaekke> Liste(CDbSession& session)
     if (priser.OpenSql(sql) != 1)
         return liste;
     const auto stjerne = [](qint32 id, const QString& tekst) { return id == 0 ? QStringLiteral("*") : tekst; };
-    priser.GennemloebRaekker([&](const CTabelRecordset& rs) {
+    // A failure has been told; the list shows the rows read before it.
+    static_cast<void>(priser.GennemloebRaekker([&](const CTabelRecordset& rs) {
         CRaekke r;
         priser.Get(r.pris);
         r.medarbejder = stjerne(r.pris.ansatnr, rs.Tekst("medarbejder"));
         r.hovedgruppe = stjerne(r.pris.hovedid, rs.Tekst("hovedgruppe"));
         r.undergruppe = stjerne(r.pris.underid, rs.Tekst("undergruppe"));
         liste.append(r);
-    });
+    }));
     return liste;
 }
 

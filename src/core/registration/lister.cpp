@@ -10,7 +10,8 @@ QList<CListeIndgang> Medarbejderliste(CDbSession& session)
     CAnsatTabel ansatte(session);
     if (ansatte.OpenSql(ansatte.Sql(u"select nr, navn from %s order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr")) != 1)
         return liste;
-    ansatte.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.append({rs.Heltal("nr"), rs.Tekst("navn")}); });
+    // A failure has been told; the list shows the rows read before it.
+    static_cast<void>(ansatte.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.append({rs.Heltal("nr"), rs.Tekst("navn")}); }));
     return liste;
 }
 

@@ -74,11 +74,12 @@ QList<CGemtLinie> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int h
         "where s.ansatnr = ? order by s.tid desc, s.id desc limit ?");
     if (sager.OpenSql(sql, {ansatnr, hoejst}) != 1)
         return linier;
-    sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+    // A failure has been told; the list shows the rows read before it.
+    static_cast<void>(sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
         CRegPost reg;
         sager.Get(reg);
         linier.append({reg.id, ListeLinie(reg, rs.Tekst("kundenavn"))});
-    });
+    }));
     return linier;
 }
 

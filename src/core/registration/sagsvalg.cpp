@@ -61,9 +61,10 @@ QList<CValgPar> CSagsvalg::Laes(const QString& hvor, const QVariantList& paramet
                         + CDbSession::Dansk(QStringLiteral("txt")) + QStringLiteral(", id");
     if (t.OpenSql(sql, parametre) != 1)
         return liste;
-    t.GennemloebRaekker([&](const CTabelRecordset& rs) {
+    // A failure has been told; the list shows the rows read before it.
+    static_cast<void>(t.GennemloebRaekker([&](const CTabelRecordset& rs) {
         liste.append({rs.Heltal("id"), rs.Tekst("idtxt"), Indgang(rs.Tekst("idtxt"), rs.Tekst("txt"))});
-    });
+    }));
     return liste;
 }
 
@@ -100,7 +101,8 @@ void CSagsvalg::FyldEgneSager(qint32 kundenr, qint32 foretrukken)
     if (sager.OpenSql(sql, {kundenr}) != 1)
         return;
     QString forrigeNr, forrigeTxt;
-    sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+    // A failure has been told; the list shows the rows read before it.
+    static_cast<void>(sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
         const qint32 sagsnr = rs.Heltal("sagsnr");
         const QString nr = rs.Tekst("egetSagsnr");
         const QString txt = rs.Tekst("egenTxt");
@@ -112,7 +114,7 @@ void CSagsvalg::FyldEgneSager(qint32 kundenr, qint32 foretrukken)
         egne.append({sagsnr, nr, Indgang(nr, txt)});
         forrigeNr = nr;
         forrigeTxt = txt;
-    });
+    }));
 }
 
 void CSagsvalg::VaelgEgen(int i)

@@ -79,6 +79,7 @@ public:
     {
     }
     CStatus Koer(const QDate& idag, const CFremdrift& fremdrift);
+    CStatus Gennemloeb(const QDate& idag, const CFremdrift& fremdrift);
 
 private:
     void LaesNavne();
@@ -133,12 +134,12 @@ QString CGenerator::Dag(const QString& tid) const
 
 void CGenerator::LaesNavne()
 {
-    ForHverRaekke(m_s, QStringLiteral("select id, txt from Periode"), {},
+    AlleRaekker(m_s, QStringLiteral("select id, txt from Periode"), {},
                   [&](const CDbSaetning& q) { m_perioder.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
-    ForHverRaekke(m_s, QStringLiteral("select id, idtxt, txt from hoved"), {}, [&](const CDbSaetning& q) {
+    AlleRaekker(m_s, QStringLiteral("select id, idtxt, txt from hoved"), {}, [&](const CDbSaetning& q) {
         m_hoved.insert(static_cast<qint32>(q.Heltal(0)), {q.Tekst(1), q.Tekst(2)});
     });
-    ForHverRaekke(m_s, QStringLiteral("select id, idtxt, txt from under"), {}, [&](const CDbSaetning& q) {
+    AlleRaekker(m_s, QStringLiteral("select id, idtxt, txt from under"), {}, [&](const CDbSaetning& q) {
         m_under.insert(static_cast<qint32>(q.Heltal(0)), {q.Tekst(1), q.Tekst(2)});
     });
 }
@@ -156,7 +157,7 @@ void CGenerator::LaesUdenRegistreringer()
                          "and f.dato >= ?1 and f.dato < ?2 group by kundenr order by kundenr")
         : QStringLiteral("select kundenr, sum(ialt) from Faktura f where not exists (select 1 from Kunder k, Sagsinfo i, Sager r "
                          "where f.kundenr = k.nr and k.nr = i.kundenr and i.sagsnr = r.sagsnr) group by kundenr order by kundenr");
-    ForHverRaekke(m_s, sql, m_ind.interval ? Interval() : QVariantList{}, [&](const CDbSaetning& q) {
+    AlleRaekker(m_s, sql, m_ind.interval ? Interval() : QVariantList{}, [&](const CDbSaetning& q) {
         if (!q.ErNull(1) && q.Kommatal(1) != 0)
             m_uden.push_back({static_cast<qint32>(q.Heltal(0)), q.Kommatal(1)});
     });
@@ -229,7 +230,7 @@ double CGenerator::OevrigFakturering(qint32 kundenr)
                             .arg(m_ind.interval ? QStringLiteral(" and dato >= ?1 and dato < ?2") : QString());
     QVariantList p = m_ind.interval ? Interval() : QVariantList{QVariant(), QVariant()};
     p << kundenr;
-    ForHverRaekke(m_s, sql, p, [&](const CDbSaetning& q) { o = q.ErNull(0) ? 0 : q.Kommatal(0); });
+    AlleRaekker(m_s, sql, p, [&](const CDbSaetning& q) { o = q.ErNull(0) ? 0 : q.Kommatal(0); });
     return o;
 }
 
@@ -240,7 +241,7 @@ void CGenerator::UdenRegistreringer(qint32 under, bool erstatNavn)
         if (u.skrevet || !KundeValgt(u.nr))
             continue;
         u.skrevet = true;
-        const QString navn = CFakturering::KundeNavn(m_s, u.nr);
+        const QString navn = Udpak(CFakturering::KundeNavn(m_s, u.nr));
         if (m_n > 1)
             Frem(0.5);
         QString tekst = u.nr == 0 ? (navn.isEmpty() && erstatNavn ? egenForretning : navn) : QStringLiteral("%1 %2").arg(u.nr).arg(navn);
@@ -388,6 +389,21 @@ void CGenerator::Behandl(const CRaekke& r, bool slut)
 
 CStatus CGenerator::Koer(const QDate& idag, const CFremdrift& fremdrift)
 {
+    // Any read that fails ends the report as failed: never a report that leaves some out.
+    const auto fejlet = [](const QString& hvorfor) {
+        return CStatus{false, QStringLiteral("Registreringerne kunne ikke læses, så udskriften er ikke fuldstændig.\n%1").arg(hvorfor)};
+    };
+    try {
+        return Gennemloeb(idag, fremdrift);
+    } catch (const CDbFejl& fejl) {
+        return fejlet(fejl.Beskrivelse());
+    } catch (const CFejlUndtagelse& u) {
+        return fejlet(u.fejl.Tekst());
+    }
+}
+
+CStatus CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
+{
     LaesNavne();
     // The selections of the levels that leave something out.
     const auto saet = [&](int art, const QList<CValg>& liste) {
@@ -419,7 +435,7 @@ CStatus CGenerator::Koer(const QDate& idag, const CFremdrift& fremdrift)
     }
     LaesUdenRegistreringer();
 
-    const QString egenNavn = CFakturering::KundeNavn(m_s, 0);
+    const QString egenNavn = Udpak(CFakturering::KundeNavn(m_s, 0));
     const QString dato = idag.toString(QStringLiteral("d/M yyyy"));
     Linie({CLinie::CArt::Titel, 0,
            m_ind.interval ? QStringLiteral("%1  %2   %3 - %4")
@@ -444,36 +460,32 @@ CStatus CGenerator::Koer(const QDate& idag, const CFremdrift& fremdrift)
             }
         }
     } disk(m_s);
-    try {
-        CDbSaetning q = m_s.Forbered(Hovedsql());
-        if (m_ind.interval)
-            q.BindAlle(Interval());
-        CRaekke r;
-        while (q.Step()) {
-            r.kundenr = static_cast<qint32>(q.Heltal(0));
-            r.kundenavn = q.Tekst(1);
-            if (r.kundenr == 0 && r.kundenavn.isEmpty())
-                r.kundenavn = egenForretning;
-            r.ansatnr = static_cast<qint32>(q.Heltal(2));
-            r.ansatnavn = q.Tekst(3);
-            r.antal = q.Kommatal(4);
-            r.ialt = q.Kommatal(5);
-            r.tid = q.Tekst(6).left(10);
-            r.txt = q.Tekst(7);
-            r.sagsnr = static_cast<qint32>(q.Heltal(8));
-            r.periodeID = static_cast<qint32>(q.Heltal(9));
-            r.hovedID = static_cast<qint32>(q.Heltal(10));
-            r.underID = static_cast<qint32>(q.Heltal(11));
-            r.egenTxt = q.Tekst(12);
-            r.egetSagsnr = q.Tekst(13);
-            r.andel = q.Kommatal(14);
-            Behandl(r, false);
-            if ((++laest & 0x3fff) == 0 && fremdrift && !fremdrift(laest)) {
-                return {false, QStringLiteral("Udskriften blev afbrudt.")};
-            }
+    CDbSaetning q = m_s.Forbered(Hovedsql());
+    if (m_ind.interval)
+        q.BindAlle(Interval());
+    CRaekke r;
+    while (q.Step()) {
+        r.kundenr = static_cast<qint32>(q.Heltal(0));
+        r.kundenavn = q.Tekst(1);
+        if (r.kundenr == 0 && r.kundenavn.isEmpty())
+            r.kundenavn = egenForretning;
+        r.ansatnr = static_cast<qint32>(q.Heltal(2));
+        r.ansatnavn = q.Tekst(3);
+        r.antal = q.Kommatal(4);
+        r.ialt = q.Kommatal(5);
+        r.tid = q.Tekst(6).left(10);
+        r.txt = q.Tekst(7);
+        r.sagsnr = static_cast<qint32>(q.Heltal(8));
+        r.periodeID = static_cast<qint32>(q.Heltal(9));
+        r.hovedID = static_cast<qint32>(q.Heltal(10));
+        r.underID = static_cast<qint32>(q.Heltal(11));
+        r.egenTxt = q.Tekst(12);
+        r.egetSagsnr = q.Tekst(13);
+        r.andel = q.Kommatal(14);
+        Behandl(r, false);
+        if ((++laest & 0x3fff) == 0 && fremdrift && !fremdrift(laest)) {
+            return {false, QStringLiteral("Udskriften blev afbrudt.")};
         }
-    } catch (const CDbFejl& fejl) {
-        return {false, QStringLiteral("Registreringerne kunne ikke læses, så udskriften er ikke fuldstændig.\n%1").arg(fejl.Beskrivelse())};
     }
     Behandl(m_forrige, true);
 
@@ -536,32 +548,34 @@ QList<int> Tilbud(const QList<int>& brugte)
     return ud;
 }
 
-CValgLister CValgLister::Laes(CDbSession& session)
+CUdfald<CValgLister> CValgLister::Laes(CDbSession& session)
 {
-    CValgLister l;
-    ForHverRaekke(session, QStringLiteral("select id, txt from Periode order by ") + CDbSession::Dansk(QStringLiteral("txt")), {},
-                  [&](const CDbSaetning& q) { l.perioder << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
-    ForHverRaekke(session, QStringLiteral("select nr, navn from Kunder order by nr, navn"), {}, [&](const CDbSaetning& q) {
-        const auto nr = static_cast<qint32>(q.Heltal(0));
-        const QString navn = q.Tekst(1);
-        l.kunder << CValg{nr, nr < 1 ? (navn.isEmpty() ? egenForretning : navn) : QStringLiteral("%1 %2").arg(nr).arg(navn)};
+    return ::Laes([&] {
+        CValgLister l;
+        AlleRaekker(session, QStringLiteral("select id, txt from Periode order by ") + CDbSession::Dansk(QStringLiteral("txt")), {},
+                      [&](const CDbSaetning& q) { l.perioder << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
+        AlleRaekker(session, QStringLiteral("select nr, navn from Kunder order by nr, navn"), {}, [&](const CDbSaetning& q) {
+            const auto nr = static_cast<qint32>(q.Heltal(0));
+            const QString navn = q.Tekst(1);
+            l.kunder << CValg{nr, nr < 1 ? (navn.isEmpty() ? egenForretning : navn) : QStringLiteral("%1 %2").arg(nr).arg(navn)};
+        });
+        AlleRaekker(session, QStringLiteral("select nr, navn from Medarbejdere order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr"), {},
+                      [&](const CDbSaetning& q) { l.medarbejdere << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
+        AlleRaekker(session,
+                      QStringLiteral("select i.sagsnr, i.egetSagsnr, i.egenTxt, (select navn from Kunder k where k.nr = i.kundenr "
+                                     "order by k.id limit 1), i.periodeID, p.txt from Sagsinfo i left join Periode p on p.id = i.periodeID "
+                                     "where i.egetSagsnr <> '' or i.egenTxt <> '' order by i.kundenr, i.periodeID, i.sagsnr"),
+                      {}, [&](const CDbSaetning& q) {
+                          QString t = q.Tekst(1).isEmpty() ? QStringLiteral("%1 - %2").arg(q.Tekst(2), q.Tekst(3))
+                                                           : QStringLiteral("%1 %2 - %3").arg(q.Tekst(1), q.Tekst(2), q.Tekst(3));
+                          if (q.Heltal(4) != -1)
+                              t += QStringLiteral(" - ") + q.Tekst(5);
+                          l.sager << CValg{static_cast<qint32>(q.Heltal(0)), t};
+                      });
+        AlleRaekker(session, QStringLiteral("select id, idtxt, txt from hoved order by %1, %2").arg(CDbSession::Dansk(QStringLiteral("idtxt")), CDbSession::Dansk(QStringLiteral("txt"))), {},
+                      [&](const CDbSaetning& q) { l.grupper << CValg{static_cast<qint32>(q.Heltal(0)), IdTekst(q.Tekst(1), q.Tekst(2))}; });
+        return l;
     });
-    ForHverRaekke(session, QStringLiteral("select nr, navn from Medarbejdere order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr"), {},
-                  [&](const CDbSaetning& q) { l.medarbejdere << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
-    ForHverRaekke(session,
-                  QStringLiteral("select i.sagsnr, i.egetSagsnr, i.egenTxt, (select navn from Kunder k where k.nr = i.kundenr "
-                                 "order by k.id limit 1), i.periodeID, p.txt from Sagsinfo i left join Periode p on p.id = i.periodeID "
-                                 "where i.egetSagsnr <> '' or i.egenTxt <> '' order by i.kundenr, i.periodeID, i.sagsnr"),
-                  {}, [&](const CDbSaetning& q) {
-                      QString t = q.Tekst(1).isEmpty() ? QStringLiteral("%1 - %2").arg(q.Tekst(2), q.Tekst(3))
-                                                       : QStringLiteral("%1 %2 - %3").arg(q.Tekst(1), q.Tekst(2), q.Tekst(3));
-                      if (q.Heltal(4) != -1)
-                          t += QStringLiteral(" - ") + q.Tekst(5);
-                      l.sager << CValg{static_cast<qint32>(q.Heltal(0)), t};
-                  });
-    ForHverRaekke(session, QStringLiteral("select id, idtxt, txt from hoved order by %1, %2").arg(CDbSession::Dansk(QStringLiteral("idtxt")), CDbSession::Dansk(QStringLiteral("txt"))), {},
-                  [&](const CDbSaetning& q) { l.grupper << CValg{static_cast<qint32>(q.Heltal(0)), IdTekst(q.Tekst(1), q.Tekst(2))}; });
-    return l;
 }
 
 CStatus Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const CModtager& ud, const CFremdrift& fremdrift)

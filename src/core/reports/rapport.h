@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/udfald.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -35,7 +37,7 @@ struct CValg {
 
 struct CValgLister {
     QList<CValg> perioder, kunder, medarbejdere, sager, grupper;
-    static CValgLister Laes(CDbSession& session);
+    static CUdfald<CValgLister> Laes(CDbSession& session);
 };
 
 struct CIndstillinger {

@@ -199,11 +199,12 @@ void CPelvaroApp::StartAfslutning()
                     return;
                 m_afslutSession = &s;
             }
-            QList<qint32> ider = CFakturering::UfaerdigeFakturaer(s);
+            auto ider = CFakturering::UfaerdigeFakturaer(s);
             const std::lock_guard laas(m_afslutLaas);
             m_afslutSession = nullptr;
-            if (!m_afslutStoppet)   // a stopped search has read only part
-                m_ufaerdige = std::move(ider);
+            // A stopped search fails; a file that cannot be read is told by the check.
+            if (!m_afslutStoppet && ider)
+                m_ufaerdige = std::move(*ider);
         } catch (const CDbFejl&) {
             // a file that cannot be read is told by the check
         }

@@ -99,3 +99,10 @@ bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& sett
                   CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
     return ok;
 }
+
+bool Udskrevet(const CUdfald<void>& udfald)
+{
+    if (!udfald)
+        VisFejl(udfald.fejl());
+    return udfald.ok();
+}

@@ -96,8 +96,18 @@ const CFakturaLinie& CFakturaListeModel::Linie(int raekke) const
 {
     const int blok = raekke / Blok;
     auto it = m_blokke.find(blok);
-    if (it == m_blokke.end())
-        it = m_blokke.insert(blok, FakturaLinier(m_session, m_ider.mid(blok * Blok, Blok)));
+    if (it == m_blokke.end()) {
+        const QList<qint32> ider = m_ider.mid(blok * Blok, Blok);
+        auto linier = FakturaLinier(m_session, ider);
+        if (!linier) {
+            // Numbers only, and read again when asked again.
+            m_tom.clear();
+            for (qint32 id : ider)
+                m_tom.push_back({id, {}, {}, 0});
+            return m_tom[static_cast<size_t>(raekke % Blok)];
+        }
+        it = m_blokke.insert(blok, std::move(*linier));
+    }
     return it.value()[static_cast<size_t>(raekke % Blok)];
 }
 
@@ -255,14 +265,20 @@ void CFaktlistView::Opdater(qint32 filter)
 
 void CFaktlistView::FyldSager()
 {
-    m_sagModel->Saet(CFakturering::Sager(m_app.Session(), m_filter), m_app.Kunder());
+    auto sager = CFakturering::Sager(m_app.Session(), m_filter);
+    if (!sager)
+        VisFejl(sager.fejl());
+    m_sagModel->Saet(std::move(sager).value_or({}), m_app.Kunder());
     m_fakturer->setEnabled(false);
     OpdaterFakturer();
 }
 
 void CFaktlistView::FyldFakturaer()
 {
-    m_fakturaModel->Saet(CFakturering::FakturaIder(m_app.Session(), m_filter));
+    auto ider = CFakturering::FakturaIder(m_app.Session(), m_filter);
+    if (!ider)
+        VisFejl(ider.fejl());
+    m_fakturaModel->Saet(std::move(ider).value_or({}));
     FakturaValgAendret();
 }
 
@@ -300,10 +316,7 @@ CDokument CFaktlistView::Dokument()
     if (ider.isEmpty())
         return {};
     CDbSession& session = m_app.Session();
-    return {[ider, &session](CUdskrift& u) {
-                UdskrivFakturaliste(u, session, ider, QDate::currentDate());
-                return true;
-            },
+    return {[ider, &session](CUdskrift& u) { return Udskrevet(UdskrivFakturaliste(u, session, ider, QDate::currentDate())); },
             false,
             QStringLiteral("Fakturaliste.pdf")};
 }
@@ -374,12 +387,19 @@ void CFaktlistView::SletFaktura()
     // writing onto a deleted invoice. Closing deletes an invoice without lines itself.
     const auto* editor = qobject_cast<CFaktView*>(m_app.FindView(CVinduesart::Faktura));
     const bool editorLukket = editor && editor->FakturaId() == linie.id;
-    if (editorLukket)
+    if (editorLukket) {
         m_app.CloseView(CVinduesart::Faktura);
+        if (m_app.FindView(CVinduesart::Faktura))
+            return;   // its edits could not be stored: the editor and its invoice stay
+    }
     if (linie.id == m_visFaktura)
         m_visFaktura = -1;
-    if ((editorLukket && !CFakturering::LaesFaktura(m_app.Session(), linie.id)) || !CFakturering::SletFaktura(m_app.Session(), linie.id)
-        || editorLukket) {
+    bool findes = true;
+    if (editorLukket) {
+        const auto faktura = CFakturering::LaesFaktura(m_app.Session(), linie.id);
+        findes = !faktura || faktura->has_value();   // a failed read: deleting tells what is wrong
+    }
+    if (!findes || !CFakturering::SletFaktura(m_app.Session(), linie.id) || editorLukket) {
         // The lists show what the database holds.
         Opdater(-2);
         return;

@@ -53,6 +53,7 @@ private:
     CDbSession& m_session;
     QList<qint32> m_ider;
     mutable QHash<int, std::vector<CFakturering::CFakturaLinie>> m_blokke;
+    mutable std::vector<CFakturering::CFakturaLinie> m_tom;   // a block that could not be read
 };
 
 // The invoicing list: the cases to invoice and the invoices there are.

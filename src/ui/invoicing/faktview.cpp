@@ -158,20 +158,35 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     const CPelvaroDoc doc = m_app.Doc();
     const bool nyFaktura = doc.fakturaId == -1;
     std::optional<CFaktPost> faktura;
-    if (nyFaktura) {
-        m_kundenr = doc.kundeNr != -1 ? doc.kundeNr : doc.sagsnumre.isEmpty() ? 0 : KundeAfSag(s, doc.sagsnumre.first());
-        if (doc.kundeNr == -1)
-            m_grupper = GrupperAfSager(s, doc.sagsnumre);
-    } else if ((faktura = LaesFaktura(s, doc.fakturaId))) {
-        m_kundenr = faktura->kundenr;
-        m_grupper = GrupperAfFaktura(s, faktura->id);
+    QList<CFaktLiniePost> linier;
+    // All that the editor shows, or nothing: no invoice is made from items that were not read.
+    const auto laest = ::Laes([&] {
+        if (nyFaktura) {
+            m_kundenr = doc.kundeNr != -1 ? doc.kundeNr
+                : doc.sagsnumre.isEmpty()   ? 0
+                                            : Udpak(KundeAfSag(s, doc.sagsnumre.first()));
+            if (doc.kundeNr == -1)
+                m_grupper = Udpak(GrupperAfSager(s, doc.sagsnumre));
+        } else if ((faktura = Udpak(LaesFaktura(s, doc.fakturaId)))) {
+            m_kundenr = faktura->kundenr;
+            m_grupper = Udpak(GrupperAfFaktura(s, faktura->id));
+            linier = Udpak(Linier(s, faktura->id));
+        }
+        m_navne = Udpak(CNavne::Laes(s));
+        m_niveauer = Udpak(ByggNiveauer(s, m_grupper));
+        m_kundenavn = Udpak(KundeNavn(s, m_kundenr));
+    });
+    if (!laest) {
+        VisFejl(laest.fejl());
+        faktura.reset();
+        linier.clear();
+        m_grupper.clear();
+        m_niveauer = {};
     }
-    m_navne = CNavne::Laes(s);
-    m_niveauer = ByggNiveauer(s, m_grupper);
     m_skift->setEnabled(!m_niveauer.EnsAntal());
     FyldPunkter();
 
-    if (nyFaktura) {
+    if (nyFaktura && laest) {
         VaelgAlle();
         const QString nr = QString::number(ForeslaaNummer(s));
         m_nummer->setText(nr);
@@ -179,7 +194,7 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
         m_faktid = OpretFaktura(s, nr, m_kundenr, QDate::currentDate()).value_or(-1);
     } else if (faktura) {
         m_faktid = faktura->id;
-        for (const CFaktLiniePost& l : Linier(s, m_faktid))
+        for (const CFaktLiniePost& l : linier)
             TilfoejRaekke(l);
         m_nummer->setText(faktura->nr);
         m_dato->setDate(faktura->dato);
@@ -190,7 +205,6 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
         for (QWidget* w : std::initializer_list<QWidget*>{tilfoej, ny, slet, op, ned, udskriv, vis, pdf, eksport, m_nummer, m_dato})
             w->setEnabled(false);
     }
-    m_kundenavn = KundeNavn(s, m_kundenr);
     LaesLinie();
 
     m_udregning->installEventFilter(this);
@@ -219,7 +233,8 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
             m_linier->topLevelItem(m_aktuel)->setText(3, til ? QStringLiteral("Ja") : QStringLiteral("Nej"));
     });
     connect(m_nummer, &QLineEdit::editingFinished, this, [this] {
-        if (m_nummer->isModified() && m_faktid >= 0 && NummerBrugt(m_app.Session(), m_nummer->text(), m_faktid))
+        // A failed look-up is no reason to warn: storing the number tells what is wrong.
+        if (m_nummer->isModified() && m_faktid >= 0 && NummerBrugt(m_app.Session(), m_nummer->text(), m_faktid).value_or(false))
             VisBesked(QStringLiteral("Fakturanummeret %1 er allerede brugt på en anden faktura.").arg(m_nummer->text()),
                       CBeskedIkon::Advarsel);
         m_nummer->setModified(false);
@@ -263,7 +278,11 @@ bool CFaktView::AfsenderUdfyldt()
     // The business prints itself as the sender unless the paper has a letterhead.
     if (m_app.Settings().m_nBrevhoved != 0)
         return true;
-    const auto egen = LaesKunde(m_app.Session(), 0);
+    // A read that fails here fails the printing too, which tells it.
+    const auto laest = LaesKunde(m_app.Session(), 0);
+    if (!laest)
+        return true;
+    const std::optional<CKundePost>& egen = *laest;
     if (egen && (!egen->adresse1.isEmpty() || !egen->postnr_by.isEmpty()) && !egen->senr.isEmpty())
         return true;
     if (!m_app.FoersteGang(QStringLiteral("afsender")))
@@ -329,10 +348,7 @@ CDokument CFaktView::Dokument()
     // A number that holds a folder separator still gives a file name.
     QString nr = m_nummer->text().trimmed();
     nr.replace(u'/', u'-');
-    return {[&session, &settings, id](CUdskrift& u) {
-                UdskrivFaktura(u, settings, session, id);
-                return true;
-            },
+    return {[&session, &settings, id](CUdskrift& u) { return Udskrevet(UdskrivFaktura(u, settings, session, id)); },
             false,
             QStringLiteral("Faktura %1.pdf").arg(nr)};
 }
@@ -379,7 +395,16 @@ void CFaktView::LaesLinie()
     m_buffer = CFaktLiniePost{m_faktid, 0, {}, {}, 0, true};
     if (har) {
         const qint32 lbnr = m_lbnr[m_aktuel];
-        m_buffer = CFakturering::LaesLinie(m_app.Session(), m_faktid, lbnr).value_or(m_buffer);
+        const auto linie = CFakturering::LaesLinie(m_app.Session(), m_faktid, lbnr);
+        if (!linie) {
+            // Not to be edited over what is stored but not shown.
+            VisFejl(linie.fejl());
+            for (QWidget* w : std::initializer_list<QWidget*>{m_tekst, m_udregning, m_beloeb, m_moms})
+                w->setEnabled(false);
+            m_aktuel = -1;
+        } else {
+            m_buffer = linie->value_or(m_buffer);
+        }
         m_buffer.lbnr = lbnr;
     }
     Skriv([this] {

@@ -68,7 +68,11 @@ void Fyld(QComboBox* c, const QList<int>& arter)
 
 CUdskrivView::CUdskrivView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Udskrifter, parent), m_app(app)
 {
-    m_lister = CValgLister::Laes(m_app.Session());
+    // Without its lists the window offers nothing to choose; the user is told why.
+    if (auto lister = CValgLister::Laes(m_app.Session()))
+        m_lister = std::move(*lister);
+    else
+        VisFejl(lister.fejl());
 
     auto* niveauer = new QGroupBox(QStringLiteral("Sortering"), this);
     auto* nLayout = new QGridLayout(niveauer);
