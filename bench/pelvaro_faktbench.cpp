@@ -15,6 +15,7 @@
 #include "core/base/dbsession.h"
 #include "core/invoicing/fakturering.h"
 
+#include <stdexcept>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -36,7 +37,8 @@ namespace {
 qint32 Forbered(CDbSession& s, int antal)
 {
     CDbSaetning q = s.Forbered(QStringLiteral("select kundenr from Sagsinfo group by kundenr order by count(*) desc limit 1"));
-    q.Step();
+    if (!q.Step())
+        throw std::runtime_error("ingen sager");
     const auto kunde = static_cast<qint32>(q.Heltal(0));
     CDbTransaktion t(s);
     s.Udfoer(QStringLiteral("create temp table valgt as select id from Sager order by id desc limit ?"), {antal});
@@ -111,10 +113,12 @@ int main(int argc, char* argv[])
     std::vector<double> status, fakturaer;
     for (int i = 0; i < runder; ++i) {
         ur.start();
-        CFakturering::Sager(s, -1);
+        if (!CFakturering::Sager(s, -1))
+            throw std::runtime_error("sagerne kunne ikke læses");
         status.push_back(Ms(ur));
         ur.start();
-        CFakturering::FakturaIder(s, -1);
+        if (!CFakturering::FakturaIder(s, -1))
+            throw std::runtime_error("fakturaerne kunne ikke læses");
         fakturaer.push_back(Ms(ur));
     }
     // The same billing states by sqlite3 itself, with the process start it costs.
@@ -148,12 +152,10 @@ int main(int argc, char* argv[])
     const qint32 faktid = editor->FakturaId();
     CDbSaetning links = s.Forbered(QStringLiteral("select count(*) from src where faktid = ?"));
     links.BindAlle({faktid});
-    links.Step();
-    const qint64 antalLinks = links.Heltal(0);
+    const qint64 antalLinks = links.Step() ? links.Heltal(0) : 0;
     CDbSaetning linier = s.Forbered(QStringLiteral("select count(*) from dest where faktid = ?"));
     linier.BindAlle({faktid});
-    linier.Step();
-    const qint64 antalLinier = linier.Heltal(0);
+    const qint64 antalLinier = linier.Step() ? linier.Heltal(0) : 0;
 
     // Bare: the same lines, links and billing in one transaction on a copy prepared alike.
     double bareMs = 0;

@@ -48,10 +48,10 @@ private:
     {
         const qint32 id = OpretFaktura(*m_s, QStringLiteral("0"), 6, QDate(2026, 2, 1)).value_or(-1);
         CFaktLiniePost l{0, 0, QStringLiteral("Nyt tag"), {}, 600, true};
-        TilfoejLinie(*m_s, id, l);
+        if (!TilfoejLinie(*m_s, id, l))
+            return -1;
         m_s->Udfoer(QStringLiteral("insert into src (sagid, faktid) select id, ? from Sager where sagsnr = 3 and faktur = 1"), {id});
-        GemFaktura(*m_s, id, QStringLiteral("0"), QDate(2026, 2, 1), 600);
-        return id;
+        return GemFaktura(*m_s, id, QStringLiteral("0"), QDate(2026, 2, 1), 600) ? id : -1;
     }
 
     CTestDatabase* m_db = nullptr;
@@ -383,9 +383,9 @@ void TstFakturering::tilfoejFakturererPunktetsRegistreringer()
     QVERIFY(GemFaktura(*m_s, id, QStringLiteral("1"), QDate(2026, 3, 1), 0));
 
     QList<int> billed;
-    ForHverRaekke(*m_s, QStringLiteral("select distinct r.sagsnr from Sager r join src l on l.sagid = r.id where l.faktid = ? "
+    QVERIFY(ForHverRaekke(*m_s, QStringLiteral("select distinct r.sagsnr from Sager r join src l on l.sagid = r.id where l.faktid = ? "
                                        "and r.faktur = 1 order by r.sagsnr"),
-                  {id}, [&](const CDbSaetning& q) { billed << static_cast<int>(q.Heltal(0)); });
+                  {id}, [&](const CDbSaetning& q) { billed << static_cast<int>(q.Heltal(0)); }));
     QCOMPARE(billed, faktureret);
     // Every billed registration is linked, and no unbilled one.
     QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
@@ -485,7 +485,7 @@ void TstFakturering::tilfaeldigeForloeb()
             for (const CFaktLiniePost& l : *Linier(*m_s, editor->id))
                 oere += CTalFormat::Oere(l.ialt);
             QVERIFY(GemFaktura(*m_s, editor->id, QStringLiteral("F"), QDate(2026, 3, 1), static_cast<double>(oere) / 100));
-            SletHvisTom(*m_s, editor->id);
+            static_cast<void>(SletHvisTom(*m_s, editor->id));   // deleted when emptied, kept otherwise
             editor.reset();
         };
         for (int skridt = 0; skridt < 25; ++skridt) {
@@ -496,11 +496,11 @@ void TstFakturering::tilfaeldigeForloeb()
                 luk();
                 const qint32 kunde = tilfaeldig.bounded(2) ? 5 : 6;
                 QList<qint32> sager;
-                ForHverRaekke(*m_s, QStringLiteral("select sagsnr from Sagsinfo where kundenr = ?"), {kunde},
+                QVERIFY(ForHverRaekke(*m_s, QStringLiteral("select sagsnr from Sagsinfo where kundenr = ?"), {kunde},
                               [&](const CDbSaetning& q) {
                                   if (tilfaeldig.bounded(3) != 0)
                                       sager << static_cast<qint32>(q.Heltal(0));
-                              });
+                              }));
                 editor = CEditor{};
                 editor->id = OpretFaktura(*m_s, QStringLiteral("F"), kunde, QDate(2026, 3, 1)).value_or(-1);
                 editor->grupper = *GrupperAfSager(*m_s, sager);
@@ -524,7 +524,7 @@ void TstFakturering::tilfaeldigeForloeb()
                 // A line deleted, and the editor closed: emptied, it goes
                 const QList<CFaktLiniePost> l = *Linier(*m_s, editor->id);
                 if (!l.isEmpty())
-                    SletLinie(*m_s, editor->id, l[static_cast<int>(tilfaeldig.bounded(static_cast<quint32>(l.size())))].lbnr);
+                    QVERIFY(SletLinie(*m_s, editor->id, l[static_cast<int>(tilfaeldig.bounded(static_cast<quint32>(l.size())))].lbnr));
                 if (tilfaeldig.bounded(2))
                     luk();
                 hvad = QStringLiteral("slet linie");
@@ -560,8 +560,8 @@ void TstFakturering::tilfaeldigeForloeb()
                 // invoices with their lines and links go
                 luk();
                 qint32 id = 0;
-                ForHverRaekke(*m_s, QStringLiteral("select id from Kunder where nr = 6"), {},
-                              [&](const CDbSaetning& q) { id = static_cast<qint32>(q.Heltal(0)); });
+                QVERIFY(ForHverRaekke(*m_s, QStringLiteral("select id from Kunder where nr = 6"), {},
+                              [&](const CDbSaetning& q) { id = static_cast<qint32>(q.Heltal(0)); }));
                 if (id == 0) {
                     m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (6, 'Seks')"));
                     id = static_cast<qint32>(m_s->SidsteRaekkeId());
@@ -576,8 +576,8 @@ void TstFakturering::tilfaeldigeForloeb()
                 const auto k = CKunder::NyKunde(*m_s);
                 QVERIFY(k);
                 CKundePost ny;
-                ForHverRaekke(*m_s, QStringLiteral("select id from Kunder where nr = 6"), {},
-                              [&](const CDbSaetning& q) { ny.id = static_cast<qint32>(q.Heltal(0)); });
+                QVERIFY(ForHverRaekke(*m_s, QStringLiteral("select id from Kunder where nr = 6"), {},
+                              [&](const CDbSaetning& q) { ny.id = static_cast<qint32>(q.Heltal(0)); }));
                 if (ny.id == 0) {
                     m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (6, 'Seks')"));
                     ny.id = static_cast<qint32>(m_s->SidsteRaekkeId());
@@ -595,13 +595,13 @@ void TstFakturering::tilfaeldigeForloeb()
             const QString hvor = QStringLiteral("forløb %1, skridt %2 (%3)").arg(forloeb).arg(skridt).arg(hvad);
             QVERIFY2(CSikkerhedskopi::Tjek(*m_s).isEmpty(), qPrintable(hvor + u": " + CSikkerhedskopi::Tjek(*m_s).join(u"; ")));
             // Every linked registration is of a case an added item of its invoice came from.
-            ForHverRaekke(*m_s, QStringLiteral("select l.faktid, r.sagsnr from src l join Sager r on r.id = l.sagid"), {},
+            QVERIFY(ForHverRaekke(*m_s, QStringLiteral("select l.faktid, r.sagsnr from src l join Sager r on r.id = l.sagid"), {},
                           [&](const CDbSaetning& q) {
                               const auto id = static_cast<qint32>(q.Heltal(0));
                               QVERIFY2(tilfoejedeSager.value(id).contains(static_cast<qint32>(q.Heltal(1))), qPrintable(hvor));
-                          });
+                          }));
             // The invoices the editor has closed carry their linked sum.
-            ForHverRaekke(*m_s,
+            QVERIFY(ForHverRaekke(*m_s,
                           QStringLiteral("select f.id, f.srcialt, coalesce((select sum(r.ialt) from src l join Sager r on r.id = l.sagid "
                                          "where l.faktid = f.id), 0) from Faktura f"),
                           {}, [&](const CDbSaetning& q) {
@@ -610,7 +610,7 @@ void TstFakturering::tilfaeldigeForloeb()
                               const double gemt = q.Kommatal(1);
                               const double sum = q.Kommatal(2);
                               QVERIFY2(slettetRegistrering ? gemt >= sum - 0.005 : std::abs(gemt - sum) < 0.005, qPrintable(hvor));
-                          });
+                          }));
             if (!editor)
                 for (qint32 id : *UfaerdigeFakturaer(*m_s)) {
                     const auto f = *LaesFaktura(*m_s, id);

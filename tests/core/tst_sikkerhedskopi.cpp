@@ -1,3 +1,4 @@
+#include "core/base/opstart.h"
 #include "core/base/sikkerhedskopi.h"
 
 #include "testdb.h"
@@ -19,6 +20,7 @@ private slots:
     void tjek();
     void kopiIkkeIDatabasensFiler();
     void kopiFoerSletningRoteresIkke();
+    void kopiFoerOpgradering();
     void kontrolLaeserKunOgFinderSkader_data();
     void kontrolLaeserKunOgFinderSkader();
     void gendanOverBeskadigetDatabase();
@@ -179,6 +181,41 @@ void TstSikkerhedskopi::kopiFoerSletningRoteresIkke()
     CDbSession gammel;
     gammel.Open(foer->sti);
     QCOMPARE(Antal(gammel, QStringLiteral("select count(*) from Sager")), 500);
+}
+
+// The file of an older program is copied as it is before the program upgrades it, and the
+// copy stays through the rotations; a new file and a current one are not copied.
+void TstSikkerhedskopi::kopiFoerOpgradering()
+{
+    QTemporaryDir mappe;
+    const QString db = mappe.filePath(QStringLiteral("pelvaro.db"));
+    {
+        CDbSession s;
+        QCOMPARE(AabnDatabase(s, db), COpstartUdfald::Ok);   // a new file
+        QCOMPARE(AabnDatabase(s, db), COpstartUdfald::Ok);   // a current one
+    }
+    QVERIFY(Kopier(mappe.path()).isEmpty());
+    {
+        CDbSession s;
+        s.Open(db);
+        s.Udfoer(QStringLiteral("drop index \"Sager_sagsnr_faktur\""));
+        s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 1, 1, '2026-01-01', '', 0)"));
+        s.SaetVersion(3);
+    }
+    CDbSession s;
+    QCOMPARE(AabnDatabase(s, db), COpstartUdfald::Ok);
+    QCOMPARE(s.Version(), CDbSession::SkemaVersion);
+    const QDateTime nu = QDateTime::currentDateTime();
+    for (int d = 0; d < 40; ++d)
+        QVERIFY(LavKopi(s, mappe.path(), nu.addDays(d)));
+    const QList<CKopi> kopier = Kopier(mappe.path());
+    const auto foer = std::find_if(kopier.cbegin(), kopier.cend(), [](const CKopi& k) { return k.foerOpgradering; });
+    QVERIFY(foer != kopier.cend());
+    CDbSession gammel;
+    gammel.AabnLaesning(foer->sti);
+    QCOMPARE(gammel.Version(), 3);
+    QCOMPARE(Antal(gammel, QStringLiteral("select count(*) from Sager")), 1);
+    QCOMPARE(Antal(gammel, QStringLiteral("select count(*) from sqlite_master where name = 'Sager_sagsnr_faktur'")), 0);
 }
 
 void TstSikkerhedskopi::kontrolLaeserKunOgFinderSkader_data()

@@ -263,11 +263,11 @@ struct CFakturaFixture {
                                                     std::tuple{"Udlæg", "", 200.0, false},
                                                     std::tuple{"Bemærk:", "", 0.0, true}}) {
             CFaktLiniePost l{0, 0, QString::fromUtf8(txt), QString::fromUtf8(regn), ialt, moms};
-            CFakturering::TilfoejLinie(db.session, id, l);
+            QVERIFY(CFakturering::TilfoejLinie(db.session, id, l));
         }
         for (int i = 0; i < antalLinier; ++i) {
             CFaktLiniePost l{0, 0, QStringLiteral("Linie %1").arg(i), QStringLiteral("1 timer á 10"), 10, true};
-            CFakturering::TilfoejLinie(db.session, id, l);
+            QVERIFY(CFakturering::TilfoejLinie(db.session, id, l));
         }
     }
 };
@@ -308,10 +308,7 @@ void TstUdskrift::fakturaSomPdf()
     m_settings.m_strBetaling = QStringLiteral("Netto 8 dage");
     const QString fil = f.db.mappe.filePath(QStringLiteral("Faktura 17.pdf"));
     QVERIFY(SkrivPdf(fil, QPageSize(QPageSize::A4), m_settings, false,
-                     [&](CUdskrift& u) {
-                         UdskrivFaktura(u, m_settings, f.db.session, f.id);
-                         return true;
-                     }));
+                     [&](CUdskrift& u) { return UdskrivFaktura(u, m_settings, f.db.session, f.id).ok(); }));
     const QString tekst = Layout(fil);
     for (const char* del : {"Revisor Hansen", "12 34 56 78", "87 65 43 21", "5/3 2026", "FAKTURA", "Faktura nummer 17",
                             "+ moms", "25% af kr. 1.000,00", "250,00", "Ialt", "1.450,00", "Betalingsbetingelser: Netto 8 dage"})
@@ -337,7 +334,7 @@ void TstUdskrift::fakturaOverFlereSider()
     CFakturaFixture f(2000);
     CSideEnhed e;
     CUdskrift u(&e.pdf, m_settings, false);
-    UdskrivFaktura(u, m_settings, f.db.session, f.id);
+    QVERIFY(UdskrivFaktura(u, m_settings, f.db.session, f.id));
     QVERIFY(u.Side() > 10);
     int titler = 0;
     for (int s = 0; s < u.Side(); ++s)
@@ -353,10 +350,10 @@ void TstUdskrift::fakturaliste()
     CFakturaFixture f;
     const qint32 anden = CFakturering::OpretFaktura(f.db.session, QStringLiteral("18"), 9, QDate(2026, 4, 1)).value_or(-1);
     CFaktLiniePost l{0, 0, QStringLiteral("Fri"), {}, 100, false};
-    CFakturering::TilfoejLinie(f.db.session, anden, l);
+    QVERIFY(CFakturering::TilfoejLinie(f.db.session, anden, l));
     CSideEnhed e;
     CUdskrift u(&e.pdf, m_settings, false);
-    UdskrivFakturaliste(u, f.db.session, {f.id, anden}, QDate(2026, 12, 15));
+    QVERIFY(UdskrivFakturaliste(u, f.db.session, {f.id, anden}, QDate(2026, 12, 15)));
     const QStringList t = Tekster(u.Sider()[0]);
     QCOMPARE(t.value(0), QStringLiteral("Fakturaliste udskrevet 15/12 2026"));
     QCOMPARE(t.value(1), QStringLiteral("Faktura nr. 18    Dato: 1/4-26    Kunde: 9 "));
@@ -373,18 +370,18 @@ void TstUdskrift::fakturaMedOereBroeker()
     const qint32 id = CFakturering::OpretFaktura(db.session, QStringLiteral("7"), 5, QDate(2026, 3, 5)).value_or(-1);
     for (int i = 0; i < 2; ++i) {
         CFaktLiniePost l{0, 0, QStringLiteral("Rådgivning"), QStringLiteral("0,75 timer á 437,50"), 328.125, true};
-        CFakturering::TilfoejLinie(db.session, id, l);
+        QVERIFY(CFakturering::TilfoejLinie(db.session, id, l));
     }
     CSideEnhed e;
     CUdskrift u(&e.pdf, m_settings, false);
-    UdskrivFaktura(u, m_settings, db.session, id);
+    QVERIFY(UdskrivFaktura(u, m_settings, db.session, id));
     const QStringList t = Tekster(u.Sider()[0]);
     QCOMPARE(t.count(QStringLiteral("328,13")), 2);
     for (const char* tal : {"25% af kr. 656,26", "164,07", "820,33"})
         QVERIFY2(t.contains(QString::fromUtf8(tal)), tal);
     CSideEnhed e2;
     CUdskrift liste(&e2.pdf, m_settings, false);
-    UdskrivFakturaliste(liste, db.session, {id}, QDate(2026, 12, 15));
+    QVERIFY(UdskrivFakturaliste(liste, db.session, {id}, QDate(2026, 12, 15)));
     const QStringList l = Tekster(liste.Sider()[0]);
     for (const char* tal : {"25% af 656,26", "164,07", "820,33"})
         QVERIFY2(l.contains(QString::fromUtf8(tal)), tal);
@@ -399,12 +396,12 @@ void TstUdskrift::fakturalistensKolonner()
                                         "(J. Ølgaard)");
     const QString regn = QStringLiteral("7,5 timer á 950,00 pr. time inklusive kørsel og ophold i to dage");
     CFaktLiniePost l{0, 0, lang, regn, 7125, true};
-    CFakturering::TilfoejLinie(db.session, id, l);
+    QVERIFY(CFakturering::TilfoejLinie(db.session, id, l));
     CFaktLiniePost uden{0, 0, lang + lang, QString(), 1234567, false};
-    CFakturering::TilfoejLinie(db.session, id, uden);
+    QVERIFY(CFakturering::TilfoejLinie(db.session, id, uden));
     CSideEnhed e;
     CUdskrift u(&e.pdf, m_settings, false);
-    UdskrivFakturaliste(u, db.session, {id}, QDate(2026, 12, 15));
+    QVERIFY(UdskrivFakturaliste(u, db.session, {id}, QDate(2026, 12, 15)));
     QMap<int, QList<const CUdskrift::CTegning*>> raekker;
     for (const auto& d : u.Sider()[0])
         if (d.x2 < 0)
@@ -436,7 +433,7 @@ void TstUdskrift::umuligeIndstillinger()
     CSideEnhed e;
     CUdskrift u(&e.pdf, s, true);
     QVERIFY(u.PrintableWidth() < 0 && u.PrintableHeight() < 0);
-    UdskrivFaktura(u, s, f.db.session, f.id);
+    QVERIFY(UdskrivFaktura(u, s, f.db.session, f.id));
     QVERIFY(u.Side() > 1 && u.Side() < 100);
     QVERIFY(u.TegnSider(&e.pdf));
 }

@@ -90,6 +90,11 @@ static_assert(std::size(opgraderinger) == CDbSession::SkemaVersion, "one step fo
 
 } // namespace
 
+bool SkalOpgraderes(CDbSession& session)
+{
+    return session.Version() < CDbSession::SkemaVersion && (session.Version() > 0 || session.TabelFindes(QStringLiteral("Sager")));
+}
+
 void OpgraderSkema(CDbSession& session)
 {
     const int version = session.Version();

@@ -9,6 +9,8 @@ inline constexpr const char* DatabaseFilnavn = "pelvaro.db";
 // Brings a file of an older schema version up to this program's, one numbered step at a
 // time, each in a transaction of its own. Throws CDbFejl when a step fails.
 void OpgraderSkema(CDbSession& session);
+// Whether the open file holds data of an older program, which OpgraderSkema would change.
+[[nodiscard]] bool SkalOpgraderes(CDbSession& session);
 
 // Upgrades the schema, creates every missing table, in the order the program has always
 // used, and puts back the business's own customer (number 0).

@@ -3,6 +3,9 @@
 #include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/base/programinfo.h"
+#include "core/base/sikkerhedskopi.h"
+
+#include <QFileInfo>
 
 #include <new>
 
@@ -38,6 +41,17 @@ COpstartUdfald AabnDatabase(CDbSession& session, const QString& sti, QString* aa
             if (aarsag)
                 *aarsag = QStringLiteral("Databasen er skrivebeskyttet.");
             return COpstartUdfald::KanIkkeStartes;
+        }
+        // The file as the older program left it is kept before anything in it changes.
+        if (SkalOpgraderes(session)) {
+            QString fejl;
+            if (!CSikkerhedskopi::LavKopiFoerOpgradering(session, QFileInfo(sti).absolutePath(), &fejl)) {
+                session.Close();
+                if (aarsag)
+                    *aarsag = QStringLiteral("Databasen skal opgraderes til denne version af programmet, men der kunne ikke "
+                                             "tages en kopi af den først. %1").arg(fejl);
+                return COpstartUdfald::KanIkkeStartes;
+            }
         }
         SikrAlleTabeller(session);
         return COpstartUdfald::Ok;

@@ -187,10 +187,11 @@ void LoadSettings(CSettings& settings, const QString& mappe)
 {
     QFile fil(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)));
     // A settings file is well under a kilobyte; anything huge is not ours.
+    // A file that cannot be read gives the defaults, as a missing one does.
     if (!fil.open(QIODevice::ReadOnly) || fil.size() > 16 * 1024 * 1024)
         settings.SetDefaults();
     else
-        LaesSettingsBytes(settings, fil.readAll());
+        static_cast<void>(LaesSettingsBytes(settings, fil.readAll()));
     // The export's UTF-8 choice; a layout from before it was stored keeps its code page.
     QFile utf8(QDir(mappe).filePath(QString::fromLatin1(Utf8Filnavn)));
     if (utf8.open(QIODevice::ReadOnly))

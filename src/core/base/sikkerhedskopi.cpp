@@ -22,6 +22,7 @@ const QString tidsformat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
 
 const QString foerGendannelse = QStringLiteral("-foer-gendannelse");
 const QString foerSletning = QStringLiteral("-foer-sletning");
+const QString foerOpgradering = QStringLiteral("-foer-opgradering");
 
 QString Filnavn(const QDateTime& tid, const QString& tillaeg = {})
 {
@@ -118,8 +119,9 @@ QList<CKopi> Kopier(const QString& dataMappe)
         const QString rest = f.completeBaseName().mid(praefiks.size());
         const QDateTime tid = QDateTime::fromString(rest.left(tidsformat.size()), tidsformat);
         const QString tillaeg = rest.mid(tidsformat.size());
-        if (tid.isValid() && (tillaeg.isEmpty() || tillaeg == foerGendannelse || tillaeg == foerSletning))
-            ud << CKopi{f.absoluteFilePath(), tid, f.size(), tillaeg == foerGendannelse, tillaeg == foerSletning};
+        if (tid.isValid() && (tillaeg.isEmpty() || tillaeg == foerGendannelse || tillaeg == foerSletning || tillaeg == foerOpgradering))
+            ud << CKopi{f.absoluteFilePath(), tid, f.size(), tillaeg == foerGendannelse, tillaeg == foerSletning,
+                        tillaeg == foerOpgradering};
     }
     std::sort(ud.begin(), ud.end(), [](const CKopi& a, const CKopi& b) { return a.tid > b.tid; });
     return ud;
@@ -133,7 +135,7 @@ void Roter(const QString& dataMappe)
     QSet<QPair<int, int>> uger;
     QSet<QPair<int, int>> maaneder;
     for (const CKopi& k : alle) {   // newest first: the newest of each day, week and month
-        if (k.foerGendannelse || k.foerSletning) {
+        if (k.foerGendannelse || k.foerSletning || k.foerOpgradering) {
             behold.insert(k.sti);
             continue;
         }
@@ -171,14 +173,28 @@ bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid
     return true;
 }
 
-bool LavKopiFoerSletning(CDbSession& session, const QString& dataMappe, QString* fejl)
+namespace {
+
+bool LavKopiMed(CDbSession& session, const QString& dataMappe, const QString& tillaeg, QString* fejl)
 {
     if (!QDir().mkpath(Mappe(dataMappe))) {
         if (fejl)
             *fejl = QStringLiteral("Mappen %1 kunne ikke dannes.").arg(Mappe(dataMappe));
         return false;
     }
-    return Kopier(session, QDir(Mappe(dataMappe)).filePath(Filnavn(QDateTime::currentDateTime(), foerSletning)), fejl);
+    return Kopier(session, QDir(Mappe(dataMappe)).filePath(Filnavn(QDateTime::currentDateTime(), tillaeg)), fejl);
+}
+
+} // namespace
+
+bool LavKopiFoerSletning(CDbSession& session, const QString& dataMappe, QString* fejl)
+{
+    return LavKopiMed(session, dataMappe, foerSletning, fejl);
+}
+
+bool LavKopiFoerOpgradering(CDbSession& session, const QString& dataMappe, QString* fejl)
+{
+    return LavKopiMed(session, dataMappe, foerOpgradering, fejl);
 }
 
 void FjernRester(const QString& dataMappe)

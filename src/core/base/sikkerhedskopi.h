@@ -22,6 +22,7 @@ struct CKopi {
     qint64 stoerrelse = 0;
     bool foerGendannelse = false;   // the data as they were before a restore: kept outside the rotation
     bool foerSletning = false;      // the data as they were before all were deleted: kept outside too
+    bool foerOpgradering = false;   // the file as an older program left it, before its upgrade: kept outside too
 };
 QString Mappe(const QString& dataMappe);
 // The copies in the backups folder, newest first.
@@ -32,8 +33,10 @@ void Roter(const QString& dataMappe);
 // A new copy in the backups folder, then the rotation.
 [[nodiscard]] bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl = nullptr,
              bool* beskadiget = nullptr);
-// A copy kept outside the rotation, made before all data are deleted.
+// Copies kept outside the rotation, made before all data are deleted, and before the file
+// of an older program is upgraded.
 [[nodiscard]] bool LavKopiFoerSletning(CDbSession& session, const QString& dataMappe, QString* fejl = nullptr);
+[[nodiscard]] bool LavKopiFoerOpgradering(CDbSession& session, const QString& dataMappe, QString* fejl = nullptr);
 // Removes what copies and restores that were stopped half-way left in the data directory.
 // Only while holding the data directory's lock.
 void FjernRester(const QString& dataMappe);

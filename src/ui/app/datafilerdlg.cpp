@@ -77,8 +77,9 @@ void CDatafilerDlg::SletAlt()
         VisBesked(QStringLiteral("Der kunne ikke tages en kopi af data, så intet er slettet.\n%1").arg(fejl), CBeskedIkon::Advarsel);
         return;
     }
-    // The windows that stay open follow the announcement that everything changed.
-    SletAlleData(m_app.Session());
+    // The windows that stay open follow the announcement that everything changed; a failure
+    // has been told, and every table keeps its rows.
+    static_cast<void>(SletAlleData(m_app.Session()));
 }
 
 void CDatafilerDlg::GendanKopi()
@@ -100,6 +101,7 @@ void CDatafilerDlg::GendanKopi()
                                 QLocale(QLocale::Danish).toString(static_cast<double>(k.stoerrelse) / 1e6, 'f', 1),
                                 k.foerGendannelse ? QStringLiteral("    (før en gendannelse)")
                                 : k.foerSletning  ? QStringLiteral("    (før sletning af alle data)")
+                                : k.foerOpgradering ? QStringLiteral("    (før opgradering af databasen)")
                                                   : QString()));
     liste->setCurrentRow(0);
     layout->addWidget(new QLabel(QStringLiteral("Vælg den kopi, databasen skal erstattes af. De nuværende data gemmes først som en kopi."), &valg));
