@@ -47,6 +47,7 @@ private slots:
     void niveauer();
     void valgBevares();
     void csv();
+    void datoerSkrives();
 
 private:
     CUdskrivView* View() { return qobject_cast<CUdskrivView*>(m_app->OpenView(CVinduesart::Udskrifter)); }
@@ -161,6 +162,39 @@ void TstUdskrivView::csv()
                                      "2;sum;'@Anne;1,25;500,00\r\n"
                                      "1;sum;6 =Seks;1,25;500,00\r\n"
                                      "0;ialt;Ialt;3,25;1400,00\r\n"));
+}
+
+// The interval's dates are typed as on the registration form: the day, then the month.
+void TstUdskrivView::datoerSkrives()
+{
+    CFormView* v = m_app->OpenView(CVinduesart::Udskrifter);
+    QTest::mouseClick(Felt<QCheckBox>(v, 1181), Qt::LeftButton);
+    auto* fra = Felt<QDateEdit>(v, 1182);
+    auto* til = Felt<QDateEdit>(v, 1183);
+    QVERIFY(fra->isEnabled() && til->isEnabled());
+    for (QDateEdit* felt : {fra, til}) {
+        felt->setDate(QDate(2026, 12, 16));
+        felt->setFocus();
+        felt->setCurrentSection(QDateTimeEdit::DaySection);
+    }
+    QStringList forkerte;
+    for (int start = 7; start <= 13; ++start)   // from every weekday
+        for (int dag = 1; dag <= 31; ++dag) {
+            fra->setDate(QDate(2026, 12, start));
+            fra->setCurrentSection(QDateTimeEdit::DaySection);
+            QTest::keyClicks(fra, QString::number(dag));
+            if (fra->date() != QDate(2026, 12, dag))
+                forkerte << QStringLiteral("%1 fra den %2").arg(dag).arg(start);
+        }
+    QVERIFY2(forkerte.isEmpty(), qPrintable(forkerte.join(u", ")));
+    fra->setDate(QDate(2026, 12, 5));
+    fra->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(fra, QStringLiteral("1"));
+    QCOMPARE(fra->date(), QDate(2026, 1, 5));
+    til->setFocus();
+    til->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(til, QStringLiteral("31"));
+    QCOMPARE(til->date(), QDate(2026, 12, 31));
 }
 
 QTEST_MAIN(TstUdskrivView)

@@ -14,7 +14,7 @@ struct CFejl {
     // The text the user sees: the message, then the database's words in brackets.
     QString Tekst() const
     {
-        if (database.isEmpty() || besked.contains(database))
+        if (database.isEmpty())
             return besked;
         return besked.isEmpty() ? database : besked + QStringLiteral(" (") + database + u')';
     }
