@@ -43,6 +43,18 @@ void NyDatabase(const QString& sti)
     t.Commit();
 }
 
+// Forty days of daily copies, then the path of the copy of the kind that must have stayed.
+QString EfterRotationer(CDbSession& s, const QString& mappe, bool CKopi::*art)
+{
+    const QDateTime nu = QDateTime::currentDateTime();
+    for (int d = 0; d < 40; ++d)
+        if (!LavKopi(s, mappe, nu.addDays(d)))
+            return {};
+    const QList<CKopi> kopier = Kopier(mappe);
+    const auto k = std::find_if(kopier.cbegin(), kopier.cend(), [art](const CKopi& k) { return k.*art; });
+    return k == kopier.cend() ? QString() : k->sti;
+}
+
 QByteArray Indhold(const QString& sti)
 {
     QFile f(sti);
@@ -172,14 +184,10 @@ void TstSikkerhedskopi::kopiFoerSletningRoteresIkke()
     s.Open(db);
     QVERIFY(LavKopiFoerSletning(s, mappe.path()));
     QVERIFY(SletAlleData(s));
-    const QDateTime nu = QDateTime::currentDateTime();
-    for (int d = 0; d < 40; ++d)
-        QVERIFY(LavKopi(s, mappe.path(), nu.addDays(d)));
-    const QList<CKopi> kopier = Kopier(mappe.path());
-    const auto foer = std::find_if(kopier.cbegin(), kopier.cend(), [](const CKopi& k) { return k.foerSletning; });
-    QVERIFY(foer != kopier.cend());
+    const QString foer = EfterRotationer(s, mappe.path(), &CKopi::foerSletning);
+    QVERIFY(!foer.isEmpty());
     CDbSession gammel;
-    gammel.Open(foer->sti);
+    gammel.Open(foer);
     QCOMPARE(Antal(gammel, QStringLiteral("select count(*) from Sager")), 500);
 }
 
@@ -205,14 +213,10 @@ void TstSikkerhedskopi::kopiFoerOpgradering()
     CDbSession s;
     QCOMPARE(AabnDatabase(s, db), COpstartUdfald::Ok);
     QCOMPARE(s.Version(), CDbSession::SkemaVersion);
-    const QDateTime nu = QDateTime::currentDateTime();
-    for (int d = 0; d < 40; ++d)
-        QVERIFY(LavKopi(s, mappe.path(), nu.addDays(d)));
-    const QList<CKopi> kopier = Kopier(mappe.path());
-    const auto foer = std::find_if(kopier.cbegin(), kopier.cend(), [](const CKopi& k) { return k.foerOpgradering; });
-    QVERIFY(foer != kopier.cend());
+    const QString foer = EfterRotationer(s, mappe.path(), &CKopi::foerOpgradering);
+    QVERIFY(!foer.isEmpty());
     CDbSession gammel;
-    gammel.AabnLaesning(foer->sti);
+    gammel.AabnLaesning(foer);
     QCOMPARE(gammel.Version(), 3);
     QCOMPARE(Antal(gammel, QStringLiteral("select count(*) from Sager")), 1);
     QCOMPARE(Antal(gammel, QStringLiteral("select count(*) from sqlite_master where name = 'Sager_sagsnr_faktur'")), 0);
