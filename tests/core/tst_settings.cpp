@@ -1,6 +1,6 @@
-#include "core/data/arkiv.h"
+#include "core/base/arkiv.h"
 #include "core/base/settings.h"
-#include "core/data/tegnsaet.h"
+#include "core/base/tegnsaet.h"
 
 #include "testdb.h"
 

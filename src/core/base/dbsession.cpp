@@ -3,8 +3,7 @@
 #include <atomic>
 
 #include "core/base/besked.h"
-#include "core/data/tabeldef.h"
-#include "core/data/tabeller.h"
+#include "core/base/tabelnavne.h"
 
 #include <QFileInfo>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -335,9 +334,7 @@ void CDbSession::Create(const QString& sti)
 
 void CDbSession::Close()
 {
-    for (auto& handle : m_handles)
-        handle->CloseTable();
-    m_handles.clear();
+    m_handles.clear();   // each table closes as it goes
     m_ledige.clear();
     m_db.reset();   // statements still on loan keep the connection until they are returned
     m_sti.clear();
@@ -346,7 +343,7 @@ void CDbSession::Close()
     m_ventende.clear();
 }
 
-void CDbSession::OverdragHandle(std::unique_ptr<CTabelDef> handle)
+void CDbSession::OverdragHandle(std::shared_ptr<void> handle)
 {
     if (handle)
         m_handles.push_back(std::move(handle));

@@ -20,7 +20,6 @@ class Database;
 class Statement;
 } // namespace SQLite
 
-class CTabelDef;
 class CDbSession;
 
 // A database failure, sorted into the conditions the program tells apart.
@@ -133,7 +132,7 @@ public:
     QString Sti() const { return m_sti; }
 
     // A table object that created a table hands its handle over; the session keeps it until Close.
-    void OverdragHandle(std::unique_ptr<CTabelDef> handle);
+    void OverdragHandle(std::shared_ptr<void> handle);
 
     CDbSaetning Forbered(const QString& sql);
     void Udfoer(const QString& sql, const QVariantList& parametre = {});
@@ -172,7 +171,7 @@ private:
     std::shared_ptr<SQLite::Database> m_db;
     QString m_sti;
     std::unordered_multimap<std::string, std::unique_ptr<SQLite::Statement>> m_ledige;
-    std::vector<std::unique_ptr<CTabelDef>> m_handles;
+    std::vector<std::shared_ptr<void>> m_handles;
     int m_dybde = 0;
     CAendringer m_aendringer;
     std::vector<CDataArt> m_ventende;     // changes of the open transaction, in order

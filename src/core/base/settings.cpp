@@ -2,8 +2,8 @@
 
 #include "core/base/sikkerfil.h"
 
-#include "core/data/arkiv.h"
-#include "core/data/tegnsaet.h"
+#include "core/base/arkiv.h"
+#include "core/base/tegnsaet.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "core/data/tabeller.h"
 
+#include "core/base/tabelnavne.h"
+
 #include <algorithm>
 
 namespace {
@@ -67,7 +69,7 @@ constexpr CIndeksBeskrivelse srcIndekser[] = {{"sagid", false}, {"faktid", false
 } // namespace
 
 // --- Medarbejdere ---
-const CTabelBeskrivelse CTabelSpor<CAnsatPost>::beskrivelse{"Medarbejdere", ansatFelter, ansatIndekser, CDataArt::Medarbejdere};
+const CTabelBeskrivelse CTabelSpor<CAnsatPost>::beskrivelse{Tabelnavn::Medarbejdere, ansatFelter, ansatIndekser, CDataArt::Medarbejdere};
 const char* const CTabelSpor<CAnsatPost>::noegle = "nr";
 void CTabelSpor<CAnsatPost>::Get(const CTabelRecordset& rs, CAnsatPost& p)
 {
@@ -79,7 +81,7 @@ qint64 CTabelSpor<CAnsatPost>::Noegle(const CAnsatPost& p) { return p.nr; }
 void CTabelSpor<CAnsatPost>::SaetNoegle(CAnsatPost& p, qint64 n) { p.nr = static_cast<qint32>(n); }
 
 // --- Kunder ---
-const CTabelBeskrivelse CTabelSpor<CKundePost>::beskrivelse{"Kunder", kundeFelter, kundeIndekser, CDataArt::Kunder};
+const CTabelBeskrivelse CTabelSpor<CKundePost>::beskrivelse{Tabelnavn::Kunder, kundeFelter, kundeIndekser, CDataArt::Kunder};
 const char* const CTabelSpor<CKundePost>::noegle = "id";
 void CTabelSpor<CKundePost>::Get(const CTabelRecordset& rs, CKundePost& p)
 {
@@ -105,7 +107,7 @@ qint64 CTabelSpor<CKundePost>::Noegle(const CKundePost& p) { return p.id; }
 void CTabelSpor<CKundePost>::SaetNoegle(CKundePost& p, qint64 n) { p.id = static_cast<qint32>(n); }
 
 // --- Sagsinfo ---
-const CTabelBeskrivelse CTabelSpor<CSagPost>::beskrivelse{"Sagsinfo", sagFelter, sagIndekser, CDataArt::Sager};
+const CTabelBeskrivelse CTabelSpor<CSagPost>::beskrivelse{Tabelnavn::Sagsinfo, sagFelter, sagIndekser, CDataArt::Sager};
 const char* const CTabelSpor<CSagPost>::noegle = "sagsnr";
 void CTabelSpor<CSagPost>::Get(const CTabelRecordset& rs, CSagPost& p)
 {
@@ -127,7 +129,7 @@ qint64 CTabelSpor<CSagPost>::Noegle(const CSagPost& p) { return p.sagsnr; }
 void CTabelSpor<CSagPost>::SaetNoegle(CSagPost& p, qint64 n) { p.sagsnr = static_cast<qint32>(n); }
 
 // --- Sager ---
-const CTabelBeskrivelse CTabelSpor<CRegPost>::beskrivelse{"Sager", regFelter, regIndekser, CDataArt::Registreringer};
+const CTabelBeskrivelse CTabelSpor<CRegPost>::beskrivelse{Tabelnavn::Sager, regFelter, regIndekser, CDataArt::Registreringer};
 const char* const CTabelSpor<CRegPost>::noegle = "id";
 void CTabelSpor<CRegPost>::Get(const CTabelRecordset& rs, CRegPost& p)
 {
@@ -150,7 +152,7 @@ qint64 CTabelSpor<CRegPost>::Noegle(const CRegPost& p) { return p.id; }
 void CTabelSpor<CRegPost>::SaetNoegle(CRegPost& p, qint64 n) { p.id = static_cast<qint32>(n); }
 
 // --- hoved ---
-const CTabelBeskrivelse CTabelSpor<CHovedPost>::beskrivelse{"hoved", hovedFelter, idIndeks, CDataArt::Hovedgrupper};
+const CTabelBeskrivelse CTabelSpor<CHovedPost>::beskrivelse{Tabelnavn::Hoved, hovedFelter, idIndeks, CDataArt::Hovedgrupper};
 const char* const CTabelSpor<CHovedPost>::noegle = "id";
 void CTabelSpor<CHovedPost>::Get(const CTabelRecordset& rs, CHovedPost& p)
 {
@@ -167,7 +169,7 @@ qint64 CTabelSpor<CHovedPost>::Noegle(const CHovedPost& p) { return p.id; }
 void CTabelSpor<CHovedPost>::SaetNoegle(CHovedPost& p, qint64 n) { p.id = static_cast<qint32>(n); }
 
 // --- under ---
-const CTabelBeskrivelse CTabelSpor<CUnderPost>::beskrivelse{"under", underFelter, underIndekser, CDataArt::Undergrupper};
+const CTabelBeskrivelse CTabelSpor<CUnderPost>::beskrivelse{Tabelnavn::Under, underFelter, underIndekser, CDataArt::Undergrupper};
 const char* const CTabelSpor<CUnderPost>::noegle = "id";
 void CTabelSpor<CUnderPost>::Get(const CTabelRecordset& rs, CUnderPost& p)
 {
@@ -186,7 +188,7 @@ qint64 CTabelSpor<CUnderPost>::Noegle(const CUnderPost& p) { return p.id; }
 void CTabelSpor<CUnderPost>::SaetNoegle(CUnderPost& p, qint64 n) { p.id = static_cast<qint32>(n); }
 
 // --- Periode ---
-const CTabelBeskrivelse CTabelSpor<CPeriodePost>::beskrivelse{"Periode", periodeFelter, idIndeks, CDataArt::Perioder};
+const CTabelBeskrivelse CTabelSpor<CPeriodePost>::beskrivelse{Tabelnavn::Periode, periodeFelter, idIndeks, CDataArt::Perioder};
 const char* const CTabelSpor<CPeriodePost>::noegle = "id";
 void CTabelSpor<CPeriodePost>::Get(const CTabelRecordset& rs, CPeriodePost& p)
 {
@@ -199,7 +201,7 @@ qint64 CTabelSpor<CPeriodePost>::Noegle(const CPeriodePost& p) { return p.id; }
 void CTabelSpor<CPeriodePost>::SaetNoegle(CPeriodePost& p, qint64 n) { p.id = static_cast<qint32>(n); }
 
 // --- Priser ---
-const CTabelBeskrivelse CTabelSpor<CPrisPost>::beskrivelse{"Priser", prisFelter, prisIndekser, CDataArt::Priser};
+const CTabelBeskrivelse CTabelSpor<CPrisPost>::beskrivelse{Tabelnavn::Priser, prisFelter, prisIndekser, CDataArt::Priser};
 const char* const CTabelSpor<CPrisPost>::noegle = "id";
 void CTabelSpor<CPrisPost>::Get(const CTabelRecordset& rs, CPrisPost& p)
 {
@@ -218,7 +220,7 @@ void CTabelSpor<CPrisPost>::SaetNoegle(CPrisPost& p, qint64 n) { p.id = static_c
 
 // --- Faktura ---
 constexpr CIndeksBeskrivelse faktIndekser[] = {{"id", true}, {"kundenr", false}, {"nr", false}};
-const CTabelBeskrivelse CTabelSpor<CFaktPost>::beskrivelse{"Faktura", faktFelter, faktIndekser, CDataArt::Fakturaer};
+const CTabelBeskrivelse CTabelSpor<CFaktPost>::beskrivelse{Tabelnavn::Faktura, faktFelter, faktIndekser, CDataArt::Fakturaer};
 const char* const CTabelSpor<CFaktPost>::noegle = "id";
 void CTabelSpor<CFaktPost>::Get(const CTabelRecordset& rs, CFaktPost& p)
 {
@@ -237,7 +239,7 @@ qint64 CTabelSpor<CFaktPost>::Noegle(const CFaktPost& p) { return p.id; }
 void CTabelSpor<CFaktPost>::SaetNoegle(CFaktPost& p, qint64 n) { p.id = static_cast<qint32>(n); }
 
 // --- dest ---
-const CTabelBeskrivelse CTabelSpor<CFaktLiniePost>::beskrivelse{"dest", faktLinieFelter, faktLinieIndekser, CDataArt::Fakturalinier};
+const CTabelBeskrivelse CTabelSpor<CFaktLiniePost>::beskrivelse{Tabelnavn::Fakturalinier, faktLinieFelter, faktLinieIndekser, CDataArt::Fakturalinier};
 const char* const CTabelSpor<CFaktLiniePost>::noegle = "faktid";
 void CTabelSpor<CFaktLiniePost>::Get(const CTabelRecordset& rs, CFaktLiniePost& p)
 {
@@ -266,7 +268,7 @@ bool CFaktLinieTabel::Find(qint32 faktid, qint32 lbnr, CFaktLiniePost& post)
 }
 
 // --- src ---
-const CTabelBeskrivelse CTabelSpor<CSrcPost>::beskrivelse{"src", srcFelter, srcIndekser, CDataArt::Links};
+const CTabelBeskrivelse CTabelSpor<CSrcPost>::beskrivelse{Tabelnavn::Links, srcFelter, srcIndekser, CDataArt::Links};
 const char* const CTabelSpor<CSrcPost>::noegle = "sagid";
 void CTabelSpor<CSrcPost>::Get(const CTabelRecordset& rs, CSrcPost& p)
 {
@@ -280,16 +282,6 @@ void CTabelSpor<CSrcPost>::SaetNoegle(CSrcPost&, qint64) {}
 int CSrcTabel::Write(CSrcPost& post, bool insert)
 {
     return SkrivRaekke(Put(post), insert, QStringLiteral("faktid = ? and sagid = ?"), {post.faktid, post.sagid});
-}
-
-bool ErProgrammetsTabel(const QString& navn)
-{
-    static const CTabelBeskrivelse* const alle[] = {
-        &CTabelSpor<CAnsatPost>::beskrivelse,  &CTabelSpor<CKundePost>::beskrivelse,   &CTabelSpor<CSagPost>::beskrivelse,
-        &CTabelSpor<CRegPost>::beskrivelse,    &CTabelSpor<CHovedPost>::beskrivelse,   &CTabelSpor<CUnderPost>::beskrivelse,
-        &CTabelSpor<CPeriodePost>::beskrivelse, &CTabelSpor<CPrisPost>::beskrivelse,   &CTabelSpor<CFaktPost>::beskrivelse,
-        &CTabelSpor<CFaktLiniePost>::beskrivelse, &CTabelSpor<CSrcPost>::beskrivelse};
-    return std::any_of(std::begin(alle), std::end(alle), [&](const CTabelBeskrivelse* b) { return navn == QLatin1String(b->navn); });
 }
 
 template <class Post>

@@ -32,9 +32,6 @@ PELVARO_TABELSPOR(CFaktLiniePost)
 PELVARO_TABELSPOR(CSrcPost)
 #undef PELVARO_TABELSPOR
 
-// Whether the name is that of one of the program's tables (exact, case-sensitive).
-[[nodiscard]] bool ErProgrammetsTabel(const QString& navn);
-
 // The operations every table class shares.
 template <class Post>
 class CPostTabel : public CTabel

@@ -4,7 +4,7 @@
 
 #include "core/base/talformat.h"
 #include "core/data/tabeller.h"
-#include "core/data/tegnsaet.h"
+#include "core/base/tegnsaet.h"
 
 #include <QFile>
 #include <QFileInfo>

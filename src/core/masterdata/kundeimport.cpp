@@ -3,7 +3,7 @@
 #include "core/masterdata/kunder.h"
 
 #include "core/data/tabeller.h"
-#include "core/data/tegnsaet.h"
+#include "core/base/tegnsaet.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "core/data/tegnsaet.h"
+#include "core/base/tegnsaet.h"
 
 #include <QHash>
 
