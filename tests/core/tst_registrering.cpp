@@ -25,6 +25,7 @@ private slots:
     void uafhaengigSagMedPerioder();
     void gemteRegistreringer();
     void sletFjernerLinksMenIkkeFakturalinjer();
+    void rettelseOverDetViste();
     void medarbejderliste();
     void soegning_data();
     void soegning();
@@ -267,6 +268,33 @@ void TstRegistrering::sletFjernerLinksMenIkkeFakturalinjer()
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager")), 1);
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from src")), 1);
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from dest")), 1);
+}
+
+// A correction is stored over the registration as it was shown: not over one billed since,
+// nor over one that is gone.
+void TstRegistrering::rettelseOverDetViste()
+{
+    const qint32 h = Hoved(QStringLiteral("A"), QStringLiteral("A"));
+    CRegPost r = Reg(1, 2, QDate(2026, 1, 1));
+    QVERIFY(GemNy(*m_s, r, 0, -1, h, -1, -1));
+    const CRegPost vist = IndlaesRegistrering(*m_s, r.id)->reg;
+    CRegPost rettet = vist;
+    rettet.antal = 3;
+    CBeskedLog log;
+    m_s->Udfoer(QStringLiteral("update Sager set faktur = 1 where id = ?"), {r.id});   // billed meanwhile
+    QVERIFY(!GemRettelse(*m_s, vist, rettet));
+    QCOMPARE(log.tekster, QStringList{QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt.")});
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where antal = 2 and faktur = 1")), 1);
+
+    const CRegPost igen = IndlaesRegistrering(*m_s, r.id)->reg;
+    rettet = igen;
+    rettet.antal = 3;
+    QVERIFY(GemRettelse(*m_s, igen, rettet));
+    QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where antal = 3 and faktur = 1 and ialt = 3 * pris")), 1);
+
+    QVERIFY(Slet(*m_s, r.id));
+    QVERIFY(!GemRettelse(*m_s, rettet, rettet));
+    QCOMPARE(log.tekster.last(), QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."));
 }
 
 void TstRegistrering::medarbejderliste()

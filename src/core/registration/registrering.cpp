@@ -174,16 +174,23 @@ std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qi
     return r;
 }
 
-bool GemRettelse(CDbSession& session, CRegPost& reg)
+bool GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPost& reg)
 {
-    CRegTabel sager(session);
-    CRegPost gemt;
-    if (!sager.Find(reg.id, gemt)) {
-        VisBesked(QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."), CBeskedIkon::Advarsel);
-        return false;
-    }
-    reg.ialt = reg.pris * reg.antal;
-    return sager.Write(reg, false) == 1;
+    return IEnTransaktion(session, [&] {
+        CRegTabel sager(session);
+        CRegPost gemt;
+        if (!sager.Find(reg.id, gemt)) {
+            VisBesked(QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."), CBeskedIkon::Advarsel);
+            return false;
+        }
+        if (!(gemt == indlaest)) {
+            VisBesked(QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt."),
+                      CBeskedIkon::Advarsel);
+            return false;
+        }
+        reg.ialt = reg.pris * reg.antal;
+        return sager.Write(reg, false) == 1;
+    });
 }
 
 bool SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)

@@ -56,9 +56,10 @@ struct CIndlaestRegistrering {
 [[nodiscard]] std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qint32 id);
 
 // Stores the corrected hours, price and comment of a stored registration, with the amount
-// (price × hours, put into the record). A registration that is gone, or a write that fails,
-// is reported.
-[[nodiscard]] bool GemRettelse(CDbSession& session, CRegPost& reg);
+// (price × hours, put into the record). Only over the row as it was read (`indlaest`): a
+// registration that is gone or has changed since (billed, say), or a write that fails, is
+// reported and left as it is.
+[[nodiscard]] bool GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPost& reg);
 
 // Deletes the registration and its links to invoices; invoice lines made from it stay.
 [[nodiscard]] bool Slet(CDbSession& session, qint32 id);

@@ -94,6 +94,7 @@ private:
     QList<qint32> m_nyeKunder;   // customers that got a number new to the list since the last refill
     QList<qint32> m_regIds;
     CRegPost m_reg;
+    CRegPost m_regIndlaest;   // the registration as it was read, which a correction is stored over
     CSagPost m_sag;
     QDate m_aktuelDato;
 

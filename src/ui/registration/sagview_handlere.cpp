@@ -138,8 +138,9 @@ bool CSagView::GemAendringerIRegistrering()
     m_reg.antal = Timer();
     m_reg.pris = Pris();
     m_reg.txt = m_kommentar->toPlainText();
-    if (!CRegistrering::GemRettelse(m_app.Session(), m_reg))
+    if (!CRegistrering::GemRettelse(m_app.Session(), m_regIndlaest, m_reg))
         return false;
+    m_regIndlaest = m_reg;
     {
         const QSignalBlocker blok(m_liste);
         delete m_liste->takeItem(linie);
@@ -186,6 +187,7 @@ void CSagView::IndlaesRegistrering(int linie)
     if (!indlaest)
         return;
     m_reg = indlaest->reg;
+    m_regIndlaest = m_reg;
     m_sag = indlaest->sag;
     m_reager = false;
 
