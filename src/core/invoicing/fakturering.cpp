@@ -175,7 +175,7 @@ CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr)
         const QString sql = QStringLiteral("select id from Faktura %1 order by id desc")
                                 .arg(kundenr >= 0 ? QStringLiteral("where kundenr = ?") : QString());
         AlleRaekker(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{},
-                      [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
+                    [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
         return ud;
     });
 }
@@ -287,10 +287,10 @@ CUdfald<std::optional<CFaktPost>> LaesFaktura(CDbSession& session, qint32 faktid
     return Laes([&] {
         std::optional<CFaktPost> ud;
         AlleRaekker(session, QStringLiteral("select id, nr, kundenr, dato, srcialt, ialt from Faktura where id = ?"), {faktid},
-                      [&](const CDbSaetning& q) {
-                          ud = CFaktPost{static_cast<qint32>(q.Heltal(0)), q.Tekst(1), static_cast<qint32>(q.Heltal(2)),
-                                         Dato(q, 3), q.Kommatal(4), q.Kommatal(5)};
-                      });
+                    [&](const CDbSaetning& q) {
+                        ud = CFaktPost{static_cast<qint32>(q.Heltal(0)), q.Tekst(1), static_cast<qint32>(q.Heltal(2)),
+                                       Dato(q, 3), q.Kommatal(4), q.Kommatal(5)};
+                    });
         return ud;
     });
 }
@@ -312,7 +312,7 @@ CUdfald<QList<CFaktLiniePost>> Linier(CDbSession& session, qint32 faktid)
     return Laes([&] {
         QList<CFaktLiniePost> ud;
         AlleRaekker(session, linieKolonner + QStringLiteral("where faktid = ? order by lbnr"), {faktid},
-                      [&](const CDbSaetning& q) { ud << LinieAf(q); });
+                    [&](const CDbSaetning& q) { ud << LinieAf(q); });
         return ud;
     });
 }
@@ -322,7 +322,7 @@ CUdfald<std::optional<CFaktLiniePost>> LaesLinie(CDbSession& session, qint32 fak
     return Laes([&] {
         std::optional<CFaktLiniePost> ud;
         AlleRaekker(session, linieKolonner + QStringLiteral("where faktid = ? and lbnr = ?"), {faktid, lbnr},
-                      [&](const CDbSaetning& q) { ud = LinieAf(q); });
+                    [&](const CDbSaetning& q) { ud = LinieAf(q); });
         return ud;
     });
 }
@@ -411,12 +411,12 @@ CUdfald<QList<qint32>> UfaerdigeFakturaer(CDbSession& session)
     return Laes([&] {
         QList<qint32> ud;
         AlleRaekker(session,
-                      QStringLiteral("select f.id from Faktura f"
-                                     " left join (select faktid, count(*) n, sum(ialt) s from dest group by faktid) d on d.faktid = f.id"
-                                     " left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid group by l.faktid) x"
-                                     " on x.faktid = f.id where ")
-                          + ufaerdig + QStringLiteral(" order by f.id"),
-                      {}, [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
+                    QStringLiteral("select f.id from Faktura f"
+                                   " left join (select faktid, count(*) n, sum(ialt) s from dest group by faktid) d on d.faktid = f.id"
+                                   " left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid group by l.faktid) x"
+                                   " on x.faktid = f.id where ")
+                        + ufaerdig + QStringLiteral(" order by f.id"),
+                    {}, [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
         return ud;
     });
 }
@@ -460,7 +460,7 @@ CUdfald<qint32> KundeAfSag(CDbSession& session, qint32 sagsnr)
     return Laes([&] {
         qint32 kunde = -1;
         AlleRaekker(session, QStringLiteral("select kundenr from Sagsinfo where sagsnr = ?"), {sagsnr},
-                      [&](const CDbSaetning& q) { kunde = static_cast<qint32>(q.Heltal(0)); });
+                    [&](const CDbSaetning& q) { kunde = static_cast<qint32>(q.Heltal(0)); });
         return kunde;
     });
 }
@@ -478,7 +478,7 @@ CUdfald<bool> NummerBrugt(CDbSession& session, const QString& nr, qint32 undtage
     return Laes([&] {
         bool brugt = false;
         AlleRaekker(session, QStringLiteral("select 1 from Faktura where nr = ? and id <> ? limit 1"), {nr, undtagenId},
-                      [&](const CDbSaetning&) { brugt = true; });
+                    [&](const CDbSaetning&) { brugt = true; });
         return brugt;
     });
 }
@@ -488,23 +488,23 @@ CUdfald<std::optional<CKundePost>> LaesKunde(CDbSession& session, qint32 nr)
     return Laes([&] {
         std::optional<CKundePost> kunde;
         AlleRaekker(session,
-                      QStringLiteral("select id, nr, navn, adresse1, adresse2, postnr_by, telefon, mobil, fax, email, senr from Kunder "
-                                     "where nr = ? order by id limit 1"),
-                      {nr}, [&](const CDbSaetning& q) {
-                          CKundePost k;
-                          k.id = static_cast<qint32>(q.Heltal(0));
-                          k.nr = static_cast<qint32>(q.Heltal(1));
-                          k.navn = q.Tekst(2);
-                          k.adresse1 = q.Tekst(3);
-                          k.adresse2 = q.Tekst(4);
-                          k.postnr_by = q.Tekst(5);
-                          k.telefon = q.Tekst(6);
-                          k.mobil = q.Tekst(7);
-                          k.fax = q.Tekst(8);
-                          k.email = q.Tekst(9);
-                          k.senr = q.Tekst(10);
-                          kunde = k;
-                      });
+                    QStringLiteral("select id, nr, navn, adresse1, adresse2, postnr_by, telefon, mobil, fax, email, senr from Kunder "
+                                   "where nr = ? order by id limit 1"),
+                    {nr}, [&](const CDbSaetning& q) {
+                        CKundePost k;
+                        k.id = static_cast<qint32>(q.Heltal(0));
+                        k.nr = static_cast<qint32>(q.Heltal(1));
+                        k.navn = q.Tekst(2);
+                        k.adresse1 = q.Tekst(3);
+                        k.adresse2 = q.Tekst(4);
+                        k.postnr_by = q.Tekst(5);
+                        k.telefon = q.Tekst(6);
+                        k.mobil = q.Tekst(7);
+                        k.fax = q.Tekst(8);
+                        k.email = q.Tekst(9);
+                        k.senr = q.Tekst(10);
+                        kunde = k;
+                    });
         return kunde;
     });
 }
@@ -628,25 +628,25 @@ CUdfald<CNiveauer> ByggNiveauer(CDbSession& session, std::vector<CPunkt>& gruppe
                 numre.insert(g.sagsnr);
             for (qint32 nr : numre)
                 AlleRaekker(session,
-                              QStringLiteral("select s.egenFaktxt, s.egetSagsnr, s.egenTxt, s.hovedID, s.underID, s.periodeID,"
-                                             " u.fakttxt, u.brughoved, h.fakttxt, u.id from Sagsinfo s"
-                                             " left join under u on u.id = s.underID left join hoved h on h.id = s.hovedID"
-                                             " where s.sagsnr = ?"),
-                              {nr}, [&](const CDbSaetning& q) {
-                                  CSagData d;
-                                  d.egetSagsnr = q.Tekst(1);
-                                  d.egenTxt = q.Tekst(2);
-                                  d.hovedID = static_cast<qint32>(q.Heltal(3));
-                                  d.underID = static_cast<qint32>(q.Heltal(4));
-                                  d.periodeID = static_cast<qint32>(q.Heltal(5));
-                                  if (!d.egetSagsnr.isEmpty() || !d.egenTxt.isEmpty())
-                                      d.fakttekst = q.Tekst(0);
-                                  else if (!q.ErNull(9) && q.Heltal(7) == 0)
-                                      d.fakttekst = q.Tekst(6);
-                                  else
-                                      d.fakttekst = q.Tekst(8);
-                                  sager.insert(nr, d);
-                              });
+                            QStringLiteral("select s.egenFaktxt, s.egetSagsnr, s.egenTxt, s.hovedID, s.underID, s.periodeID,"
+                                           " u.fakttxt, u.brughoved, h.fakttxt, u.id from Sagsinfo s"
+                                           " left join under u on u.id = s.underID left join hoved h on h.id = s.hovedID"
+                                           " where s.sagsnr = ?"),
+                            {nr}, [&](const CDbSaetning& q) {
+                                CSagData d;
+                                d.egetSagsnr = q.Tekst(1);
+                                d.egenTxt = q.Tekst(2);
+                                d.hovedID = static_cast<qint32>(q.Heltal(3));
+                                d.underID = static_cast<qint32>(q.Heltal(4));
+                                d.periodeID = static_cast<qint32>(q.Heltal(5));
+                                if (!d.egetSagsnr.isEmpty() || !d.egenTxt.isEmpty())
+                                    d.fakttekst = q.Tekst(0);
+                                else if (!q.ErNull(9) && q.Heltal(7) == 0)
+                                    d.fakttekst = q.Tekst(6);
+                                else
+                                    d.fakttekst = q.Tekst(8);
+                                sager.insert(nr, d);
+                            });
         }
         return ByggNiveauer(grupper, sager);
     });
@@ -669,11 +669,11 @@ CUdfald<CNavne> CNavne::Laes(CDbSession& session)
     return ::Laes([&] {
         CNavne n;
         AlleRaekker(session, QStringLiteral("select id, txt from Periode"), {},
-                      [&](const CDbSaetning& q) { n.perioder.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+                    [&](const CDbSaetning& q) { n.perioder.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
         AlleRaekker(session, QStringLiteral("select id, txt from hoved"), {},
-                      [&](const CDbSaetning& q) { n.hovedgrupper.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+                    [&](const CDbSaetning& q) { n.hovedgrupper.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
         AlleRaekker(session, QStringLiteral("select nr, navn from Medarbejdere"), {},
-                      [&](const CDbSaetning& q) { n.medarbejdere.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+                    [&](const CDbSaetning& q) { n.medarbejdere.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
         AlleRaekker(session, QStringLiteral("select id, hovedid, txt from under"), {}, [&](const CDbSaetning& q) {
             CUnderPost u;
             u.id = static_cast<qint32>(q.Heltal(0));

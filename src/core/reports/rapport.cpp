@@ -135,7 +135,7 @@ QString CGenerator::Dag(const QString& tid) const
 void CGenerator::LaesNavne()
 {
     AlleRaekker(m_s, QStringLiteral("select id, txt from Periode"), {},
-                  [&](const CDbSaetning& q) { m_perioder.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+                [&](const CDbSaetning& q) { m_perioder.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
     AlleRaekker(m_s, QStringLiteral("select id, idtxt, txt from hoved"), {}, [&](const CDbSaetning& q) {
         m_hoved.insert(static_cast<qint32>(q.Heltal(0)), {q.Tekst(1), q.Tekst(2)});
     });
@@ -553,27 +553,27 @@ CUdfald<CValgLister> CValgLister::Laes(CDbSession& session)
     return ::Laes([&] {
         CValgLister l;
         AlleRaekker(session, QStringLiteral("select id, txt from Periode order by ") + CDbSession::Dansk(QStringLiteral("txt")), {},
-                      [&](const CDbSaetning& q) { l.perioder << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
+                    [&](const CDbSaetning& q) { l.perioder << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
         AlleRaekker(session, QStringLiteral("select nr, navn from Kunder order by nr, navn"), {}, [&](const CDbSaetning& q) {
             const auto nr = static_cast<qint32>(q.Heltal(0));
             const QString navn = q.Tekst(1);
             l.kunder << CValg{nr, nr < 1 ? (navn.isEmpty() ? egenForretning : navn) : QStringLiteral("%1 %2").arg(nr).arg(navn)};
         });
         AlleRaekker(session, QStringLiteral("select nr, navn from Medarbejdere order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr"), {},
-                      [&](const CDbSaetning& q) { l.medarbejdere << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
+                    [&](const CDbSaetning& q) { l.medarbejdere << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
         AlleRaekker(session,
-                      QStringLiteral("select i.sagsnr, i.egetSagsnr, i.egenTxt, (select navn from Kunder k where k.nr = i.kundenr "
-                                     "order by k.id limit 1), i.periodeID, p.txt from Sagsinfo i left join Periode p on p.id = i.periodeID "
-                                     "where i.egetSagsnr <> '' or i.egenTxt <> '' order by i.kundenr, i.periodeID, i.sagsnr"),
-                      {}, [&](const CDbSaetning& q) {
-                          QString t = q.Tekst(1).isEmpty() ? QStringLiteral("%1 - %2").arg(q.Tekst(2), q.Tekst(3))
-                                                           : QStringLiteral("%1 %2 - %3").arg(q.Tekst(1), q.Tekst(2), q.Tekst(3));
-                          if (q.Heltal(4) != -1)
-                              t += QStringLiteral(" - ") + q.Tekst(5);
-                          l.sager << CValg{static_cast<qint32>(q.Heltal(0)), t};
-                      });
+                    QStringLiteral("select i.sagsnr, i.egetSagsnr, i.egenTxt, (select navn from Kunder k where k.nr = i.kundenr "
+                                   "order by k.id limit 1), i.periodeID, p.txt from Sagsinfo i left join Periode p on p.id = i.periodeID "
+                                   "where i.egetSagsnr <> '' or i.egenTxt <> '' order by i.kundenr, i.periodeID, i.sagsnr"),
+                    {}, [&](const CDbSaetning& q) {
+                        QString t = q.Tekst(1).isEmpty() ? QStringLiteral("%1 - %2").arg(q.Tekst(2), q.Tekst(3))
+                                                         : QStringLiteral("%1 %2 - %3").arg(q.Tekst(1), q.Tekst(2), q.Tekst(3));
+                        if (q.Heltal(4) != -1)
+                            t += QStringLiteral(" - ") + q.Tekst(5);
+                        l.sager << CValg{static_cast<qint32>(q.Heltal(0)), t};
+                    });
         AlleRaekker(session, QStringLiteral("select id, idtxt, txt from hoved order by %1, %2").arg(CDbSession::Dansk(QStringLiteral("idtxt")), CDbSession::Dansk(QStringLiteral("txt"))), {},
-                      [&](const CDbSaetning& q) { l.grupper << CValg{static_cast<qint32>(q.Heltal(0)), IdTekst(q.Tekst(1), q.Tekst(2))}; });
+                    [&](const CDbSaetning& q) { l.grupper << CValg{static_cast<qint32>(q.Heltal(0)), IdTekst(q.Tekst(1), q.Tekst(2))}; });
         return l;
     });
 }
