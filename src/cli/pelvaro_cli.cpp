@@ -39,14 +39,6 @@ enum Udfald { Ok = 0, ForkertBrug = 1, DataFejl = 2, Skade = 3 };
 
 void Fejl(const QString& tekst) { std::fprintf(stderr, "%s\n", tekst.toLocal8Bit().constData()); }
 
-// Whether the pages were laid out; why not on standard error.
-bool Udskrevet(const CUdfald<void>& udfald)
-{
-    if (!udfald)
-        Fejl(udfald.fejl().Tekst());
-    return udfald.ok();
-}
-
 struct CKommando {
     const char* navn;
     const char* syntaks;
@@ -212,10 +204,10 @@ int CCli::FakturaPdf(const QStringList& a, bool liste)
     std::vector<CLayout> layouts;
     if (liste) {
         // As if selected from the top in this order: the list prints the last one first.
-        layouts.push_back([&](CUdskrift& u) { return Udskrevet(UdskrivFakturaliste(u, m_session, ider, QDate::currentDate())); });
+        layouts.push_back([&](CUdskrift& u) { return Gjort(UdskrivFakturaliste(u, m_session, ider, QDate::currentDate())); });
     } else {
         for (qint32 id : ider)
-            layouts.push_back([this, id](CUdskrift& u) { return Udskrevet(UdskrivFaktura(u, m_settings, m_session, id)); });
+            layouts.push_back([this, id](CUdskrift& u) { return Gjort(UdskrivFaktura(u, m_settings, m_session, id)); });
     }
     QString fejl;
     if (!SkrivPdf(fil, QPageSize(QPageSize::A4), m_settings, false, layouts, &fejl)) {

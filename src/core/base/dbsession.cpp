@@ -530,16 +530,13 @@ QString CDbFejl::Aarsag() const
     }
 }
 
-QString CDbFejl::Beskrivelse() const
-{
-    const QString aarsag = Aarsag();
-    return aarsag.isEmpty() ? m_tekst : aarsag + QStringLiteral(" (") + m_tekst + u')';
-}
+QString CDbFejl::Beskrivelse() const { return Fejl({}).Tekst(); }
 
 CFejl CDbFejl::Fejl(const QString& hvad) const
 {
     const QString aarsag = Aarsag();
-    return {aarsag.isEmpty() ? hvad : hvad + u' ' + aarsag, m_tekst};
+    const QString besked = aarsag.isEmpty() || hvad.isEmpty() ? QString(hvad + aarsag) : QString(hvad + u' ' + aarsag);
+    return {besked, m_tekst};
 }
 
 QString LaesefejlTekst() { return QStringLiteral("Data kunne ikke læses."); }

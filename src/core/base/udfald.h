@@ -63,3 +63,5 @@ private:
 
 // Tells the user why the work failed; the one place a failure becomes a message.
 void VisFejl(const CFejl& fejl);
+// Whether the work was done; when not, the user is told why.
+bool Gjort(const CUdfald<void>& udfald);

@@ -373,12 +373,19 @@ bool BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB)
     });
 }
 
+namespace {
+
+// The sum of the registrations linked to invoice ?1, which an invoice row keeps as srcialt.
+const QString linketSum =
+    QStringLiteral("coalesce((select sum(r.ialt) from Sager r, src l where l.sagid = r.id and l.faktid = ?1), 0)");
+
+} // namespace
+
 bool GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, double ialt)
 {
     return IEnTransaktion(session, [&] {
-        session.Udfoer(QStringLiteral("update Faktura set nr = ?, dato = ?, ialt = ?, srcialt = coalesce((select sum(r.ialt) "
-                                      "from Sager r, src l where l.sagid = r.id and l.faktid = ?), 0) where id = ?"),
-                       {nr, dato, ialt, faktid, faktid});
+        session.Udfoer(QStringLiteral("update Faktura set nr = ?2, dato = ?3, ialt = ?4, srcialt = %1 where id = ?1").arg(linketSum),
+                       {faktid, nr, dato, ialt});
         session.Meddel(CDataArt::Fakturaer);
         return true;
     });
@@ -441,12 +448,8 @@ std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ide
                 SletFakturaRaekker(session, id);
                 continue;
             }
-            qint64 oere = 0;
-            for (const CFaktLiniePost& l : linier)
-                oere += CTalFormat::Oere(l.ialt);
-            session.Udfoer(QStringLiteral("update Faktura set ialt = ?, srcialt = coalesce((select sum(r.ialt) from Sager r, src l "
-                                          "where l.sagid = r.id and l.faktid = ?), 0) where id = ?"),
-                           {static_cast<double>(oere) / 100, id, id});
+            session.Udfoer(QStringLiteral("update Faktura set ialt = ?2, srcialt = %1 where id = ?1").arg(linketSum),
+                           {id, static_cast<double>(Summer(linier).Netto()) / 100});
         }
         if (afsluttet > 0)
             session.Meddel(CDataArt::Fakturaer);

@@ -492,14 +492,21 @@ CFormView* CPelvaroApp::NyView(CVinduesart art)
     }
 }
 
+QList<CFormView*> CPelvaroApp::Views() const
+{
+    QList<CFormView*> views;
+    if (m_mainFrame)
+        for (QMdiSubWindow* w : m_mainFrame->MdiArea()->subWindowList())
+            if (auto* frame = qobject_cast<CChildFrame*>(w))
+                views << frame->View();
+    return views;
+}
+
 CFormView* CPelvaroApp::FindView(CVinduesart art) const
 {
-    if (!m_mainFrame)
-        return nullptr;
-    const QList<QMdiSubWindow*> vinduer = m_mainFrame->MdiArea()->subWindowList();
-    for (QMdiSubWindow* w : vinduer)
-        if (auto* frame = qobject_cast<CChildFrame*>(w); frame && frame->View()->Art() == art)
-            return frame->View();
+    for (CFormView* view : Views())
+        if (view->Art() == art)
+            return view;
     return nullptr;
 }
 
@@ -542,23 +549,15 @@ void CPelvaroApp::CloseView(CVinduesart art)
 bool CPelvaroApp::GemAlleAendringer()
 {
     bool ok = true;
-    if (!m_mainFrame)
-        return ok;
-    const QList<QMdiSubWindow*> vinduer = m_mainFrame->MdiArea()->subWindowList();
-    for (QMdiSubWindow* w : vinduer)
-        if (auto* frame = qobject_cast<CChildFrame*>(w))
-            ok = frame->View()->GemAendringer() && ok;
+    for (CFormView* view : Views())
+        ok = view->GemAendringer() && ok;
     return ok;
 }
 
 void CPelvaroApp::LukAlle()
 {
-    if (!m_mainFrame)
-        return;
-    const QList<QMdiSubWindow*> vinduer = m_mainFrame->MdiArea()->subWindowList();
-    for (QMdiSubWindow* w : vinduer)
-        if (auto* frame = qobject_cast<CChildFrame*>(w))
-            frame->View()->Lukker();
+    for (CFormView* view : Views())
+        view->Lukker();
 }
 
 void CPelvaroApp::InstallerSignalHaandtering()

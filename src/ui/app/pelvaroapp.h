@@ -107,6 +107,8 @@ signals:
     void MedarbejderTilRegistrering(qint32 ansatnr);
 
 private:
+    // The forms of the open windows, in the area's order.
+    QList<CFormView*> Views() const;
     bool TagLaas();
     void StartIntegritetsKontrol();
     CFormView* NyView(CVinduesart art);

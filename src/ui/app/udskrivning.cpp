@@ -99,10 +99,3 @@ bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& sett
                   CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
     return ok;
 }
-
-bool Udskrevet(const CUdfald<void>& udfald)
-{
-    if (!udfald)
-        VisFejl(udfald.fejl());
-    return udfald.ok();
-}

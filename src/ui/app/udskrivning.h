@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/base/udfald.h"
-
 #include <QString>
 
 #include <functional>
@@ -14,9 +12,6 @@ class QWidget;
 // A document a form prints: how it is laid out (false when that did not finish: a failure
 // the user was told of, or a cancel), whether its pages are numbered, and the name a PDF of it
 // is proposed under.
-// Whether the layout was made; the user told why not.
-bool Udskrevet(const CUdfald<void>& udfald);
-
 struct CDokument {
     std::function<bool(CUdskrift&)> layout;
     bool sidenumre = false;

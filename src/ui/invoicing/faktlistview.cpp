@@ -316,7 +316,7 @@ CDokument CFaktlistView::Dokument()
     if (ider.isEmpty())
         return {};
     CDbSession& session = m_app.Session();
-    return {[ider, &session](CUdskrift& u) { return Udskrevet(UdskrivFakturaliste(u, session, ider, QDate::currentDate())); },
+    return {[ider, &session](CUdskrift& u) { return Gjort(UdskrivFakturaliste(u, session, ider, QDate::currentDate())); },
             false,
             QStringLiteral("Fakturaliste.pdf")};
 }

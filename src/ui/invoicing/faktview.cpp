@@ -348,7 +348,7 @@ CDokument CFaktView::Dokument()
     // A number that holds a folder separator still gives a file name.
     QString nr = m_nummer->text().trimmed();
     nr.replace(u'/', u'-');
-    return {[&session, &settings, id](CUdskrift& u) { return Udskrevet(UdskrivFaktura(u, settings, session, id)); },
+    return {[&session, &settings, id](CUdskrift& u) { return Gjort(UdskrivFaktura(u, settings, session, id)); },
             false,
             QStringLiteral("Faktura %1.pdf").arg(nr)};
 }
@@ -389,24 +389,21 @@ void CFaktView::VaelgLinie(int raekke)
 void CFaktView::LaesLinie()
 {
     m_aktuel = ValgtLinie();
-    const bool har = m_aktuel >= 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_tekst, m_udregning, m_beloeb, m_moms})
-        w->setEnabled(har);
     m_buffer = CFaktLiniePost{m_faktid, 0, {}, {}, 0, true};
-    if (har) {
+    if (m_aktuel >= 0) {
         const qint32 lbnr = m_lbnr[m_aktuel];
         const auto linie = CFakturering::LaesLinie(m_app.Session(), m_faktid, lbnr);
-        if (!linie) {
+        if (linie) {
+            m_buffer = linie->value_or(m_buffer);
+        } else {
             // Not to be edited over what is stored but not shown.
             VisFejl(linie.fejl());
-            for (QWidget* w : std::initializer_list<QWidget*>{m_tekst, m_udregning, m_beloeb, m_moms})
-                w->setEnabled(false);
             m_aktuel = -1;
-        } else {
-            m_buffer = linie->value_or(m_buffer);
         }
         m_buffer.lbnr = lbnr;
     }
+    for (QWidget* w : std::initializer_list<QWidget*>{m_tekst, m_udregning, m_beloeb, m_moms})
+        w->setEnabled(m_aktuel >= 0);
     Skriv([this] {
         m_tekst->setPlainText(m_buffer.txt);
         m_udregning->setText(m_buffer.regn);
