@@ -642,8 +642,6 @@ void TstVinduer::vinduerVokserMedLister()
             QWidget* w = i.key();
             const QString navn = VinduesTitel(art) + u' ' + w->objectName() + u' ' + QString::fromLatin1(w->metaObject()->className());
             if (qobject_cast<QAbstractItemView*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) {
-                if (w->parentWidget() && qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget()))
-                    continue;   // a combo box's popup list
                 ++lister;
                 if (!(w->width() > i.value().width() || w->height() > i.value().height()))
                     fejl << navn + QStringLiteral(" vokser ikke");
@@ -652,7 +650,7 @@ void TstVinduer::vinduerVokserMedLister()
                                    .arg(w->width()).arg(w->height());
             }
         }
-        if (lister == 0 && art != CVinduesart::Udskrifter)
+        if (lister == 0)
             fejl << VinduesTitel(art) + QStringLiteral(": ingen lister");
     }
     QVERIFY2(fejl.isEmpty(), qPrintable(fejl.join(u'\n')));
