@@ -190,7 +190,7 @@ int main(int argc, char* argv[])
 
     app.CloseView(CVinduesart::Faktura);
     ur.start();
-    const bool slettet = CFakturering::SletFaktura(s, faktid);
+    const bool slettet = CFakturering::SletFaktura(s, faktid).ok();
     const double sletMs = Ms(ur);
 
     std::printf("| måling | ms |\n|---|---|\n");

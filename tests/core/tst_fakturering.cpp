@@ -51,7 +51,7 @@ private:
         if (!TilfoejLinie(*m_s, id, l))
             return -1;
         m_s->Udfoer(QStringLiteral("insert into src (sagid, faktid) select id, ? from Sager where sagsnr = 3 and faktur = 1"), {id});
-        return GemFaktura(*m_s, id, QStringLiteral("0"), QDate(2026, 2, 1), 600) ? id : -1;
+        return GemFaktura(*m_s, id, QStringLiteral("0"), QDate(2026, 2, 1)) ? id : -1;
     }
 
     CTestDatabase* m_db = nullptr;
@@ -236,7 +236,7 @@ void TstFakturering::tilfoejFakturererPerSag()
     QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 0 and sagsnr <> 3")), 0);
     QVERIFY(std::all_of(n.niveau[2].cbegin(), n.niveau[2].cend(), [](const CPunkt& p) { return p.faktureret; }));
 
-    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("17"), QDate(2026, 3, 2), 4050));
+    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("17"), QDate(2026, 3, 2)));
     QCOMPARE(Tal(QStringLiteral("select srcialt from Faktura where id = ?"), {id}), 900 + 750 + 450 + 1350 + 900);
 }
 
@@ -280,9 +280,9 @@ void TstFakturering::tilfoejOgSletErHeleEllerIntet()
     m_s->Udfoer(QStringLiteral("create trigger fejl %1 begin select raise(abort, 'fejl'); end").arg(fejl));
     CBeskedLog log;
     if (slet) {
-        QVERIFY(!SletFaktura(*m_s, id));
+        QVERIFY(!Gjort(SletFaktura(*m_s, id)));
     } else {
-        QVERIFY(!Tilfoej(*m_s, id, grupper, n, 0, {0, 1, 2}));
+        QVERIFY(!Gjort(Tilfoej(*m_s, id, grupper, n, 0, {0, 1, 2})));
         QVERIFY(std::none_of(n.niveau[0].cbegin(), n.niveau[0].cend(), [](const CPunkt& p) { return p.faktureret; }));
     }
     QCOMPARE(log.tekster.size(), 1);
@@ -307,7 +307,7 @@ void TstFakturering::sletFaktura()
     QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 1);   // case 3's, never on it
     QCOMPARE(Tal(QStringLiteral("select count(*) from dest where faktid = ?"), {anden}), 1);
     CBeskedLog log;
-    QVERIFY(!SletFaktura(*m_s, id));   // gone already
+    QVERIFY(!Gjort(SletFaktura(*m_s, id)));   // gone already
     QCOMPARE(log.tekster.size(), 1);
 }
 
@@ -336,9 +336,9 @@ void TstFakturering::linier()
     QVERIFY((*Linier(*m_s, id))[1].moms);
 
     // An invoice is deleted on closing only when it has no lines
-    QVERIFY(!SletHvisTom(*m_s, id));
+    QCOMPARE(SletHvisTom(*m_s, id).value_or(true), false);
     const qint32 tom = NyFaktura();
-    QVERIFY(SletHvisTom(*m_s, tom));
+    QVERIFY(SletHvisTom(*m_s, tom).value_or(false));
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 1);
 }
 
@@ -380,7 +380,7 @@ void TstFakturering::tilfoejFakturererPunktetsRegistreringer()
                                    "(1, 1, 5, 450, 2250, '2026-01-20', '', 0)"));
     const auto linier = Tilfoej(*m_s, id, grupper, n, niveau, {raekke});
     QVERIFY(linier);
-    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("1"), QDate(2026, 3, 1), 0));
+    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("1"), QDate(2026, 3, 1)));
 
     QList<int> billed;
     QVERIFY(ForHverRaekke(*m_s, QStringLiteral("select distinct r.sagsnr from Sager r join src l on l.sagid = r.id where l.faktid = ? "
@@ -408,7 +408,7 @@ void TstFakturering::tomFakturaSlettesMedLinks()
     QVERIFY(linier);
     for (const CFaktLiniePost& l : *linier)
         QVERIFY(SletLinie(*m_s, id, l.lbnr));
-    QVERIFY(SletHvisTom(*m_s, id));
+    QVERIFY(SletHvisTom(*m_s, id).value_or(false));
     QCOMPARE(Optaelling(*m_s), foer);
     QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 1);   // case 3's, never on it
     QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
@@ -434,12 +434,13 @@ void TstFakturering::ufaerdigeFakturaerAfsluttes()
     const qint32 faerdig = NyFaktura();
     CFaktLiniePost l{0, 0, QStringLiteral("Fast"), {}, 328.125, true};
     QVERIFY(TilfoejLinie(*m_s, faerdig, l));
-    QVERIFY(GemFaktura(*m_s, faerdig, QStringLiteral("3"), QDate(2026, 3, 1), 328.125));   // an old total with fractions
+    QVERIFY(GemFaktura(*m_s, faerdig, QStringLiteral("3"), QDate(2026, 3, 1)));
+    m_s->Udfoer(QStringLiteral("update Faktura set ialt = 328.125 where id = ?"), {faerdig});   // an old total with fractions
 
     // Unfinished, not damaged
     QCOMPARE(CSikkerhedskopi::Tjek(*m_s), QStringList{});
     QCOMPARE(*UfaerdigeFakturaer(*m_s), (QList<qint32>{tom, toemt, aaben}));
-    QCOMPARE(AfslutFakturaer(*m_s, *UfaerdigeFakturaer(*m_s) << faerdig), std::optional<int>(3));   // a finished one is left
+    QCOMPARE(AfslutFakturaer(*m_s, *UfaerdigeFakturaer(*m_s) << faerdig).value_or(-1), 3);   // a finished one is left
     QCOMPARE(*UfaerdigeFakturaer(*m_s), QList<qint32>{});
     QVERIFY(!*LaesFaktura(*m_s, tom));
     QCOMPARE((*LaesFaktura(*m_s, toemt))->srcialt, 900 + 750 + 450.0);   // kept: the user sees it and its hours
@@ -481,10 +482,7 @@ void TstFakturering::tilfaeldigeForloeb()
         const auto luk = [&] {
             if (!editor)
                 return;
-            qint64 oere = 0;
-            for (const CFaktLiniePost& l : *Linier(*m_s, editor->id))
-                oere += CTalFormat::Oere(l.ialt);
-            QVERIFY(GemFaktura(*m_s, editor->id, QStringLiteral("F"), QDate(2026, 3, 1), static_cast<double>(oere) / 100));
+            QVERIFY(GemFaktura(*m_s, editor->id, QStringLiteral("F"), QDate(2026, 3, 1)));
             static_cast<void>(SletHvisTom(*m_s, editor->id));   // deleted when emptied, kept otherwise
             editor.reset();
         };

@@ -282,7 +282,7 @@ void TstRegistrering::rettelseOverDetViste()
     rettet.antal = 3;
     CBeskedLog log;
     m_s->Udfoer(QStringLiteral("update Sager set faktur = 1 where id = ?"), {r.id});   // billed meanwhile
-    QVERIFY(!GemRettelse(*m_s, vist, rettet));
+    QVERIFY(!Gjort(GemRettelse(*m_s, vist, rettet)));
     QCOMPARE(log.tekster, QStringList{QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt.")});
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where antal = 2 and faktur = 1")), 1);
 
@@ -293,7 +293,7 @@ void TstRegistrering::rettelseOverDetViste()
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where antal = 3 and faktur = 1 and ialt = 3 * pris")), 1);
 
     QVERIFY(Slet(*m_s, r.id));
-    QVERIFY(!GemRettelse(*m_s, rettet, rettet));
+    QVERIFY(!Gjort(GemRettelse(*m_s, rettet, rettet)));
     QCOMPARE(log.tekster.last(), QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."));
 }
 

@@ -80,13 +80,13 @@ void TstSagdef::sletninger()
     const QMap<QString, qint64> forventet = Uden(Optaelling(*m_s), fjernet);
     bool ok = false;
     if (hvad == u"hoved")
-        ok = CSagdef::SletHovedgruppe(*m_s, 1);
+        ok = Gjort(CSagdef::SletHovedgruppe(*m_s, 1));
     else if (hvad == u"under")
-        ok = CSagdef::SletUndergruppe(*m_s, 1);
+        ok = Gjort(CSagdef::SletUndergruppe(*m_s, 1));
     else if (hvad == u"periode")
-        ok = CSagdef::SletPeriode(*m_s, 1);
+        ok = Gjort(CSagdef::SletPeriode(*m_s, 1));
     else
-        ok = CSagdef::SletSag(*m_s, 4);
+        ok = Gjort(CSagdef::SletSag(*m_s, 4));
     QVERIFY(ok);
     QCOMPARE(Optaelling(*m_s), forventet);
     if (hvad == u"under") {
@@ -122,11 +122,11 @@ void TstSagdef::fejlMidtIEnSletningEfterladerIntet()
     CBeskedLog log;
     bool ok = true;
     if (hvad == u"hoved")
-        ok = CSagdef::SletHovedgruppe(*m_s, 1);
+        ok = Gjort(CSagdef::SletHovedgruppe(*m_s, 1));
     else if (hvad == u"under")
-        ok = CSagdef::SletUndergruppe(*m_s, 1);
+        ok = Gjort(CSagdef::SletUndergruppe(*m_s, 1));
     else
-        ok = CSagdef::SletSag(*m_s, 4);
+        ok = Gjort(CSagdef::SletSag(*m_s, 4));
     QVERIFY(!ok);
     QCOMPARE(Optaelling(*m_s), foer);
     QCOMPARE(log.tekster.size(), 1);   // told once
@@ -167,15 +167,15 @@ void TstSagdef::uafhaengigSagRoererAldrigGruppesager()
     QCOMPARE(gruppesager(), 3);
 
     // Emptying both texts would turn the case into a group case: refused, nothing written
-    QVERIFY(!CSagdef::GemSag(*m_s, 4, QString(), QString(), QStringLiteral("Byg")));
+    QVERIFY(!Gjort(CSagdef::GemSag(*m_s, 4, QString(), QString(), QStringLiteral("Byg"))));
     QCOMPARE(log.tekster, QStringList{QStringLiteral("Sagen skal have et sagsnr eller et navn.")});
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where egetSagsnr = 'K17'")), 2);
 
     // A row with empty texts left by an older version is no independent case: neither renamed nor deleted
     m_s->Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (3, -1, -1, -1, '', '', '')"));
     const qint32 tom = static_cast<qint32>(m_s->SidsteRaekkeId());
-    QVERIFY(!CSagdef::SletSag(*m_s, tom));
-    QVERIFY(!CSagdef::GemSag(*m_s, tom, QStringLiteral("X1"), QString(), QString()));
+    QVERIFY(!Gjort(CSagdef::SletSag(*m_s, tom)));
+    QVERIFY(!Gjort(CSagdef::GemSag(*m_s, tom, QStringLiteral("X1"), QString(), QString())));
     QCOMPARE(gruppesager(), 3);
     QCOMPARE(Optaelling(*m_s).value(QStringLiteral("Sager")), foer.value(QStringLiteral("Sager")));
 
@@ -199,7 +199,7 @@ void TstSagdef::uafhaengigSagRoererAldrigGruppesager()
     QVERIFY(sager.Find(a->sagsnr, s));
     QCOMPARE(s.egenTxt, QStringLiteral("Ny sag"));
     // ... and the texts of another case are refused
-    QVERIFY(!CSagdef::GemSag(*m_s, a->sagsnr, QStringLiteral("K20"), QStringLiteral("Kælder"), QString()));
+    QVERIFY(!Gjort(CSagdef::GemSag(*m_s, a->sagsnr, QStringLiteral("K20"), QStringLiteral("Kælder"), QString())));
     QCOMPARE(log.tekster.size(), 1);
     QVERIFY(log.tekster[0].startsWith(QStringLiteral("Kunden har allerede sagen \"K20  Kælder\"")));
     QVERIFY(sager.Find(a->sagsnr, s));

@@ -166,7 +166,7 @@ void TstStamdata::kundenumreIndenforGraensen()
     for (const auto& a : afvist) {
         log.tekster.clear();
         k.nr = a.nr;
-        QVERIFY(!CKunder::Gem(*m_s, k, 5));
+        QVERIFY(!Gjort(CKunder::Gem(*m_s, k, 5)));
         QCOMPARE(log.tekster, QStringList{a.besked});
     }
     QCOMPARE(Optaelling(*m_s), foer);

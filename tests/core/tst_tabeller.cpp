@@ -440,17 +440,17 @@ void TstTabeller::aendringerMeddelesNaarDeGemmes()
     QVERIFY(SkrivPost<CAnsatTabel>(s, a, true));
     QCOMPARE(meddelt, QList<CDataArt>{CDataArt::Medarbejdere});
     meddelt.clear();
-    QVERIFY(UdfoerPaa<CRegTabel>(s, u"delete from %s where id = -1"));
+    QVERIFY(Kommando(s, [&] { UdfoerPaa<CRegTabel>(s, u"delete from %s where id = -1"); }));
     QVERIFY(meddelt.isEmpty());   // nothing changed, nothing said
     {
         CDbTransaktion t(s);
-        QVERIFY(UdfoerPaa<CRegTabel>(s, u"insert into %s (sagsnr, ansatnr) values (1, 1)"));
+        QVERIFY(Kommando(s, [&] { UdfoerPaa<CRegTabel>(s, u"insert into %s (sagsnr, ansatnr) values (1, 1)"); }));
         {
             CDbTransaktion indre(s);
-            QVERIFY(UdfoerPaa<CKundeTabel>(s, u"insert into %s (nr, navn) values (7, 'x')"));
+            QVERIFY(Kommando(s, [&] { UdfoerPaa<CKundeTabel>(s, u"insert into %s (nr, navn) values (7, 'x')"); }));
             // undone: never announced
         }
-        QVERIFY(UdfoerPaa<CRegTabel>(s, u"update %s set antal = 2"));
+        QVERIFY(Kommando(s, [&] { UdfoerPaa<CRegTabel>(s, u"update %s set antal = 2"); }));
         QVERIFY(meddelt.isEmpty());   // not before it is kept
         t.Commit();
     }
@@ -458,7 +458,7 @@ void TstTabeller::aendringerMeddelesNaarDeGemmes()
     meddelt.clear();
     {
         CDbTransaktion t(s);
-        QVERIFY(UdfoerPaa<CPrisTabel>(s, u"insert into %s (pris) values (1)"));
+        UdfoerPaa<CPrisTabel>(s, u"insert into %s (pris) values (1)");
     }
     QVERIFY(meddelt.isEmpty());
 }
@@ -472,16 +472,14 @@ void TstTabeller::mislykketCommitRullesTilbage()
     s.Udfoer(QStringLiteral("create table barn (id integer primary key, "
                             "forael integer references forael(id) deferrable initially deferred)"));
     const auto gemAnsat = [&](const QString& navn, bool medFejl) {
-        return IEnTransaktion(s, [&] {
+        return Gjort(Kommando(s, [&] {
             CAnsatTabel ansatte(s);
             CAnsatPost a;
             a.navn = navn;
-            if (ansatte.Write(a, true) != 1)
-                return false;
+            static_cast<void>(ansatte.Write(a, true));
             if (medFejl)
                 s.Udfoer(QStringLiteral("insert into barn (forael) values (42)"));
-            return true;
-        });
+        }));
     };
     {
         CBeskedLog log;

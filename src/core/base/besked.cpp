@@ -43,9 +43,3 @@ CBeskedFunktion SaetBeskedFunktion(CBeskedFunktion funktion)
 
 void VisFejl(const CFejl& fejl) { VisBesked(fejl.Tekst(), CBeskedIkon::Advarsel); }
 
-bool Gjort(const CUdfald<void>& udfald)
-{
-    if (!udfald)
-        VisFejl(udfald.fejl());
-    return udfald.ok();
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/udfald.h"
+
 #include <QString>
 
 class CDbSession;
@@ -25,6 +27,5 @@ void SikrEgenForretning(CDbSession& session);
 
 // Deletes all business data: every table is dropped and created again empty, and the
 // business's own customer is put back. All or nothing: when a table cannot be dropped
-// (a list still reads from it) the message is shown and every table keeps its rows.
-// Returns true when the data were deleted.
-[[nodiscard]] bool SletAlleData(CDbSession& session);
+// (a list still reads from it) every table keeps its rows.
+CUdfald<void> SletAlleData(CDbSession& session);

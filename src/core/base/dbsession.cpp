@@ -559,4 +559,4 @@ void VisDatabaseskade(const QString& sti, const QString& hvad)
 
 void NulstilDatabaseskade() { skadeVist = false; }
 
-void VisTransaktionsfejl(const CDbFejl& fejl) { VisFejl(fejl.Fejl(QStringLiteral("Ændringerne blev ikke gemt."))); }
+QString SkrivefejlTekst() { return QStringLiteral("Ændringerne blev ikke gemt."); }

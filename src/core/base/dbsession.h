@@ -54,9 +54,6 @@ private:
     int m_kode;
 };
 
-// Tells the user that an all-or-nothing piece of work was not stored, and why.
-void VisTransaktionsfejl(const CDbFejl& fejl);
-
 // Tells the user that the database file is damaged and what is wrong: once while the program
 // runs, whoever finds it first (a list being read, the check at start), instead of a message
 // for every read that fails. NulstilDatabaseskade: after another file was put in its place.
@@ -158,6 +155,20 @@ public:
     void BekraeftTransaktion();
     void FortrydTransaktion();
     int Transaktionsdybde() const { return m_dybde; }
+    // Inside a command (Kommando) the table layer throws its failures for the command to give
+    // back, instead of telling the user itself.
+    [[nodiscard]] bool IKommando() const { return m_kommandoer > 0; }
+    class CKommandoOmraade
+    {
+    public:
+        explicit CKommandoOmraade(CDbSession& s) : m_s(s) { ++m_s.m_kommandoer; }
+        ~CKommandoOmraade() { --m_s.m_kommandoer; }
+        CKommandoOmraade(const CKommandoOmraade&) = delete;
+        CKommandoOmraade& operator=(const CKommandoOmraade&) = delete;
+
+    private:
+        CDbSession& m_s;
+    };
 
     // Turns any exception from the SQLite layer into a CDbFejl.
     [[noreturn]] static void KastOversat(const std::exception& fejl);
@@ -173,6 +184,7 @@ private:
     std::unordered_multimap<std::string, std::unique_ptr<SQLite::Statement>> m_ledige;
     std::vector<std::shared_ptr<void>> m_handles;
     int m_dybde = 0;
+    int m_kommandoer = 0;
     CAendringer m_aendringer;
     std::vector<CDataArt> m_ventende;     // changes of the open transaction, in order
     std::vector<size_t> m_niveauStart;    // where each open level's changes begin in m_ventende
@@ -248,24 +260,34 @@ CUdfald<void> ForHverRaekke(CDbSession& session, const QString& sql, const QVari
     return Laes([&] { AlleRaekker(session, sql, parametre, funktion); });
 }
 
-// Runs the work as one transaction and keeps it only when the work returns true: a false
-// result or a database failure leaves the data as they were. Returns whether it was kept.
-// A work that returns false has told the user why; a database failure that escapes it,
-// the commit's included, is told here.
+// Ends a command without storing anything: the user is told the message, by whoever shows
+// the command's failure.
+[[noreturn]] inline void Afvis(const QString& besked) { throw CFejlUndtagelse{CFejl{besked, {}}}; }
+
+// The text a failed write is told with.
+QString SkrivefejlTekst();
+
+// Runs one user action as one transaction: kept when the work returns (its value is the
+// command's), rolled back when it throws. A database failure, a refusal (Afvis) and a failed
+// read (Udpak) all become the command's failure; nothing is told here.
 template <class F>
-[[nodiscard]] bool IEnTransaktion(CDbSession& session, F&& arbejde)
+auto Kommando(CDbSession& session, F&& arbejde) -> CUdfald<decltype(arbejde())>
 {
     try {
+        const CDbSession::CKommandoOmraade omraade(session);
         CDbTransaktion t(session);
-        if (!arbejde())
-            return false;
-        t.Commit();
-        return true;
+        if constexpr (std::is_void_v<decltype(arbejde())>) {
+            arbejde();
+            t.Commit();
+            return {};
+        } else {
+            auto vaerdi = arbejde();
+            t.Commit();
+            return vaerdi;
+        }
     } catch (const CDbFejl& fejl) {
-        VisTransaktionsfejl(fejl);
-        return false;
+        return fejl.Fejl(SkrivefejlTekst());
     } catch (const CFejlUndtagelse& u) {
-        VisFejl(u.fejl);
-        return false;
+        return u.fejl;
     }
 }

@@ -64,4 +64,10 @@ private:
 // Tells the user why the work failed; the one place a failure becomes a message.
 void VisFejl(const CFejl& fejl);
 // Whether the work was done; when not, the user is told why.
-bool Gjort(const CUdfald<void>& udfald);
+template <class T>
+bool Gjort(const CUdfald<T>& udfald)
+{
+    if (!udfald)
+        VisFejl(udfald.fejl());
+    return udfald.ok();
+}

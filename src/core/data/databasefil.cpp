@@ -180,32 +180,27 @@ void SikrAlleTabeller(CDbSession& session)
 
 namespace {
 
+// Inside a command.
 template <class... Tabeller>
-bool GenskabTabeller(CDbSession& session)
+void GenskabTabeller(CDbSession& session)
 {
-    bool ok = true;
     // In the order the program has always used; the own customer right after the customers.
     const auto genskab = [&](auto&& tabel) {
-        if (!ok)
-            return;
-        if (tabel.Execute(tabel.Sql(u"drop table if exists %s")) != 1 || tabel.Create() != 1) {
-            ok = false;
-            return;
-        }
+        static_cast<void>(tabel.Execute(tabel.Sql(u"drop table if exists %s")));
+        static_cast<void>(tabel.Create());
         if (tabel.GetTableName() == u"Kunder")
             SikrEgenForretning(session);
     };
     (genskab(Tabeller(session)), ...);
-    return ok;
 }
 
 } // namespace
 
-bool SletAlleData(CDbSession& session)
+CUdfald<void> SletAlleData(CDbSession& session)
 {
-    const bool ok = IEnTransaktion(session, [&] {
-        return GenskabTabeller<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CSrcTabel, CFaktLinieTabel,
-                               CFaktTabel, CPeriodeTabel, CHovedTabel, CUnderTabel>(session);
+    auto ok = Kommando(session, [&] {
+        GenskabTabeller<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CSrcTabel, CFaktLinieTabel, CFaktTabel,
+                        CPeriodeTabel, CHovedTabel, CUnderTabel>(session);
     });
     // Reopen the file, as after a fresh start; a failure shows at the next database operation.
     const QString sti = session.Sti();

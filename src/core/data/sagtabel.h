@@ -35,18 +35,40 @@ private:
     std::unique_ptr<CPeriodeTabel> m_periodeTabel;
 };
 
-// Runs an action statement on the table of the class (its name in place of %s); true when it ran.
+// Inside a command: runs an action statement on the table of the class (its name in place of
+// %s). A failure ends the command.
 template <class Tabel>
-[[nodiscard]] bool UdfoerPaa(CDbSession& session, QStringView skabelon, const QVariantList& parametre = {})
+void UdfoerPaa(CDbSession& session, QStringView skabelon, const QVariantList& parametre = {})
 {
     Tabel t(session);
-    return t.Execute(t.Sql(skabelon), parametre) == 1;
+    static_cast<void>(t.Execute(t.Sql(skabelon), parametre));
 }
 
-// Inserts the record (its new key is put into it), or updates its row; true when a row was written.
+// Inside a command: inserts the record (its new key is put into it), or updates its row; false
+// when an update found no row. A failure ends the command.
 template <class Tabel, class Post>
 [[nodiscard]] bool SkrivPost(CDbSession& session, Post& post, bool insert)
 {
     Tabel t(session);
     return t.Write(post, insert) == 1;
+}
+
+// A command that inserts the record and gives it with its new key.
+template <class Tabel, class Post>
+CUdfald<Post> IndsaetPost(CDbSession& session, Post post)
+{
+    return Kommando(session, [&] {
+        static_cast<void>(SkrivPost<Tabel>(session, post, true));
+        return post;
+    });
+}
+
+// A command that updates the record's row; refused with `vaek` when the row is gone.
+template <class Tabel, class Post>
+CUdfald<void> OpdaterPost(CDbSession& session, Post post, const QString& vaek)
+{
+    return Kommando(session, [&] {
+        if (!SkrivPost<Tabel>(session, post, false))
+            Afvis(vaek);
+    });
 }

@@ -26,23 +26,29 @@ void CTabel::MeddelAendring()
         m_session.Meddel(*art);
 }
 
+void CTabel::Fortael(const QString& tekst, const QString& database) const
+{
+    if (m_session.IKommando())
+        throw CFejlUndtagelse{CFejl{tekst, database}};
+    VisBesked(tekst, CBeskedIkon::Advarsel);
+}
+
 void CTabel::VisLaesefejl(const CDbFejl& fejl) const
 {
-    if (fejl.Beskadiget()) {
+    if (fejl.Beskadiget() && !m_session.IKommando()) {
         VisDatabaseskade(m_session.Sti(), fejl.tekst());
         return;
     }
-    VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()),
-              CBeskedIkon::Advarsel);
+    Fortael(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()));
 }
 
 void CTabel::VisLaast(const std::optional<CDbFejl>& fejl) const
 {
-    if (fejl && fejl->Beskadiget()) {
+    if (fejl && fejl->Beskadiget() && !m_session.IKommando()) {
         VisDatabaseskade(m_session.Sti(), fejl->tekst());
         return;
     }
-    VisBesked(QStringLiteral("Tabellen %1 er låst!").arg(GetTableName()), CBeskedIkon::Advarsel);
+    Fortael(QStringLiteral("Tabellen %1 er låst!").arg(GetTableName()), fejl ? fejl->tekst() : QString());
 }
 
 int CTabel::Open()
@@ -115,7 +121,7 @@ int CTabel::Execute(const QString& sql, const QVariantList& parametre)
         QString tekst = QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), sql);
         if (!fejl.Aarsag().isEmpty())
             tekst += u'\n' + fejl.Aarsag();
-        VisBesked(tekst, CBeskedIkon::Advarsel);
+        Fortael(tekst, fejl.tekst());
         return -1;
     }
 }
@@ -155,7 +161,7 @@ const CTabelRecordset& CTabel::Raekke() const
 int CTabel::CreateTable()
 {
     if (!m_session.IsOpen()) {
-        VisBesked(QStringLiteral("Couldn't create new table!"));
+        Fortael(QStringLiteral("Couldn't create new table!"));
         return -1;
     }
     m_def->CreateDef(GetTableName());
@@ -195,7 +201,7 @@ int CTabel::OpretTabel(const CTabelBeskrivelse& beskrivelse)
         m_def->Append();
         return 1;
     } catch (const CDbFejl&) {
-        VisBesked(QStringLiteral("Couldn't create fields in new table!"));
+        Fortael(QStringLiteral("Couldn't create fields in new table!"));
         return -1;
     }
 }
@@ -266,8 +272,7 @@ int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStrin
             // A missing table is created and the write tried once more: an update then finds no row.
             if (forsoeg == 0 && fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1)
                 continue;
-            VisBesked(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()),
-                      CBeskedIkon::Advarsel);
+            Fortael(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()));
             return 0;
         }
     }
@@ -277,8 +282,7 @@ int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStrin
 bool CTabel::AabnFind(const QString& sql, const QVariantList& noegler)
 {
     if (OpenSql(sql, noegler) != 1) {
-        VisBesked(QStringLiteral("Tabellen %1 er låst eller den søgte record findes ikke!").arg(GetTableName()),
-                  CBeskedIkon::Advarsel);
+        Fortael(QStringLiteral("Tabellen %1 er låst eller den søgte record findes ikke!").arg(GetTableName()));
         return false;
     }
     if (!HasRecords()) {

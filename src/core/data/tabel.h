@@ -90,6 +90,8 @@ protected:
     const CTabelRecordset& Raekke() const;
 
 private:
+    // Tells the user the table layer's message; inside a command, throws it for the command.
+    void Fortael(const QString& tekst, const QString& database = {}) const;
     // "Tabellen ... er låst!", or the damage of the file when that is why.
     void VisLaast(const std::optional<CDbFejl>& fejl = std::nullopt) const;
     void MeddelAendring();

@@ -228,14 +228,11 @@ bool SletFakturaRaekker(CDbSession& session, qint32 faktid)
 
 } // namespace
 
-bool SletFaktura(CDbSession& session, qint32 faktid)
+CUdfald<void> SletFaktura(CDbSession& session, qint32 faktid)
 {
-    return IEnTransaktion(session, [&] {
-        if (!SletFakturaRaekker(session, faktid)) {
-            VisBesked(QStringLiteral("Fakturaen findes ikke længere."), CBeskedIkon::Advarsel);
-            return false;
-        }
-        return true;
+    return Kommando(session, [&] {
+        if (!SletFakturaRaekker(session, faktid))
+            Afvis(QStringLiteral("Fakturaen findes ikke længere."));
     });
 }
 
@@ -269,17 +266,14 @@ qint32 ForeslaaNummer(CDbSession& session)
     }
 }
 
-std::optional<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato)
+CUdfald<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato)
 {
-    std::optional<qint32> id;
-    const bool ok = IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
         session.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values (?, ?, ?, 0, 0)"),
                        {nr, kundenr, dato});
-        id = static_cast<qint32>(session.SidsteRaekkeId());
         session.Meddel(CDataArt::Fakturaer);
-        return true;
+        return static_cast<qint32>(session.SidsteRaekkeId());
     });
-    return ok ? id : std::nullopt;
 }
 
 CUdfald<std::optional<CFaktPost>> LaesFaktura(CDbSession& session, qint32 faktid)
@@ -327,41 +321,41 @@ CUdfald<std::optional<CFaktLiniePost>> LaesLinie(CDbSession& session, qint32 fak
     });
 }
 
-bool TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost& linie)
+CUdfald<CFaktLiniePost> TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost linie)
 {
-    return IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
         linie.faktid = faktid;
         linie.lbnr = NaesteLbnr(session, faktid);
         IndsaetLinie(session, linie);
         session.Meddel(CDataArt::Fakturalinier);
-        return true;
+        return linie;
     });
 }
 
-bool GemLinie(CDbSession& session, const CFaktLiniePost& l)
+CUdfald<void> GemLinie(CDbSession& session, const CFaktLiniePost& l)
 {
-    return IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
         session.Udfoer(QStringLiteral("update dest set txt = ?, regn = ?, ialt = ?, moms = ? where faktid = ? and lbnr = ?"),
                        {l.txt, l.regn, l.ialt, l.moms ? 1 : 0, l.faktid, l.lbnr});
+        if (session.AendredeRaekker() == 0)
+            Afvis(QStringLiteral("Linien findes ikke længere."));
         session.Meddel(CDataArt::Fakturalinier);
-        return true;
     });
 }
 
-bool SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr)
+CUdfald<void> SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr)
 {
-    return IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
         session.Udfoer(QStringLiteral("delete from dest where lbnr = ? and faktid = ?"), {lbnr, faktid});
         if (session.AendredeRaekker() == 0)
-            return false;
+            Afvis(QStringLiteral("Linien findes ikke længere."));
         session.Meddel(CDataArt::Fakturalinier);
-        return true;
     });
 }
 
-bool BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB)
+CUdfald<void> BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB)
 {
-    return IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
         // Through a number no line has, so that the pair never shares one.
         const qint32 fri = NaesteLbnr(session, faktid);
         const QString flyt = QStringLiteral("update dest set lbnr = ? where faktid = ? and lbnr = ?");
@@ -369,7 +363,6 @@ bool BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB)
         session.Udfoer(flyt, {lbnrA, faktid, lbnrB});
         session.Udfoer(flyt, {lbnrB, faktid, fri});
         session.Meddel(CDataArt::Fakturalinier);
-        return true;
     });
 }
 
@@ -381,26 +374,25 @@ const QString linketSum =
 
 } // namespace
 
-bool GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, double ialt)
+CUdfald<void> GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato)
 {
-    return IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
+        const double ialt = static_cast<double>(Summer(Udpak(Linier(session, faktid))).Netto()) / 100;
         session.Udfoer(QStringLiteral("update Faktura set nr = ?2, dato = ?3, ialt = ?4, srcialt = %1 where id = ?1").arg(linketSum),
                        {faktid, nr, dato, ialt});
+        if (session.AendredeRaekker() == 0)
+            Afvis(QStringLiteral("Fakturaen findes ikke længere."));
         session.Meddel(CDataArt::Fakturaer);
-        return true;
     });
 }
 
-bool SletHvisTom(CDbSession& session, qint32 faktid)
+CUdfald<bool> SletHvisTom(CDbSession& session, qint32 faktid)
 {
-    bool slettet = false;
-    const bool ok = IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
         if (Tal(session, QStringLiteral("select count(*) from dest where faktid = ?"), {faktid}).value_or(1) != 0)
-            return true;
-        slettet = SletFakturaRaekker(session, faktid);
-        return true;
+            return false;
+        return SletFakturaRaekker(session, faktid);
     });
-    return ok && slettet;
 }
 
 namespace {
@@ -428,10 +420,10 @@ CUdfald<QList<qint32>> UfaerdigeFakturaer(CDbSession& session)
     });
 }
 
-std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider)
+CUdfald<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider)
 {
-    int afsluttet = 0;
-    const bool ok = IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
+        int afsluttet = 0;
         // Each looked at again as it is now, through the invoice's own indexes.
         const QString stadig = QStringLiteral("select 1 from Faktura f"
                                               " left join (select faktid, count(*) n, sum(ialt) s from dest where faktid = ?1) d"
@@ -453,9 +445,8 @@ std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ide
         }
         if (afsluttet > 0)
             session.Meddel(CDataArt::Fakturaer);
-        return true;
+        return afsluttet;
     });
-    return ok ? std::optional<int>(afsluttet) : std::nullopt;
 }
 
 CUdfald<qint32> KundeAfSag(CDbSession& session, qint32 sagsnr)
@@ -717,7 +708,7 @@ QString Udregningstekst(const CPunkt& p)
     return CTalFormat::FormatKort(p.timer) + QStringLiteral(" timer");
 }
 
-std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::vector<CPunkt>& grupper,
+CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::vector<CPunkt>& grupper,
                                              CNiveauer& niveauer, int niveau, const QList<int>& raekker)
 {
     std::vector<CPunkt>& punkter = niveauer.niveau[niveau];
@@ -744,8 +735,8 @@ std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid,
         if (sager.contains(g.sagsnr))
             ider += g.ider;
 
-    QList<CFaktLiniePost> linier;
-    const bool ok = IEnTransaktion(session, [&] {
+    const auto linier = Kommando(session, [&] {
+        QList<CFaktLiniePost> linier;
         qint32 lbnr = NaesteLbnr(session, faktid);
         auto tilfoej = [&](const QString& txt, const QString& regn, double ialt) {
             CFaktLiniePost l{faktid, lbnr++, txt, regn, ialt, true};
@@ -786,10 +777,10 @@ std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid,
         session.Meddel(CDataArt::Fakturalinier);
         session.Meddel(CDataArt::Links);
         session.Meddel(CDataArt::Registreringer);
-        return true;
+        return linier;
     });
-    if (!ok)
-        return std::nullopt;
+    if (!linier)
+        return linier;
 
     // The billing state the lists show: an item is billed when all its groups are.
     for (size_t i = 0; i < grupper.size(); ++i) {

@@ -49,8 +49,8 @@ CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr);
 CUdfald<std::vector<CFakturaLinie>> FakturaLinier(CDbSession& session, const QList<qint32>& ider);
 
 // Deletes the invoice with its lines and links, and makes its registrations unbilled again:
-// all of it or, when something fails (the user is told), none of it.
-[[nodiscard]] bool SletFaktura(CDbSession& session, qint32 faktid);
+// all of it or, when something fails, none of it.
+CUdfald<void> SletFaktura(CDbSession& session, qint32 faktid);
 
 // ---- The invoice editor ----
 
@@ -61,31 +61,32 @@ qint32 ForeslaaNummer(CDbSession& session);
 qint32 LaesNummer(const QString& nr);
 
 // Inserts a new invoice row and gives its id.
-[[nodiscard]] std::optional<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato);
+CUdfald<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato);
 
 // The lines of an invoice in their order.
 CUdfald<QList<CFaktLiniePost>> Linier(CDbSession& session, qint32 faktid);
-// Appends a line to the invoice: its faktid and lbnr (the next number) are set.
-[[nodiscard]] bool TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost& linie);
+// Appends a line to the invoice; gives it with its faktid and lbnr (the next number).
+CUdfald<CFaktLiniePost> TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost linie);
 // One line of an invoice; nullopt when it is gone.
 CUdfald<std::optional<CFaktLiniePost>> LaesLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
-// Writes text, calculation, amount and VAT flag of the line found by faktid and lbnr.
-[[nodiscard]] bool GemLinie(CDbSession& session, const CFaktLiniePost& linie);
-[[nodiscard]] bool SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
+// Writes text, calculation, amount and VAT flag of the line found by faktid and lbnr; refused
+// when the line is gone (as SletLinie).
+CUdfald<void> GemLinie(CDbSession& session, const CFaktLiniePost& linie);
+CUdfald<void> SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
 // Exchanges the contents of two lines, the numbers staying in place; both or neither.
-[[nodiscard]] bool BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB);
-// Stores number, date and total; srcialt becomes the sum of the linked registrations.
-[[nodiscard]] bool GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, double ialt);
+CUdfald<void> BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB);
+// Stores number and date; the total becomes the net sum of the stored lines (Summer), and
+// srcialt the sum of the linked registrations.
+CUdfald<void> GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato);
 // Deletes the invoice when it has no lines, as SletFaktura does; true when it was deleted.
-[[nodiscard]] bool SletHvisTom(CDbSession& session, qint32 faktid);
+CUdfald<bool> SletHvisTom(CDbSession& session, qint32 faktid);
 // Invoices the editor's close has not finished (it is open, or the program stopped while it
 // was): without lines or links, or with a total or linked sum that was never stored.
 CUdfald<QList<qint32>> UfaerdigeFakturaer(CDbSession& session);
 // Finishes those of the invoices given that are still unfinished, as the editor's close would:
 // an invoice without lines or links is deleted; the others get their total from their lines
-// and linked sum from their registrations. Never one an editor has open. The number finished,
-// or nullopt when it failed.
-[[nodiscard]] std::optional<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider);
+// and linked sum from their registrations. Never one an editor has open. The number finished.
+CUdfald<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider);
 
 // The customer of an existing invoice; nullopt when it is gone.
 CUdfald<std::optional<CFaktPost>> LaesFaktura(CDbSession& session, qint32 faktid);
@@ -191,9 +192,9 @@ QString Udregningstekst(const CPunkt& p);   // "7,50 timer á 450", or "7,50 tim
 // and a period heading before each new period. Billing is per case: every registration read
 // into the groups of a case that a chosen item came from is linked to the invoice and billed,
 // by its id, unless it is linked already; registrations stored after the groups were read are
-// left alone. All of it in one transaction; nullopt (the user told) when it failed.
+// left alone. All of it in one transaction, or none of it.
 // On success the groups and items show their new billing state and the new lines are given.
-[[nodiscard]] std::optional<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::vector<CPunkt>& grupper,
-                                             CNiveauer& niveauer, int niveau, const QList<int>& raekker);
+CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::vector<CPunkt>& grupper, CNiveauer& niveauer, int niveau,
+                                       const QList<int>& raekker);
 
 } // namespace CFakturering

@@ -5,26 +5,22 @@
 
 namespace CAnsatte {
 
-std::optional<CAnsatPost> NyMedarbejder(CDbSession& session)
+CUdfald<CAnsatPost> NyMedarbejder(CDbSession& session)
 {
-    CAnsatPost ny{0, QStringLiteral("Ny medarbejder")};
-    if (!SkrivPost<CAnsatTabel>(session, ny, true))
-        return std::nullopt;
-    return ny;
+    return IndsaetPost<CAnsatTabel>(session, CAnsatPost{0, QStringLiteral("Ny medarbejder")});
 }
 
-bool Omdoeb(CDbSession& session, qint32 nr, const QString& navn)
+CUdfald<void> Omdoeb(CDbSession& session, qint32 nr, const QString& navn)
 {
-    CAnsatPost a{nr, navn.left(70)};
-    return SkrivPost<CAnsatTabel>(session, a, false);
+    return OpdaterPost<CAnsatTabel>(session, CAnsatPost{nr, navn.left(70)}, QStringLiteral("Medarbejderen findes ikke længere."));
 }
 
-bool SletMedarbejder(CDbSession& session, qint32 nr)
+CUdfald<void> SletMedarbejder(CDbSession& session, qint32 nr)
 {
-    return IEnTransaktion(session, [&] {
-        return CRegistrering::SletRegistreringer(session, QStringLiteral("ansatnr = ?"), {nr})
-            && UdfoerPaa<CPrisTabel>(session, u"delete from %s where ansatnr = ?", {nr})
-            && UdfoerPaa<CAnsatTabel>(session, u"delete from %s where nr = ?", {nr});
+    return Kommando(session, [&] {
+        CRegistrering::SletRegistreringer(session, QStringLiteral("ansatnr = ?"), {nr});
+        UdfoerPaa<CPrisTabel>(session, u"delete from %s where ansatnr = ?", {nr});
+        UdfoerPaa<CAnsatTabel>(session, u"delete from %s where nr = ?", {nr});
     });
 }
 

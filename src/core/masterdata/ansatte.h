@@ -1,22 +1,21 @@
 #pragma once
 
 #include "core/base/poster.h"
-
-#include <optional>
+#include "core/base/udfald.h"
 
 class CDbSession;
 
 // The database work of the employees window.
 namespace CAnsatte {
 
-// Adds an employee named "Ny medarbejder"; empty when it could not be added.
-[[nodiscard]] std::optional<CAnsatPost> NyMedarbejder(CDbSession& session);
+// Adds an employee named "Ny medarbejder".
+CUdfald<CAnsatPost> NyMedarbejder(CDbSession& session);
 
-// Stores a new name; false when the employee is gone or the write failed.
-[[nodiscard]] bool Omdoeb(CDbSession& session, qint32 nr, const QString& navn);
+// Stores a new name; refused when the employee is gone.
+CUdfald<void> Omdoeb(CDbSession& session, qint32 nr, const QString& navn);
 
 // Deletes the employee with the registrations, their links to invoices and the employee's
 // own hourly prices, all or nothing. Invoices and their lines stay.
-[[nodiscard]] bool SletMedarbejder(CDbSession& session, qint32 nr);
+CUdfald<void> SletMedarbejder(CDbSession& session, qint32 nr);
 
 } // namespace CAnsatte

@@ -103,6 +103,8 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
     const qint64 stoerrelse = fil.size();
 
     try {
+        // One command: a failed write ends it with the import's own message, told once.
+        const CDbSession::CKommandoOmraade kommando(session);
         CDbTransaktion t(session);
         CKundeTabel kunder(session);
         qint32 naeste = CKunder::NaesteNummer(session);
@@ -178,6 +180,8 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
             return {U::Laesefejl};
         t.Commit();
     } catch (const CDbFejl&) {
+        return {U::Skrivefejl};
+    } catch (const CFejlUndtagelse&) {
         return {U::Skrivefejl};
     }
     if (fremdrift)

@@ -1,6 +1,5 @@
 #include "core/masterdata/kunder.h"
 
-#include "core/base/besked.h"
 #include "core/data/sagtabel.h"
 
 namespace CKunder {
@@ -80,55 +79,50 @@ qint32 NaesteNummer(CDbSession& session)
     return static_cast<qint32>(kunder.GetRecordset()->GetFieldValue(0).toLongLong());
 }
 
-std::optional<CKundePost> NyKunde(CDbSession& session)
+CUdfald<CKundePost> NyKunde(CDbSession& session)
 {
-    CKundePost k;
-    k.nr = NaesteNummer(session);
-    if (k.nr == 0) {
-        VisBesked(QStringLiteral("Alle kundenumre fra 1 til %1 er i brug.").arg(HoejesteNummer), CBeskedIkon::Advarsel);
-        return std::nullopt;
-    }
-    if (!SkrivPost<CKundeTabel>(session, k, true))
-        return std::nullopt;
-    return k;
-}
-
-bool Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
-{
-    return IEnTransaktion(session, [&] {
-        CKundePost k = Tilpasset(ny);
-        if (k.nr != gammeltNr) {
-            if (const auto fejl = KontrollerNummer(session, k.nr, k.id)) {
-                VisBesked(*fejl, CBeskedIkon::Advarsel);
-                return false;
-            }
-        }
-        if (!SkrivPost<CKundeTabel>(session, k, false))
-            return false;
-        if (k.nr == gammeltNr)
-            return true;
-        return UdfoerPaa<CSagTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr})
-            && UdfoerPaa<CFaktTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr});
+    return Kommando(session, [&] {
+        CKundePost k;
+        k.nr = NaesteNummer(session);
+        if (k.nr == 0)
+            Afvis(QStringLiteral("Alle kundenumre fra 1 til %1 er i brug.").arg(HoejesteNummer));
+        static_cast<void>(SkrivPost<CKundeTabel>(session, k, true));
+        return k;
     });
 }
 
-bool Slet(CDbSession& session, qint32 id, qint32 nr)
+CUdfald<void> Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
 {
-    return IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
+        CKundePost k = Tilpasset(ny);
+        if (k.nr != gammeltNr)
+            if (const auto fejl = KontrollerNummer(session, k.nr, k.id))
+                Afvis(*fejl);
+        if (!SkrivPost<CKundeTabel>(session, k, false))
+            Afvis(QStringLiteral("Kunden findes ikke længere."));
+        if (k.nr == gammeltNr)
+            return;
+        UdfoerPaa<CSagTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr});
+        UdfoerPaa<CFaktTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr});
+    });
+}
+
+CUdfald<void> Slet(CDbSession& session, qint32 id, qint32 nr)
+{
+    return Kommando(session, [&] {
         CKundeTabel kunder(session);
-        if (kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {id}) != 1)
-            return false;
+        static_cast<void>(kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {id}));
         if (kunder.OpenSql(kunder.Sql(u"select count(*) from %s where nr = ?"), {nr}) != 1 || !kunder.HasRecords())
-            return false;
+            Afvis(LaesefejlTekst());
         const qint64 andre = kunder.GetRecordset()->GetFieldValue(0).toLongLong();
         kunder.Close();
         if (andre > 0)
-            return true;   // the cases and invoices belong to the other customer too
-        return UdfoerPaa<CRegTabel>(session, u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)", {nr})
-            && UdfoerPaa<CSagTabel>(session, u"delete from %s where kundenr = ?", {nr})
-            && UdfoerPaa<CSrcTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr})
-            && UdfoerPaa<CFaktLinieTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr})
-            && UdfoerPaa<CFaktTabel>(session, u"delete from %s where kundenr = ?", {nr});
+            return;   // the cases and invoices belong to the other customer too
+        UdfoerPaa<CRegTabel>(session, u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)", {nr});
+        UdfoerPaa<CSagTabel>(session, u"delete from %s where kundenr = ?", {nr});
+        UdfoerPaa<CSrcTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr});
+        UdfoerPaa<CFaktLinieTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr});
+        UdfoerPaa<CFaktTabel>(session, u"delete from %s where kundenr = ?", {nr});
     });
 }
 

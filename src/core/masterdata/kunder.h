@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/poster.h"
+#include "core/base/udfald.h"
 
 #include <QList>
 
@@ -50,14 +51,14 @@ CNummerValg NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint
 qint32 NaesteNummer(CDbSession& session);
 
 // Adds a customer with the next number and empty texts.
-[[nodiscard]] std::optional<CKundePost> NyKunde(CDbSession& session);
+CUdfald<CKundePost> NyKunde(CDbSession& session);
 
 // Stores the customer's fields. A changed number takes the customer's cases and invoices
 // along; a number that KontrollerNummer refuses is refused with its message. All or nothing.
-[[nodiscard]] bool Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr);
+CUdfald<void> Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr);
 
 // Deletes the customer. Unless another customer has the same number, its cases with their
 // registrations and its invoices with their lines and links go too. All or nothing.
-[[nodiscard]] bool Slet(CDbSession& session, qint32 id, qint32 nr);
+CUdfald<void> Slet(CDbSession& session, qint32 id, qint32 nr);
 
 } // namespace CKunder

@@ -27,22 +27,16 @@ QList<CRaekke> Liste(CDbSession& session)
     return liste;
 }
 
-std::optional<CPrisPost> NyPris(CDbSession& session)
+CUdfald<CPrisPost> NyPris(CDbSession& session) { return IndsaetPost<CPrisTabel>(session, CPrisPost{}); }
+
+CUdfald<void> Gem(CDbSession& session, const CPrisPost& pris)
 {
-    CPrisPost p;
-    if (!SkrivPost<CPrisTabel>(session, p, true))
-        return std::nullopt;
-    return p;
+    return OpdaterPost<CPrisTabel>(session, pris, QStringLiteral("Prisen findes ikke længere."));
 }
 
-bool Gem(CDbSession& session, CPrisPost& pris)
+CUdfald<void> Slet(CDbSession& session, qint32 id)
 {
-    return SkrivPost<CPrisTabel>(session, pris, false);
-}
-
-bool Slet(CDbSession& session, qint32 id)
-{
-    return UdfoerPaa<CPrisTabel>(session, u"delete from %s where id = ?", {id});
+    return Kommando(session, [&] { UdfoerPaa<CPrisTabel>(session, u"delete from %s where id = ?", {id}); });
 }
 
 } // namespace CPriser

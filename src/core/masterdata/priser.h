@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/base/poster.h"
+#include "core/base/udfald.h"
 
 #include <QList>
-
-#include <optional>
 
 class CDbSession;
 
@@ -23,8 +22,8 @@ struct CRaekke {
 QList<CRaekke> Liste(CDbSession& session);
 
 // A new row for all employees and groups with the price 0.
-[[nodiscard]] std::optional<CPrisPost> NyPris(CDbSession& session);
-[[nodiscard]] bool Gem(CDbSession& session, CPrisPost& pris);
-[[nodiscard]] bool Slet(CDbSession& session, qint32 id);
+CUdfald<CPrisPost> NyPris(CDbSession& session);
+CUdfald<void> Gem(CDbSession& session, const CPrisPost& pris);
+CUdfald<void> Slet(CDbSession& session, qint32 id);
 
 } // namespace CPriser

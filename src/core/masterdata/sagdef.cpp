@@ -1,6 +1,5 @@
 #include "core/masterdata/sagdef.h"
 
-#include "core/base/besked.h"
 #include "core/data/sagtabel.h"
 #include "core/registration/registrering.h"
 
@@ -10,96 +9,91 @@ QString ListeLinie(const QString& idtxt, const QString& txt) { return idtxt.isEm
 
 namespace {
 
-template <class Tabel, class Post>
-std::optional<Post> Ny(CDbSession& session, Post post)
-{
-    if (!SkrivPost<Tabel>(session, post, true))
-        return std::nullopt;
-    return post;
-}
-
 // The registrations of the cases that the condition on Sagsinfo selects, with their links.
-bool SletRegistreringerPaaSager(CDbSession& session, const QString& hvor, const QVariantList& p)
+void SletRegistreringerPaaSager(CDbSession& session, const QString& hvor, const QVariantList& p)
 {
-    return CRegistrering::SletRegistreringer(
+    CRegistrering::SletRegistreringer(
         session, QStringLiteral("sagsnr in (select sagsnr from \"Sagsinfo\" where ") + hvor + u')', p);
 }
 
 } // namespace
 
-std::optional<CPeriodePost> NyPeriode(CDbSession& session)
+CUdfald<CPeriodePost> NyPeriode(CDbSession& session)
 {
-    return Ny<CPeriodeTabel>(session, CPeriodePost{0, QStringLiteral("Ny periode"), QString()});
+    return IndsaetPost<CPeriodeTabel>(session, CPeriodePost{0, QStringLiteral("Ny periode"), QString()});
 }
 
-bool GemPeriode(CDbSession& session, CPeriodePost& periode)
+CUdfald<void> GemPeriode(CDbSession& session, const CPeriodePost& periode)
 {
-    return SkrivPost<CPeriodeTabel>(session, periode, false);
+    return OpdaterPost<CPeriodeTabel>(session, periode, QStringLiteral("Perioden findes ikke længere."));
 }
 
-bool SletPeriode(CDbSession& session, qint32 id)
+CUdfald<void> SletPeriode(CDbSession& session, qint32 id)
 {
-    return IEnTransaktion(session, [&] {
-        return UdfoerPaa<CPeriodeTabel>(session, u"delete from %s where id = ?", {id})
-            && UdfoerPaa<CSagTabel>(session, u"update %s set periodeID = -1 where periodeID = ?", {id});
+    return Kommando(session, [&] {
+        UdfoerPaa<CPeriodeTabel>(session, u"delete from %s where id = ?", {id});
+        UdfoerPaa<CSagTabel>(session, u"update %s set periodeID = -1 where periodeID = ?", {id});
     });
 }
 
-std::optional<CHovedPost> NyHovedgruppe(CDbSession& session)
+CUdfald<CHovedPost> NyHovedgruppe(CDbSession& session)
 {
-    return Ny<CHovedTabel>(session, CHovedPost{0, QStringLiteral("Ny hovedgruppe"), QStringLiteral("Ny hovedgruppe"), QString()});
+    return IndsaetPost<CHovedTabel>(session, CHovedPost{0, QStringLiteral("Ny hovedgruppe"), QStringLiteral("Ny hovedgruppe"), QString()});
 }
 
-bool GemHovedgruppe(CDbSession& session, CHovedPost& hoved)
+CUdfald<void> GemHovedgruppe(CDbSession& session, const CHovedPost& hoved)
 {
-    return SkrivPost<CHovedTabel>(session, hoved, false);
+    return OpdaterPost<CHovedTabel>(session, hoved, QStringLiteral("Hovedgruppen findes ikke længere."));
 }
 
-bool SletHovedgruppe(CDbSession& session, qint32 id)
+CUdfald<void> SletHovedgruppe(CDbSession& session, qint32 id)
 {
-    return IEnTransaktion(session, [&] {
-        return UdfoerPaa<CPrisTabel>(session, u"delete from %s where hovedid = ?", {id})
-            && UdfoerPaa<CUnderTabel>(session, u"delete from %s where hovedid = ?", {id})
-            && UdfoerPaa<CHovedTabel>(session, u"delete from %s where id = ?", {id})
-            && SletRegistreringerPaaSager(session, QStringLiteral("hovedID = ?"), {id})
-            && UdfoerPaa<CSagTabel>(session, u"delete from %s where hovedID = ?", {id});
+    return Kommando(session, [&] {
+        UdfoerPaa<CPrisTabel>(session, u"delete from %s where hovedid = ?", {id});
+        UdfoerPaa<CUnderTabel>(session, u"delete from %s where hovedid = ?", {id});
+        UdfoerPaa<CHovedTabel>(session, u"delete from %s where id = ?", {id});
+        SletRegistreringerPaaSager(session, QStringLiteral("hovedID = ?"), {id});
+        UdfoerPaa<CSagTabel>(session, u"delete from %s where hovedID = ?", {id});
     });
 }
 
-std::optional<CUnderPost> NyUndergruppe(CDbSession& session, qint32 hovedid)
+CUdfald<CUnderPost> NyUndergruppe(CDbSession& session, qint32 hovedid)
 {
-    return Ny<CUnderTabel>(session,
-                           CUnderPost{0, hovedid, false, QStringLiteral("Ny undergruppe"), QStringLiteral("Ny undergruppe"), QString()});
+    return IndsaetPost<CUnderTabel>(session,
+                                    CUnderPost{0, hovedid, false, QStringLiteral("Ny undergruppe"), QStringLiteral("Ny undergruppe"), QString()});
 }
 
-bool GemUndergruppe(CDbSession& session, CUnderPost& under)
+CUdfald<void> GemUndergruppe(CDbSession& session, const CUnderPost& under)
 {
-    return SkrivPost<CUnderTabel>(session, under, false);
+    return OpdaterPost<CUnderTabel>(session, under, QStringLiteral("Undergruppen findes ikke længere."));
 }
 
-bool SletUndergruppe(CDbSession& session, qint32 id)
+CUdfald<void> SletUndergruppe(CDbSession& session, qint32 id)
 {
-    return IEnTransaktion(session, [&] {
-        return UdfoerPaa<CPrisTabel>(session, u"delete from %s where underid = ?", {id})
-            && UdfoerPaa<CSagTabel>(session, u"update %s set underID = -1 where underID = ?", {id})
-            && UdfoerPaa<CUnderTabel>(session, u"delete from %s where id = ?", {id});
+    return Kommando(session, [&] {
+        UdfoerPaa<CPrisTabel>(session, u"delete from %s where underid = ?", {id});
+        UdfoerPaa<CSagTabel>(session, u"update %s set underID = -1 where underID = ?", {id});
+        UdfoerPaa<CUnderTabel>(session, u"delete from %s where id = ?", {id});
     });
 }
 
-std::optional<CSagPost> NySag(CDbSession& session, qint32 kundenr)
+CUdfald<CSagPost> NySag(CDbSession& session, qint32 kundenr)
 {
-    CSagPost sag;
-    sag.kundenr = kundenr;
-    sag.periodeID = sag.hovedID = sag.underID = -1;
-    // Each case is known by its texts: a second new case gets a name of its own.
-    sag.egenTxt = QStringLiteral("Ny sag");
-    for (int n = 2; KontrollerSagstekster(session, kundenr, -1, QString(), sag.egenTxt); ++n) {
-        if (n > 1000)
-            return std::nullopt;
-        sag.egenTxt = QStringLiteral("Ny sag %1").arg(n);
-    }
-    sag.egenFaktxt = sag.egenTxt;
-    return Ny<CSagTabel>(session, sag);
+    return Kommando(session, [&] {
+        CSagPost sag;
+        sag.kundenr = kundenr;
+        sag.periodeID = sag.hovedID = sag.underID = -1;
+        // Each case is known by its texts: a second new case gets a name of its own.
+        sag.egenTxt = QStringLiteral("Ny sag");
+        for (int n = 2; KontrollerSagstekster(session, kundenr, -1, QString(), sag.egenTxt); ++n) {
+            if (n > 1000)
+                Afvis(QStringLiteral("Kunden har for mange nye sager. Giv dem navne først."));
+            sag.egenTxt = QStringLiteral("Ny sag %1").arg(n);
+        }
+        sag.egenFaktxt = sag.egenTxt;
+        static_cast<void>(SkrivPost<CSagTabel>(session, sag, true));
+        return sag;
+    });
 }
 
 namespace {
@@ -110,13 +104,13 @@ const QString egenSagHvor = QStringLiteral("kundenr = ? and egetSagsnr = ? and e
 
 QVariantList EgenSagNoegler(const CSagPost& sag) { return {sag.kundenr, sag.egetSagsnr, sag.egenTxt}; }
 
-// The independent case's own row; false, and the user told, when there is none.
-bool FindEgenSag(CSagTabel& sager, qint32 sagsnr, CSagPost& sag)
+// Inside a command: the independent case's own row; refused when there is none.
+CSagPost FindEgenSag(CSagTabel& sager, qint32 sagsnr)
 {
-    if (sager.Find(sagsnr, sag) && CSagTabel::ErUafhaengig(sag) && sag.hovedID == -1 && sag.underID == -1)
-        return true;
-    VisBesked(QStringLiteral("Sagen findes ikke længere."), CBeskedIkon::Advarsel);
-    return false;
+    CSagPost sag;
+    if (!sager.Find(sagsnr, sag) || !CSagTabel::ErUafhaengig(sag) || sag.hovedID != -1 || sag.underID != -1)
+        Afvis(QStringLiteral("Sagen findes ikke længere."));
+    return sag;
 }
 
 } // namespace
@@ -141,33 +135,27 @@ std::optional<QString> KontrollerSagstekster(CDbSession& session, qint32 kundenr
     return std::nullopt;
 }
 
-bool GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt, const QString& egenFaktxt)
+CUdfald<void> GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt, const QString& egenFaktxt)
 {
-    return IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
         CSagTabel sager(session);
-        CSagPost sag;
-        if (!FindEgenSag(sager, sagsnr, sag))
-            return false;
-        if (const auto fejl = KontrollerSagstekster(session, sag.kundenr, sagsnr, egetSagsnr, egenTxt)) {
-            VisBesked(*fejl, CBeskedIkon::Advarsel);
-            return false;
-        }
+        const CSagPost sag = FindEgenSag(sager, sagsnr);
+        if (const auto fejl = KontrollerSagstekster(session, sag.kundenr, sagsnr, egetSagsnr, egenTxt))
+            Afvis(*fejl);
         // The copies made for periods are the same case: they follow the new texts.
         QVariantList p{egetSagsnr, egenTxt, egenFaktxt};
         p += EgenSagNoegler(sag);
-        return sager.Execute(sager.Sql(u"update %s set egetSagsnr = ?, egenTxt = ?, egenFaktxt = ? where ") + egenSagHvor, p) == 1;
+        static_cast<void>(sager.Execute(sager.Sql(u"update %s set egetSagsnr = ?, egenTxt = ?, egenFaktxt = ? where ") + egenSagHvor, p));
     });
 }
 
-bool SletSag(CDbSession& session, qint32 sagsnr)
+CUdfald<void> SletSag(CDbSession& session, qint32 sagsnr)
 {
-    return IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
         CSagTabel sager(session);
-        CSagPost sag;
-        if (!FindEgenSag(sager, sagsnr, sag))
-            return false;
-        const QVariantList p = EgenSagNoegler(sag);
-        return SletRegistreringerPaaSager(session, egenSagHvor, p) && sager.Execute(sager.Sql(u"delete from %s where ") + egenSagHvor, p) == 1;
+        const QVariantList p = EgenSagNoegler(FindEgenSag(sager, sagsnr));
+        SletRegistreringerPaaSager(session, egenSagHvor, p);
+        static_cast<void>(sager.Execute(sager.Sql(u"delete from %s where ") + egenSagHvor, p));
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/poster.h"
+#include "core/base/udfald.h"
 
 #include <optional>
 
@@ -13,33 +14,33 @@ namespace CSagdef {
 // "ADM  Administration", or the text alone without an ID text.
 QString ListeLinie(const QString& idtxt, const QString& txt);
 
-[[nodiscard]] std::optional<CPeriodePost> NyPeriode(CDbSession& session);
-[[nodiscard]] bool GemPeriode(CDbSession& session, CPeriodePost& periode);
+CUdfald<CPeriodePost> NyPeriode(CDbSession& session);
+CUdfald<void> GemPeriode(CDbSession& session, const CPeriodePost& periode);
 // The period's cases lose their period; their registrations stay.
-[[nodiscard]] bool SletPeriode(CDbSession& session, qint32 id);
+CUdfald<void> SletPeriode(CDbSession& session, qint32 id);
 
-[[nodiscard]] std::optional<CHovedPost> NyHovedgruppe(CDbSession& session);
-[[nodiscard]] bool GemHovedgruppe(CDbSession& session, CHovedPost& hoved);
+CUdfald<CHovedPost> NyHovedgruppe(CDbSession& session);
+CUdfald<void> GemHovedgruppe(CDbSession& session, const CHovedPost& hoved);
 // Deletes the main group with its subgroups, its prices, its cases, their registrations
 // and the registrations' links to invoices. Invoices and their lines stay.
-[[nodiscard]] bool SletHovedgruppe(CDbSession& session, qint32 id);
+CUdfald<void> SletHovedgruppe(CDbSession& session, qint32 id);
 
-[[nodiscard]] std::optional<CUnderPost> NyUndergruppe(CDbSession& session, qint32 hovedid);
-[[nodiscard]] bool GemUndergruppe(CDbSession& session, CUnderPost& under);
+CUdfald<CUnderPost> NyUndergruppe(CDbSession& session, qint32 hovedid);
+CUdfald<void> GemUndergruppe(CDbSession& session, const CUnderPost& under);
 // Deletes the subgroup and its prices; its cases become cases of the main group alone.
-[[nodiscard]] bool SletUndergruppe(CDbSession& session, qint32 id);
+CUdfald<void> SletUndergruppe(CDbSession& session, qint32 id);
 
 // A new independent case "Ny sag" of the customer.
-[[nodiscard]] std::optional<CSagPost> NySag(CDbSession& session, qint32 kundenr);
+CUdfald<CSagPost> NySag(CDbSession& session, qint32 kundenr);
 // Why the texts cannot name the customer's independent case `sagsnr`: both empty (it would
 // no longer be an independent case), or the texts of another independent case. Empty when
 // they can.
 [[nodiscard]] std::optional<QString> KontrollerSagstekster(CDbSession& session, qint32 kundenr, qint32 sagsnr, const QString& egetSagsnr,
                                              const QString& egenTxt);
 // Stores new texts of an independent case, in its row and in the copies made for periods.
-// Refuses, with a message, texts that KontrollerSagstekster refuses.
-[[nodiscard]] bool GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt, const QString& egenFaktxt);
+// Refuses texts that KontrollerSagstekster refuses, with its message.
+CUdfald<void> GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt, const QString& egenFaktxt);
 // Deletes the case with its period copies, their registrations and the links to invoices.
-[[nodiscard]] bool SletSag(CDbSession& session, qint32 sagsnr);
+CUdfald<void> SletSag(CDbSession& session, qint32 sagsnr);
 
 } // namespace CSagdef

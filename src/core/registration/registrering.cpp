@@ -1,6 +1,5 @@
 #include "core/registration/registrering.h"
 
-#include "core/base/besked.h"
 #include "core/data/sagtabel.h"
 #include "core/base/talformat.h"
 
@@ -105,56 +104,47 @@ std::optional<qint32> FoersteSag(CSagTabel& sager, const QString& sql, const QVa
 
 } // namespace
 
-std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P)
+qint32 FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P)
 {
     CSagTabel sager(session);
     if (I != -1) {
         CSagPost egen;
-        if (!sager.Find(I, egen)) {
-            VisBesked(QStringLiteral("Sagen findes ikke længere. Registreringen blev ikke gemt."), CBeskedIkon::Advarsel);
-            return std::nullopt;
-        }
+        if (!sager.Find(I, egen))
+            Afvis(QStringLiteral("Sagen findes ikke længere. Registreringen blev ikke gemt."));
         if (egen.periodeID == P)
             return I;
         const QString sql = sager.Sql(
             u"select sagsnr from %s where kundenr = ? and periodeID = ? and egetSagsnr = ? and egenTxt = ? order by sagsnr limit 1");
         const QVariantList parametre{K, P, egen.egetSagsnr, egen.egenTxt};
         if (const auto s = FoersteSag(sager, sql, parametre))
-            return s;
+            return *s;
         CSagPost kopi = egen;
         kopi.periodeID = P;
-        if (sager.Write(kopi, true) != 1)
-            return std::nullopt;
+        static_cast<void>(sager.Write(kopi, true));
         return kopi.sagsnr;
     }
-    if (H == -1) {
-        VisBesked(QStringLiteral("Vælg en sag eller en hovedgruppe. Registreringen blev ikke gemt."), CBeskedIkon::Advarsel);
-        return std::nullopt;
-    }
+    if (H == -1)
+        Afvis(QStringLiteral("Vælg en sag eller en hovedgruppe. Registreringen blev ikke gemt."));
     const QString sql = sager.Sql(
         u"select sagsnr from %s where kundenr = ? and hovedID = ? and underID = ? and periodeID = ? "
         u"and egenTxt = '' and egetSagsnr = '' order by sagsnr limit 1");
     if (const auto s = FoersteSag(sager, sql, {K, H, U, P}))
-        return s;
+        return *s;
     CSagPost ny;
     ny.kundenr = K;
     ny.hovedID = H;
     ny.underID = U;
     ny.periodeID = P;
-    if (sager.Write(ny, true) != 1)
-        return std::nullopt;
+    static_cast<void>(sager.Write(ny, true));
     return ny.sagsnr;
 }
 
-bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P)
+CUdfald<void> GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P)
 {
     reg.ialt = reg.pris * reg.antal;
-    return IEnTransaktion(session, [&] {
-        const auto sagsnr = FindEllerOpretSag(session, K, I, I != -1 ? -1 : H, I != -1 ? -1 : U, P);
-        if (!sagsnr)
-            return false;
-        reg.sagsnr = *sagsnr;
-        return SkrivPost<CRegTabel>(session, reg, true);
+    return Kommando(session, [&] {
+        reg.sagsnr = FindEllerOpretSag(session, K, I, I != -1 ? -1 : H, I != -1 ? -1 : U, P);
+        static_cast<void>(SkrivPost<CRegTabel>(session, reg, true));
     });
 }
 
@@ -174,34 +164,29 @@ std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qi
     return r;
 }
 
-bool GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPost& reg)
+CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPost& reg)
 {
-    return IEnTransaktion(session, [&] {
+    return Kommando(session, [&] {
         CRegTabel sager(session);
         CRegPost gemt;
-        if (!sager.Find(reg.id, gemt)) {
-            VisBesked(QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."), CBeskedIkon::Advarsel);
-            return false;
-        }
-        if (!(gemt == indlaest)) {
-            VisBesked(QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt."),
-                      CBeskedIkon::Advarsel);
-            return false;
-        }
+        if (!sager.Find(reg.id, gemt))
+            Afvis(QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."));
+        if (!(gemt == indlaest))
+            Afvis(QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt."));
         reg.ialt = reg.pris * reg.antal;
-        return sager.Write(reg, false) == 1;
+        static_cast<void>(sager.Write(reg, false));
     });
 }
 
-bool SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)
+void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)
 {
-    return UdfoerPaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre)
-        && UdfoerPaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre);
+    UdfoerPaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre);
+    UdfoerPaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre);
 }
 
-bool Slet(CDbSession& session, qint32 id)
+CUdfald<void> Slet(CDbSession& session, qint32 id)
 {
-    return IEnTransaktion(session, [&] { return SletRegistreringer(session, QStringLiteral("id = ?"), {id}); });
+    return Kommando(session, [&] { SletRegistreringer(session, QStringLiteral("id = ?"), {id}); });
 }
 
 } // namespace CRegistrering

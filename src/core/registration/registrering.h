@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/poster.h"
+#include "core/base/udfald.h"
 
 #include <QList>
 #include <QString>
@@ -38,14 +39,14 @@ QList<CGemtLinie> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int h
 // The name of the first customer with the number ("" when there is none).
 QString Kundenavn(CDbSession& session, qint32 kundenr);
 
-// The case row for customer K and either independent case I, or main group H with
-// subgroup U; period P. -1 means none. Finds the row or creates it; empty on failure, which
-// the user has been told.
-[[nodiscard]] std::optional<qint32> FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
+// Inside a command: the case row for customer K and either independent case I, or main group
+// H with subgroup U; period P. -1 means none. Finds the row or creates it; refuses when the
+// independent case is gone or neither it nor a main group is chosen.
+qint32 FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
 
 // Stores a new registration on the case of customer K (as FindEllerOpretSag); the amount is
 // price × hours; the case number and the new id are put into the record. All or nothing.
-[[nodiscard]] bool GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
+CUdfald<void> GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P);
 
 // A stored registration with its case. A case row that is gone reads as a case of no
 // customer (-1) and no group, so that the registration can still be shown.
@@ -58,14 +59,14 @@ struct CIndlaestRegistrering {
 // Stores the corrected hours, price and comment of a stored registration, with the amount
 // (price × hours, put into the record). Only over the row as it was read (`indlaest`): a
 // registration that is gone or has changed since (billed, say), or a write that fails, is
-// reported and left as it is.
-[[nodiscard]] bool GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPost& reg);
+// refused and left as it is.
+CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPost& reg);
 
 // Deletes the registration and its links to invoices; invoice lines made from it stay.
-[[nodiscard]] bool Slet(CDbSession& session, qint32 id);
+CUdfald<void> Slet(CDbSession& session, qint32 id);
 
 // Deletes the registrations that the condition on their columns selects, with their links
-// to invoices. Part of the caller's transaction.
-[[nodiscard]] bool SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre);
+// to invoices. Inside a command.
+void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre);
 
 } // namespace CRegistrering

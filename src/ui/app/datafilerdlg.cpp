@@ -77,9 +77,9 @@ void CDatafilerDlg::SletAlt()
         VisBesked(QStringLiteral("Der kunne ikke tages en kopi af data, så intet er slettet.\n%1").arg(fejl), CBeskedIkon::Advarsel);
         return;
     }
-    // The windows that stay open follow the announcement that everything changed; a failure
-    // has been told, and every table keeps its rows.
-    static_cast<void>(SletAlleData(m_app.Session()));
+    // The windows that stay open follow the announcement that everything changed; after a
+    // failure every table keeps its rows.
+    static_cast<void>(Gjort(SletAlleData(m_app.Session())));
 }
 
 void CDatafilerDlg::GendanKopi()

@@ -399,7 +399,7 @@ void CFaktlistView::SletFaktura()
         const auto faktura = CFakturering::LaesFaktura(m_app.Session(), linie.id);
         findes = !faktura || faktura->has_value();   // a failed read: deleting tells what is wrong
     }
-    if (!findes || !CFakturering::SletFaktura(m_app.Session(), linie.id) || editorLukket) {
+    if (!findes || !Gjort(CFakturering::SletFaktura(m_app.Session(), linie.id)) || editorLukket) {
         // The lists show what the database holds.
         Opdater(-2);
         return;

@@ -191,7 +191,8 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
         const QString nr = QString::number(ForeslaaNummer(s));
         m_nummer->setText(nr);
         m_dato->setDate(QDate::currentDate());
-        m_faktid = OpretFaktura(s, nr, m_kundenr, QDate::currentDate()).value_or(-1);
+        const auto id = OpretFaktura(s, nr, m_kundenr, QDate::currentDate());
+        m_faktid = Gjort(id) ? *id : -1;
     } else if (faktura) {
         m_faktid = faktura->id;
         for (const CFaktLiniePost& l : linier)
@@ -223,14 +224,14 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
             m_linier->topLevelItem(m_aktuel)->setText(1, t);
     });
     connect(m_beloeb, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (m_spejl && m_aktuel >= 0) {
-            m_linier->topLevelItem(m_aktuel)->setText(2, t);
-            BeregnIalt();
-        }
+        if (m_spejl)
+            VisBeloeb(t);
     });
     connect(m_moms, &QCheckBox::clicked, this, [this](bool til) {
-        if (m_spejl && m_aktuel >= 0)
+        if (m_spejl && m_aktuel >= 0) {
             m_linier->topLevelItem(m_aktuel)->setText(3, til ? QStringLiteral("Ja") : QStringLiteral("Nej"));
+            m_vist[m_aktuel].moms = til;
+        }
     });
     connect(m_nummer, &QLineEdit::editingFinished, this, [this] {
         // A failed look-up is no reason to warn: storing the number tells what is wrong.
@@ -312,7 +313,7 @@ void CFaktView::Lukker()
 {
     // An empty invoice that could not be deleted now is finished at the next start.
     if (m_faktid >= 0)
-        static_cast<void>(SletHvisTom(m_app.Session(), m_faktid));
+        static_cast<void>(Gjort(SletHvisTom(m_app.Session(), m_faktid)));
     // Back to the invoicing list it was opened from, once this window has gone.
     QTimer::singleShot(0, &m_app, [app = &m_app] {
         if (app->FindView(CVinduesart::Fakturering) && !app->FindView(CVinduesart::Faktura))
@@ -361,7 +362,7 @@ void CFaktView::TilfoejRaekke(const CFaktLiniePost& l)
         {l.txt, l.regn, CTalFormat::FormatBeloeb(l.ialt), l.moms ? QStringLiteral("Ja") : QStringLiteral("Nej")});
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     m_linier->addTopLevelItem(item);
-    m_lbnr << l.lbnr;
+    m_vist << l;
 }
 
 int CFaktView::ValgtLinie() const
@@ -391,7 +392,7 @@ void CFaktView::LaesLinie()
     m_aktuel = ValgtLinie();
     m_buffer = CFaktLiniePost{m_faktid, 0, {}, {}, 0, true};
     if (m_aktuel >= 0) {
-        const qint32 lbnr = m_lbnr[m_aktuel];
+        const qint32 lbnr = m_vist[m_aktuel].lbnr;
         const auto linie = CFakturering::LaesLinie(m_app.Session(), m_faktid, lbnr);
         if (linie) {
             m_buffer = linie->value_or(m_buffer);
@@ -427,7 +428,7 @@ bool CFaktView::GemLinie()
     ny.moms = m_moms->isChecked();
     if (ny.txt == m_buffer.txt && ny.regn == m_buffer.regn && ny.ialt == m_buffer.ialt && ny.moms == m_buffer.moms)
         return true;
-    if (!CFakturering::GemLinie(m_app.Session(), ny))
+    if (!Gjort(CFakturering::GemLinie(m_app.Session(), ny)))
         return false;
     m_buffer = ny;
     return true;
@@ -437,10 +438,16 @@ void CFaktView::ForladBeloeb()
 {
     const QString tekst = CTalFormat::FormatBeloeb(CTalFormat::LaesBeloeb(m_beloeb->text()));
     Skriv([&] { m_beloeb->setText(tekst); });
-    if (m_aktuel >= 0) {
-        m_linier->topLevelItem(m_aktuel)->setText(2, tekst);
-        BeregnIalt();
-    }
+    VisBeloeb(tekst);
+}
+
+void CFaktView::VisBeloeb(const QString& tekst)
+{
+    if (m_aktuel < 0)
+        return;
+    m_linier->topLevelItem(m_aktuel)->setText(2, tekst);
+    m_vist[m_aktuel].ialt = CTalFormat::Afrundet(CTalFormat::LaesBeloeb(tekst));
+    BeregnIalt();
 }
 
 void CFaktView::ForladUdregning()
@@ -451,34 +458,24 @@ void CFaktView::ForladUdregning()
     if (tekst == u"0,00")
         return;
     Skriv([&] { m_beloeb->setText(tekst); });
-    if (m_aktuel >= 0) {
-        m_linier->topLevelItem(m_aktuel)->setText(2, tekst);
-        BeregnIalt();
-    }
+    VisBeloeb(tekst);
 }
 
-void CFaktView::BeregnIalt()
-{
-    qint64 ialt = 0;
-    for (int i = 0; i < m_linier->topLevelItemCount(); ++i)
-        ialt += CTalFormat::Oere(CTalFormat::LaesBeloeb(m_linier->topLevelItem(i)->text(2)));
-    m_ialt->setText(CTalFormat::FormatOere(ialt));
-}
+void CFaktView::BeregnIalt() { m_ialt->setText(CTalFormat::FormatOere(Summer(m_vist).Netto())); }
 
 bool CFaktView::GemFaktura()
 {
-    return m_faktid < 0
-        || CFakturering::GemFaktura(m_app.Session(), m_faktid, m_nummer->text(), m_dato->date(), CTalFormat::LaesBeloeb(m_ialt->text()));
+    return m_faktid < 0 || Gjort(CFakturering::GemFaktura(m_app.Session(), m_faktid, m_nummer->text(), m_dato->date()));
 }
 
 void CFaktView::NyLinie()
 {
     if (!GemLinie())
         return;
-    CFaktLiniePost l{m_faktid, 0, {}, {}, 0, true};
-    if (!TilfoejLinie(m_app.Session(), m_faktid, l))
+    const auto l = TilfoejLinie(m_app.Session(), m_faktid, CFaktLiniePost{m_faktid, 0, {}, {}, 0, true});
+    if (!Gjort(l))
         return;
-    TilfoejRaekke(l);
+    TilfoejRaekke(*l);
     BeregnIalt();
     m_aktuel = -1;
     VaelgLinie(m_linier->topLevelItemCount() - 1);
@@ -488,10 +485,10 @@ void CFaktView::NyLinie()
 void CFaktView::SletLinie()
 {
     const int r = ValgtLinie();
-    if (r < 0 || !CFakturering::SletLinie(m_app.Session(), m_faktid, m_lbnr[r]))
+    if (r < 0 || !Gjort(CFakturering::SletLinie(m_app.Session(), m_faktid, m_vist[r].lbnr)))
         return;
     m_aktuel = -1;
-    m_lbnr.removeAt(r);
+    m_vist.removeAt(r);
     {
         const QSignalBlocker blok(m_linier);
         delete m_linier->takeTopLevelItem(r);
@@ -512,7 +509,7 @@ void CFaktView::Flyt(int retning)
         LaesLinie();
         return;
     }
-    if (!BytLinier(m_app.Session(), m_faktid, m_lbnr[r], m_lbnr[til])) {
+    if (!Gjort(BytLinier(m_app.Session(), m_faktid, m_vist[r].lbnr, m_vist[til].lbnr))) {
         LaesLinie();
         return;
     }
@@ -523,6 +520,9 @@ void CFaktView::Flyt(int retning)
         a->setText(k, b->text(k));
         b->setText(k, t);
     }
+    // The contents change places, the numbers stay.
+    std::swap(m_vist[r], m_vist[til]);
+    std::swap(m_vist[r].lbnr, m_vist[til].lbnr);
     VaelgLinie(til);
 }
 
@@ -564,7 +564,7 @@ void CFaktView::Tilfoej()
     for (QTreeWidgetItem* item : m_punkter->selectedItems())
         raekker << m_punkter->indexOfTopLevelItem(item);
     const auto linier = CFakturering::Tilfoej(m_app.Session(), m_faktid, m_grupper, m_niveauer, m_niveau, raekker);
-    if (!linier)
+    if (!Gjort(linier))
         return;
     for (const CFaktLiniePost& l : *linier)
         TilfoejRaekke(l);

@@ -52,6 +52,7 @@ private:
     void BeregnIalt();
     void ForladUdregning();
     void ForladBeloeb();
+    void VisBeloeb(const QString& tekst);   // the current line's amount, in the list and the total
     void NyLinie();
     void SletLinie();
     void Flyt(int retning);
@@ -63,7 +64,7 @@ private:
     qint32 m_faktid = -1;
     qint32 m_kundenr = 0;
     QString m_kundenavn;
-    QList<qint32> m_lbnr;
+    QList<CFaktLiniePost> m_vist;   // the lines as the list shows them, edits included
     int m_aktuel = -1;
     CFaktLiniePost m_buffer;
     bool m_spejl = true;

@@ -98,7 +98,7 @@ bool CAnsatView::GemAendringer()
     const QString tekst = m_navn->text();
     if (tekst == m_aktueltNavn)
         return true;
-    if (!CAnsatte::Omdoeb(m_app.Session(), m_liste->Model()->Id(m_aktuelLinie), tekst)) {
+    if (!Gjort(CAnsatte::Omdoeb(m_app.Session(), m_liste->Model()->Id(m_aktuelLinie), tekst))) {
         // Refused or failed (the user was told): the list and the field show the stored name.
         m_liste->Model()->SaetTekst(m_aktuelLinie, m_aktueltNavn);
         VisNavn(m_aktueltNavn);
@@ -113,7 +113,7 @@ void CAnsatView::NyMedarbejder()
 {
     GemAendringer();
     const auto ny = CAnsatte::NyMedarbejder(m_app.Session());
-    if (!ny)
+    if (!Gjort(ny))
         return;
     {
         const QSignalBlocker blok(m_liste);
@@ -141,7 +141,7 @@ void CAnsatView::SletMedarbejder()
     m_app.CloseView(CVinduesart::Priser);
     m_app.CloseView(CVinduesart::Fakturering);
     m_app.CloseView(CVinduesart::Faktura);
-    if (!CAnsatte::SletMedarbejder(m_app.Session(), m_liste->Model()->Id(linie)))
+    if (!Gjort(CAnsatte::SletMedarbejder(m_app.Session(), m_liste->Model()->Id(linie))))
         return;
     {
         const QSignalBlocker blok(m_liste);

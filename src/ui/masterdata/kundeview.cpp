@@ -216,7 +216,7 @@ bool CKundeView::GemAendringer()
     if (k == m_aktuel && !tilbage)
         return true;
     const auto selv = m_model->EgneAendringer();
-    if (!CKunder::Gem(m_app.Session(), k, m_aktuel.nr))
+    if (!Gjort(CKunder::Gem(m_app.Session(), k, m_aktuel.nr)))
         return false;
     if (k.navn != m_aktuel.navn || k.nr != m_aktuel.nr || tilbage) {
         // A move: the list keeps its current line on the customer.
@@ -270,7 +270,7 @@ void CKundeView::NyKunde()
     GemAendringer();
     const auto selv = m_model->EgneAendringer();
     const auto ny = CKunder::NyKunde(m_app.Session());
-    if (!ny)
+    if (!Gjort(ny))
         return;
     VaelgRaekke(m_model->Gemt(ny->id, ny->nr, ny->navn));
     Felter(true);
@@ -289,7 +289,7 @@ void CKundeView::SletKunde()
         != CBeskedSvar::Ok)
         return;
     const auto selv = m_model->EgneAendringer();
-    if (!CKunder::Slet(m_app.Session(), m_aktuelId, m_aktuel.nr))
+    if (!Gjort(CKunder::Slet(m_app.Session(), m_aktuelId, m_aktuel.nr)))
         return;
     {
         const QSignalBlocker blok(m_liste->selectionModel());

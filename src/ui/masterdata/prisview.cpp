@@ -303,7 +303,7 @@ bool CPrisView::GemAendringer()
     p.pris = CTalFormat::LaesBeloeb(m_pris->text());
     if (p.ansatnr == m_aktuel.ansatnr && p.hovedid == m_aktuel.hovedid && p.underid == m_aktuel.underid && p.pris == m_aktuel.pris)
         return true;
-    if (!CPriser::Gem(m_app.Session(), p))
+    if (!Gjort(CPriser::Gem(m_app.Session(), p)))
         return false;
     m_aktuel = p;
     Vis();
@@ -315,7 +315,7 @@ void CPrisView::NyPris()
     const QScopedValueRollback egne(m_egneAendringer, true);
     GemAendringer();
     const auto ny = CPriser::NyPris(m_app.Session());
-    if (!ny)
+    if (!Gjort(ny))
         return;
     m_model->Tilfoej({*ny, QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*")});
     m_reagerListe = false;
@@ -339,7 +339,7 @@ void CPrisView::SletPris()
                   QStringLiteral("Slet pris"))
         != CBeskedSvar::Ok)
         return;
-    if (!CPriser::Slet(m_app.Session(), m_aktuelId))
+    if (!Gjort(CPriser::Slet(m_app.Session(), m_aktuelId)))
         return;
     m_reagerListe = false;
     m_model->Fjern(r);

@@ -51,7 +51,7 @@ void CSagdefSide::TilfoejLinie(CIdListe* liste, qint32 id, const QString& tekst,
 }
 
 bool CSagdefSide::SletLinie(CIdListe* liste, const QString& spoergsmaal, const QString& titel, std::initializer_list<CVinduesart> luk,
-                            const std::function<bool(qint32)>& slet)
+                            const std::function<CUdfald<void>(qint32)>& slet)
 {
     const int linie = liste->currentRow();
     if (linie < 0)
@@ -60,7 +60,7 @@ bool CSagdefSide::SletLinie(CIdListe* liste, const QString& spoergsmaal, const Q
         return false;
     for (const CVinduesart art : luk)
         m_app.CloseView(art);
-    if (!slet(liste->Model()->Id(linie)))
+    if (!Gjort(slet(liste->Model()->Id(linie))))
         return false;
     const QSignalBlocker blok(liste);
     liste->Model()->Fjern(linie);

@@ -2,6 +2,8 @@
 
 #include "ui/app/formview.h"
 
+#include "core/base/udfald.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -37,7 +39,7 @@ protected:
     // makes stale, deletes the chosen line's row, and removes the line. False when the user
     // said no or the deletion failed.
     bool SletLinie(CIdListe* liste, const QString& spoergsmaal, const QString& titel, std::initializer_list<CVinduesart> luk,
-                   const std::function<bool(qint32)>& slet);
+                   const std::function<CUdfald<void>(qint32)>& slet);
 
     CPelvaroApp& m_app;
     bool m_reager = true;

@@ -159,7 +159,7 @@ bool CSagEgenDlg::GemSag()
     const QString nr = m_sagsnr->text(), navn = m_navnFelt->text(), fakt = m_faktFelt->text();
     if (nr == m_nr && navn == m_navn && fakt == m_fakt)
         return true;
-    if (!CSagdef::GemSag(m_app.Session(), m_liste->Model()->Id(m_linie), nr, navn, fakt)) {
+    if (!Gjort(CSagdef::GemSag(m_app.Session(), m_liste->Model()->Id(m_linie), nr, navn, fakt))) {
         // Refused or failed (the user was told): the case keeps its stored texts.
         m_reager = false;
         m_sagsnr->setText(m_nr);
@@ -183,7 +183,7 @@ void CSagEgenDlg::Ny()
     if (m_kunde->currentIndex() < 0)
         return;
     const auto ny = CSagdef::NySag(m_app.Session(), Kundenr());
-    if (!ny)
+    if (!Gjort(ny))
         return;
     TilfoejLinie(m_liste, ny->sagsnr, ny->egenTxt, m_navnFelt);
 }

@@ -240,7 +240,7 @@ bool CSagGruppeDlg::GemHovedgruppe()
     CHovedPost h{m_hovedId, m_hovedTxt->text(), m_hovedFakt->text(), m_hovedId_->text()};
     if (h.txt == m_hoved.txt && h.idtxt == m_hoved.idtxt && h.fakttxt == m_hoved.fakttxt)
         return true;
-    if (!CSagdef::GemHovedgruppe(m_app.Session(), h))
+    if (!Gjort(CSagdef::GemHovedgruppe(m_app.Session(), h)))
         return false;
     ErstatLinie(m_hovedListe, m_hovedLinie, CSagdef::ListeLinie(h.idtxt, h.txt));
     m_hoved = {h.txt, h.idtxt, h.fakttxt};
@@ -254,7 +254,7 @@ bool CSagGruppeDlg::GemUndergruppe()
     CUnderPost u{m_underId, m_underHovedId, m_brugHoved->isChecked(), m_underTxt->text(), m_underFakt->text(), m_underIdTxt->text()};
     if (u.txt == m_under.txt && u.idtxt == m_under.idtxt && u.fakttxt == m_under.fakttxt && u.brughoved == m_under.brughoved)
         return true;
-    if (!CSagdef::GemUndergruppe(m_app.Session(), u))
+    if (!Gjort(CSagdef::GemUndergruppe(m_app.Session(), u)))
         return false;
     ErstatLinie(m_underListe, m_underLinie, CSagdef::ListeLinie(u.idtxt, u.txt));
     m_under = {u.txt, u.idtxt, u.fakttxt, u.brughoved};
@@ -266,7 +266,7 @@ void CSagGruppeDlg::NyHoved()
     GemHovedgruppe();
     GemUndergruppe();
     const auto ny = CSagdef::NyHovedgruppe(m_app.Session());
-    if (!ny)
+    if (!Gjort(ny))
         return;
     TilfoejLinie(m_hovedListe, ny->id, ny->txt, m_hovedTxt);
     m_forrigeHoved = ny->txt;
@@ -278,7 +278,7 @@ void CSagGruppeDlg::NyUnder()
     if (m_hovedId < 0)
         return;
     const auto ny = CSagdef::NyUndergruppe(m_app.Session(), m_hovedId);
-    if (!ny)
+    if (!Gjort(ny))
         return;
     TilfoejLinie(m_underListe, ny->id, ny->txt, m_underTxt);
     m_forrigeUnder = ny->txt;

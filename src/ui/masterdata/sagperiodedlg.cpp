@@ -111,7 +111,7 @@ bool CSagPeriodeDlg::GemPeriode()
     if (m_tekst->text() == m_txt && m_id->text() == m_idtxt)
         return true;
     CPeriodePost p{m_liste->Model()->Id(m_linie), m_tekst->text(), m_id->text()};
-    if (!CSagdef::GemPeriode(m_app.Session(), p))
+    if (!Gjort(CSagdef::GemPeriode(m_app.Session(), p)))
         return false;
     ErstatLinie(m_liste, m_linie, CSagdef::ListeLinie(p.idtxt, p.txt));
     m_txt = p.txt;
@@ -123,7 +123,7 @@ void CSagPeriodeDlg::Ny()
 {
     GemPeriode();
     const auto ny = CSagdef::NyPeriode(m_app.Session());
-    if (!ny)
+    if (!Gjort(ny))
         return;
     TilfoejLinie(m_liste, ny->id, ny->txt, m_tekst);
 }

@@ -118,7 +118,7 @@ void CSagView::GemNy()
     reg.tid = m_dato->date();
     reg.txt = m_kommentar->toPlainText();
     reg.faktur = false;
-    if (!CRegistrering::GemNy(m_app.Session(), reg, k, m_valg.EgenId(), m_valg.HovedId(), m_valg.UnderId(), m_valg.PeriodeId()))
+    if (!Gjort(CRegistrering::GemNy(m_app.Session(), reg, k, m_valg.EgenId(), m_valg.HovedId(), m_valg.UnderId(), m_valg.PeriodeId())))
         return;
     m_app.CloseView(CVinduesart::Fakturering);
     m_regIds.prepend(reg.id);
@@ -138,7 +138,7 @@ bool CSagView::GemAendringerIRegistrering()
     m_reg.antal = Timer();
     m_reg.pris = Pris();
     m_reg.txt = m_kommentar->toPlainText();
-    if (!CRegistrering::GemRettelse(m_app.Session(), m_regIndlaest, m_reg))
+    if (!Gjort(CRegistrering::GemRettelse(m_app.Session(), m_regIndlaest, m_reg)))
         return false;
     m_regIndlaest = m_reg;
     {
@@ -161,7 +161,7 @@ void CSagView::SletRegistrering()
     const int linie = ValgtLinie();
     if (linie < 0 || linie >= m_regIds.size())
         return;
-    if (!CRegistrering::Slet(m_app.Session(), m_regIds[linie]))
+    if (!Gjort(CRegistrering::Slet(m_app.Session(), m_regIds[linie])))
         return;
     m_regIds.removeAt(linie);
     {
