@@ -435,7 +435,7 @@ void TstTabeller::aendringerMeddelesNaarDeGemmes()
 {
     CDbSession& s = *m_session;
     QList<CDataArt> meddelt;
-    QObject::connect(&s.Aendringer(), &CAendringer::Aendret, &s.Aendringer(), [&meddelt](CDataArt a) { meddelt << a; });
+    QObject::connect(&s.Aendringer(), &CAendringer::Aendret, &s.Aendringer(), [&meddelt](const CAendring& a) { meddelt << a.art; });
     CAnsatPost a;
     QVERIFY(SkrivPost<CAnsatTabel>(s, a, true));
     QCOMPARE(meddelt, QList<CDataArt>{CDataArt::Medarbejdere});

@@ -2,10 +2,14 @@
 #include "testhjaelp.h"
 
 #include "ui/app/childframe.h"
+#include "ui/app/idliste.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/faktlistview.h"
 #include "ui/invoicing/faktview.h"
+
+#include "core/masterdata/ansatte.h"
+#include "core/registration/registrering.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +20,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -69,6 +74,8 @@ private slots:
     void editorenPasserIVinduet();
     void fakturaDerIkkeKanGemmes();
     void punkterDerIkkeKanLaeses();
+    void timerGemtMensEditorenErAaben();
+    void andreVinduerFoelgerMed();
 
 private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
@@ -444,6 +451,88 @@ void TstFaktureringsvinduer::punkterDerIkkeKanLaeses()
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
     QCOMPARE(Felt<QTreeWidget>(editor, 1089)->topLevelItemCount(), 0);
     QVERIFY(!Felt<QPushButton>(editor, 1092)->isEnabled());
+}
+
+// Hours saved on a case while its invoice is open in the editor come into the editor as an
+// item of their own: what is billed is what the invoice's lines say, before and after adding.
+void TstFaktureringsvinduer::timerGemtMensEditorenErAaben()
+{
+    const auto gem = [this](double timer) {
+        CRegPost reg;
+        reg.ansatnr = 1;
+        reg.antal = timer;
+        reg.pris = 450;
+        reg.tid = QDate(2026, 1, 20);
+        QVERIFY(CRegistrering::GemNy(m_app->Session(), reg, 5, -1, 1, -1, 1));   // as the registration form saves
+    };
+    const auto stemmer = [this] {
+        return Tal(QStringLiteral("select cast(round(coalesce(sum(ialt), 0) * 100) as integer) from Sager where faktur = 1"))
+            == Tal(QStringLiteral("select cast(round(coalesce(sum(ialt), 0) * 100) as integer) from dest"));
+    };
+    Vaelg(Liste()->Sagsliste(), {0});
+    Klik(Liste(), 1088);
+    CFaktView* editor = Editor();
+    QVERIFY(editor);
+    auto* punkter = Felt<QTreeWidget>(editor, 1089);
+
+    // Before anything is added: Anne's new hours join her unbilled item
+    gem(3);
+    QTRY_COMPARE(Kolonne(punkter, 4), (QStringList{QStringLiteral("5 á 450"), QStringLiteral("1 á 500")}));
+    Klik(editor, 1095);   // "Vælg alle"
+    Klik(editor, 1092);
+    QVERIFY(stemmer());
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 0 and sagsnr = 1")), 0);
+
+    // After adding: more hours are an unbilled item beside the billed ones, and adding it bills them
+    gem(1);
+    QTRY_COMPARE(Kolonne(punkter, 4), (QStringList{QStringLiteral("5 á 450"), QStringLiteral("1 á 500"), QStringLiteral("1 á 450")}));
+    QVERIFY(stemmer());   // not billed while not on the invoice
+    punkter->clearSelection();
+    punkter->topLevelItem(2)->setSelected(true);
+    Klik(editor, 1092);
+    QVERIFY(stemmer());
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 0")), 1);   // case 2's only
+    QCOMPARE(Felt<QLineEdit>(editor, 1109)->text(), QStringLiteral("3.200,00"));
+}
+
+// The windows that show data follow what other windows store, and stay open.
+void TstFaktureringsvinduer::andreVinduerFoelgerMed()
+{
+    CDbSession& s = m_app->Session();
+    CFaktlistView* liste = Liste();
+    Vaelg(liste->Sagsliste(), {0});
+    Klik(liste, 1088);
+    CFaktView* editor = Editor();
+    QVERIFY(editor);
+    auto* punkter = Felt<QTreeWidget>(editor, 1089);
+    CFormView* udskrifter = m_app->OpenView(CVinduesart::Udskrifter);
+    auto* art = Felt<QComboBox>(udskrifter, 1186);
+    art->setCurrentIndex(art->findText(QStringLiteral("Medarbejdere")));
+    emit art->activated(art->currentIndex());
+    auto* valg = Felt<QListView>(udskrifter, 1185);
+    const auto valgTekster = [valg] {
+        QStringList t;
+        for (int i = 0; i < valg->model()->rowCount(); ++i)
+            t << valg->model()->index(i, 0).data().toString();
+        return t;
+    };
+    QVERIFY(valgTekster().contains(QStringLiteral("Anne")));
+    auto* ansatte = Felt<CIdListe>(m_app->OpenView(CVinduesart::Medarbejdere), 1014);
+
+    // An employee renamed elsewhere: the editor's items, the reports' choices, the employees list
+    QVERIFY(CAnsatte::Omdoeb(s, 1, QStringLiteral("Annemette")));
+    QTRY_COMPARE(Kolonne(punkter, 3).value(0), QStringLiteral("Annemette"));
+    QTRY_VERIFY(valgTekster().contains(QStringLiteral("Annemette")));
+    QTRY_COMPARE(ansatte->Model()->Tekst(0), QStringLiteral("Annemette"));
+
+    // Case 2's only registration deleted: the invoicing list drops the case; the editor of
+    // case 1 is not concerned and keeps its items
+    QCOMPARE(liste->Sagsliste()->model()->rowCount(), 2);
+    QVERIFY(CRegistrering::Slet(s, 3));
+    QTRY_COMPARE(liste->Sagsliste()->model()->rowCount(), 1);
+    QCOMPARE(punkter->topLevelItemCount(), 2);
+    for (const CVinduesart vindue : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter, CVinduesart::Medarbejdere})
+        QVERIFY(m_app->FindView(vindue));
 }
 
 QTEST_MAIN(TstFaktureringsvinduer)

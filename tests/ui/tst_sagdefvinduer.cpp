@@ -5,6 +5,7 @@
 
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
+#include "ui/invoicing/faktlistview.h"
 #include "ui/masterdata/prisview.h"
 #include "ui/masterdata/sagdefview.h"
 
@@ -190,8 +191,11 @@ void TstSagdefVinduer::perioder()
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Periode where idtxt = 'Q1'")), 1);
     QCOMPARE(Felt<QComboBox>(m_app->FindView(CVinduesart::Tidsforbrug), 1010)->count(), 3);
 
-    // Deleting a period: its cases lose it, and the windows that use it close
-    m_app->OpenView(CVinduesart::Fakturering);
+    // Deleting a period: its cases lose it, and the windows that use it show so
+    auto* fakturering = qobject_cast<CFaktlistView*>(m_app->OpenView(CVinduesart::Fakturering));
+    QVERIFY(fakturering);
+    const QAbstractItemModel* sager = fakturering->Sagsliste()->model();
+    QCOMPARE(sager->data(sager->index(0, 3)).toString(), QStringLiteral("Året 2026"));
     side = Side(0);
     liste->setCurrentRow(0);
     CBeskedSvarer svar;
@@ -201,7 +205,7 @@ void TstSagdefVinduer::perioder()
     QCOMPARE(svar.titler, QStringList{QStringLiteral("Slet periode")});
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select periodeID from Sagsinfo")), -1);
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Sager")), 1);
-    QTRY_VERIFY(!m_app->FindView(CVinduesart::Fakturering));
+    QTRY_COMPARE(sager->data(sager->index(0, 3)).toString(), QString());
     QVERIFY(!Felt<QLineEdit>(side, 1156)->isEnabled());
 }
 

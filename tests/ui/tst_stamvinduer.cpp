@@ -5,8 +5,10 @@
 
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
+#include "ui/invoicing/faktlistview.h"
 #include "ui/masterdata/ansatview.h"
 #include "ui/masterdata/importdlg.h"
+#include "ui/masterdata/prisview.h"
 #include "ui/masterdata/kundeview.h"
 #include "ui/masterdata/sagdefview.h"
 #include "ui/masterdata/soegkundedlg.h"
@@ -176,7 +178,12 @@ void TstStamvinduer::sletMedarbejderOgDobbeltklik()
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from src")), 0);
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Priser")), 0);
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Faktura")), 1);
-    QTRY_VERIFY(!m_app->FindView(CVinduesart::Priser) && !m_app->FindView(CVinduesart::Fakturering));
+    // The windows that show the employee's prices and hours stay open and show what is left
+    auto* priser = qobject_cast<CPrisView*>(m_app->FindView(CVinduesart::Priser));
+    auto* fakturering = qobject_cast<CFaktlistView*>(m_app->FindView(CVinduesart::Fakturering));
+    QVERIFY(priser && fakturering);
+    QTRY_COMPARE(priser->Tabel()->model()->rowCount(), 0);
+    QTRY_COMPARE(fakturering->Sagsliste()->model()->rowCount(), 0);
 
     // A double click chooses the employee on the registration form and closes the window
     liste->setCurrentRow(0);

@@ -56,9 +56,9 @@ public:
         log << QStringLiteral("gem %1").arg(int(Art()));
         return true;
     }
-    void VisAendringer(const QSet<CDataArt>& arter) override
+    void VisAendringer(const CAendringsliste& aendringer) override
     {
-        if (arter.contains(CDataArt::Alt))
+        if (aendringer.Har(CDataArt::Alt))
             log << QStringLiteral("genindlæs %1").arg(int(Art()));
     }
     static QStringList log;

@@ -427,14 +427,19 @@ QStringList CDbSession::Kolonner(const QString& tabel)
 
 bool CDbSession::ErSkrivebeskyttet() const { return m_db && sqlite3_db_readonly(m_db->getHandle(), "main") == 1; }
 
-void CDbSession::Meddel(CDataArt art)
+void CDbSession::Meddel(const CAendring& aendring)
 {
     if (m_dybde == 0) {
-        emit m_aendringer.Aendret(art);
+        emit m_aendringer.Aendret(aendring);
         return;
     }
-    if (std::find(m_ventende.begin(), m_ventende.end(), art) == m_ventende.end())
-        m_ventende.push_back(art);
+    // One per kind within a level; a level undone takes its own away whole.
+    const auto start = m_ventende.begin() + static_cast<std::ptrdiff_t>(m_niveauStart.empty() ? 0 : m_niveauStart.back());
+    const auto fundet = std::find_if(start, m_ventende.end(), [&](const CAendring& a) { return a.art == aendring.art; });
+    if (fundet != m_ventende.end())
+        fundet->Saml(aendring);
+    else
+        m_ventende.push_back(aendring);
 }
 
 void CDbSession::BegyndTransaktion()
@@ -452,12 +457,17 @@ void CDbSession::BekraeftTransaktion()
     // a deferred constraint) is then rolled back by the transaction object.
     Udfoer(QStringLiteral("RELEASE niveau%1").arg(m_dybde - 1));
     --m_dybde;
+    // The kept level's changes become the enclosing level's: one per kind again.
+    std::vector<CAendring> indre(m_ventende.begin() + static_cast<std::ptrdiff_t>(m_niveauStart.back()), m_ventende.end());
+    m_ventende.resize(m_niveauStart.back());
     m_niveauStart.pop_back();
+    for (const CAendring& aendring : indre)
+        Meddel(aendring);
     if (m_dybde == 0) {
         // Kept: now the windows may show it.
-        const std::vector<CDataArt> kendt = std::exchange(m_ventende, {});
-        for (const CDataArt art : kendt)
-            emit m_aendringer.Aendret(art);
+        const std::vector<CAendring> kendt = std::exchange(m_ventende, {});
+        for (const CAendring& aendring : kendt)
+            emit m_aendringer.Aendret(aendring);
     }
 }
 

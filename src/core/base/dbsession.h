@@ -148,7 +148,8 @@ public:
     // Where stored changes are announced.
     CAendringer& Aendringer() { return m_aendringer; }
     // Announces a change: at once outside a transaction, otherwise when it is kept.
-    void Meddel(CDataArt art);
+    void Meddel(const CAendring& aendring);
+    void Meddel(CDataArt art) { Meddel(CAendring{art, {}, {}}); }   // some rows of the kind
 
     // Nested transactions; use CDbTransaktion rather than these.
     void BegyndTransaktion();
@@ -186,7 +187,7 @@ private:
     int m_dybde = 0;
     int m_kommandoer = 0;
     CAendringer m_aendringer;
-    std::vector<CDataArt> m_ventende;     // changes of the open transaction, in order
+    std::vector<CAendring> m_ventende;    // changes of the open transaction, in order
     std::vector<size_t> m_niveauStart;    // where each open level's changes begin in m_ventende
 };
 

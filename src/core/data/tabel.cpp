@@ -26,6 +26,12 @@ void CTabel::MeddelAendring()
         m_session.Meddel(*art);
 }
 
+void CTabel::MeddelSkrevet(qint64 id, QSet<qint32> sager)
+{
+    if (const auto art = DataArt())
+        m_session.Meddel(CAendring{*art, {id}, std::move(sager)});
+}
+
 void CTabel::Fortael(const QString& tekst, const QString& database) const
 {
     if (m_session.IKommando())
@@ -260,13 +266,9 @@ int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStrin
             if (insert) {
                 if (nyNoegle)
                     *nyNoegle = m_session.SidsteRaekkeId();
-                MeddelAendring();
                 return 1;
             }
-            if (m_session.AendredeRaekker() == 0)
-                return 0;
-            MeddelAendring();
-            return 1;
+            return m_session.AendredeRaekker() == 0 ? 0 : 1;
         } catch (const CDbFejl& fejl) {
             skrivning = CSkrivning();   // prepared anew next time
             // A missing table is created and the write tried once more: an update then finds no row.

@@ -81,9 +81,12 @@ protected:
     int OpretTabel(const CTabelBeskrivelse& beskrivelse);
     [[nodiscard]] bool SeekNoegle(const char* indeks, qint64 noegle);
     // Insert, or update the rows that `hvor` (with its parameters) selects. Returns 1 when a
-    // row was written, 0 when not (an update of a missing row, or a reported failure).
+    // row was written, 0 when not (an update of a missing row, or a reported failure). The
+    // caller announces what it wrote (MeddelSkrevet).
     int SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor = {},
                     const QVariantList& noegler = {}, qint64* nyNoegle = nullptr);
+    // Announces the written row by its key (and, for a registration or case, its case).
+    void MeddelSkrevet(qint64 id, QSet<qint32> sager = {});
     // Opens a select-by-key statement; true when it has a first row to read.
     [[nodiscard]] bool AabnFind(const QString& sql, const QVariantList& noegler);
     // The current row, for Get; throws when there is none.

@@ -259,7 +259,10 @@ void CTabelSpor<CFaktLiniePost>::SaetNoegle(CFaktLiniePost&, qint64) {}
 
 int CFaktLinieTabel::Write(CFaktLiniePost& post, bool insert)
 {
-    return SkrivRaekke(Put(post), insert, QStringLiteral("faktid = ? and lbnr = ?"), {post.faktid, post.lbnr});
+    const int r = SkrivRaekke(Put(post), insert, QStringLiteral("faktid = ? and lbnr = ?"), {post.faktid, post.lbnr});
+    if (r == 1)
+        MeddelSkrevet(post.faktid);
+    return r;
 }
 
 bool CFaktLinieTabel::Find(qint32 faktid, qint32 lbnr, CFaktLiniePost& post)
@@ -281,7 +284,10 @@ void CTabelSpor<CSrcPost>::SaetNoegle(CSrcPost&, qint64) {}
 
 int CSrcTabel::Write(CSrcPost& post, bool insert)
 {
-    return SkrivRaekke(Put(post), insert, QStringLiteral("faktid = ? and sagid = ?"), {post.faktid, post.sagid});
+    const int r = SkrivRaekke(Put(post), insert, QStringLiteral("faktid = ? and sagid = ?"), {post.faktid, post.sagid});
+    if (r == 1)
+        MeddelSkrevet(post.faktid);
+    return r;
 }
 
 template <class Post>

@@ -57,8 +57,14 @@ public:
         const QString noegle = CTabelDef::Citeret(QString::fromLatin1(Spor::noegle));
         qint64 ny = 0;
         const int r = SkrivRaekke(Put(post), insert, noegle + QStringLiteral(" = ?"), {Spor::Noegle(post)}, &ny);
-        if (r == 1 && insert)
+        if (r != 1)
+            return r;
+        if (insert)
             Spor::SaetNoegle(post, ny);
+        if constexpr (requires { post.sagsnr; })
+            MeddelSkrevet(Spor::Noegle(post), {post.sagsnr});
+        else
+            MeddelSkrevet(Spor::Noegle(post));
         return r;
     }
 

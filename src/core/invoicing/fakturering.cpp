@@ -213,16 +213,25 @@ namespace {
 // caller's transaction; false when there was no such invoice.
 bool SletFakturaRaekker(CDbSession& session, qint32 faktid)
 {
+    // The registrations that become unbilled, and their cases.
+    CAendring registreringer{CDataArt::Registreringer, {}, {}};
+    AlleRaekker(session, QStringLiteral("select r.id, r.sagsnr from src l join Sager r on r.id = l.sagid where l.faktid = ?"), {faktid},
+                [&](const CDbSaetning& q) {
+                    registreringer.ider.insert(q.Heltal(0));
+                    registreringer.sager.insert(static_cast<qint32>(q.Heltal(1)));
+                });
     session.Udfoer(QStringLiteral("update Sager set faktur = 0 where id in (select sagid from src where faktid = ?)"), {faktid});
     session.Udfoer(QStringLiteral("delete from src where faktid = ?"), {faktid});
     session.Udfoer(QStringLiteral("delete from dest where faktid = ?"), {faktid});
     session.Udfoer(QStringLiteral("delete from Faktura where id = ?"), {faktid});
     if (session.AendredeRaekker() == 0)
         return false;
-    session.Meddel(CDataArt::Registreringer);
-    session.Meddel(CDataArt::Links);
-    session.Meddel(CDataArt::Fakturalinier);
-    session.Meddel(CDataArt::Fakturaer);
+    if (!registreringer.ider.isEmpty()) {
+        session.Meddel(registreringer);
+        session.Meddel(CAendring{CDataArt::Links, {faktid}, registreringer.sager});
+    }
+    session.Meddel(CAendring{CDataArt::Fakturalinier, {faktid}, {}});
+    session.Meddel(CAendring{CDataArt::Fakturaer, {faktid}, {}});
     return true;
 }
 
@@ -271,8 +280,9 @@ CUdfald<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kund
     return Kommando(session, [&] {
         session.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values (?, ?, ?, 0, 0)"),
                        {nr, kundenr, dato});
-        session.Meddel(CDataArt::Fakturaer);
-        return static_cast<qint32>(session.SidsteRaekkeId());
+        const auto id = static_cast<qint32>(session.SidsteRaekkeId());
+        session.Meddel(CAendring{CDataArt::Fakturaer, {id}, {}});
+        return id;
     });
 }
 
@@ -327,7 +337,7 @@ CUdfald<CFaktLiniePost> TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLi
         linie.faktid = faktid;
         linie.lbnr = NaesteLbnr(session, faktid);
         IndsaetLinie(session, linie);
-        session.Meddel(CDataArt::Fakturalinier);
+        session.Meddel(CAendring{CDataArt::Fakturalinier, {faktid}, {}});
         return linie;
     });
 }
@@ -339,7 +349,7 @@ CUdfald<void> GemLinie(CDbSession& session, const CFaktLiniePost& l)
                        {l.txt, l.regn, l.ialt, l.moms ? 1 : 0, l.faktid, l.lbnr});
         if (session.AendredeRaekker() == 0)
             Afvis(QStringLiteral("Linien findes ikke længere."));
-        session.Meddel(CDataArt::Fakturalinier);
+        session.Meddel(CAendring{CDataArt::Fakturalinier, {l.faktid}, {}});
     });
 }
 
@@ -349,7 +359,7 @@ CUdfald<void> SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr)
         session.Udfoer(QStringLiteral("delete from dest where lbnr = ? and faktid = ?"), {lbnr, faktid});
         if (session.AendredeRaekker() == 0)
             Afvis(QStringLiteral("Linien findes ikke længere."));
-        session.Meddel(CDataArt::Fakturalinier);
+        session.Meddel(CAendring{CDataArt::Fakturalinier, {faktid}, {}});
     });
 }
 
@@ -362,7 +372,7 @@ CUdfald<void> BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32
         session.Udfoer(flyt, {fri, faktid, lbnrA});
         session.Udfoer(flyt, {lbnrA, faktid, lbnrB});
         session.Udfoer(flyt, {lbnrB, faktid, fri});
-        session.Meddel(CDataArt::Fakturalinier);
+        session.Meddel(CAendring{CDataArt::Fakturalinier, {faktid}, {}});
     });
 }
 
@@ -382,7 +392,7 @@ CUdfald<void> GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, 
                        {faktid, nr, dato, ialt});
         if (session.AendredeRaekker() == 0)
             Afvis(QStringLiteral("Fakturaen findes ikke længere."));
-        session.Meddel(CDataArt::Fakturaer);
+        session.Meddel(CAendring{CDataArt::Fakturaer, {faktid}, {}});
     });
 }
 
@@ -423,7 +433,7 @@ CUdfald<QList<qint32>> UfaerdigeFakturaer(CDbSession& session)
 CUdfald<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider)
 {
     return Kommando(session, [&] {
-        int afsluttet = 0;
+        CAendring afsluttet{CDataArt::Fakturaer, {}, {}};
         // Each looked at again as it is now, through the invoice's own indexes.
         const QString stadig = QStringLiteral("select 1 from Faktura f"
                                               " left join (select faktid, count(*) n, sum(ialt) s from dest where faktid = ?1) d"
@@ -434,7 +444,7 @@ CUdfald<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider)
         for (qint32 id : ider) {
             if (!Tal(session, stadig, {id}))
                 continue;
-            ++afsluttet;
+            afsluttet.ider.insert(id);
             const QList<CFaktLiniePost> linier = Udpak(Linier(session, id));
             if (linier.isEmpty() && Tal(session, QStringLiteral("select count(*) from src where faktid = ?"), {id}).value_or(1) == 0) {
                 SletFakturaRaekker(session, id);
@@ -443,9 +453,9 @@ CUdfald<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider)
             session.Udfoer(QStringLiteral("update Faktura set ialt = ?2, srcialt = %1 where id = ?1").arg(linketSum),
                            {id, static_cast<double>(Summer(linier).Netto()) / 100});
         }
-        if (afsluttet > 0)
-            session.Meddel(CDataArt::Fakturaer);
-        return afsluttet;
+        if (!afsluttet.ider.isEmpty())
+            session.Meddel(afsluttet);
+        return static_cast<int>(afsluttet.ider.size());
     });
 }
 
@@ -562,6 +572,16 @@ CUdfald<std::vector<CPunkt>> GrupperAfFaktura(CDbSession& session, qint32 faktid
     });
 }
 
+CUdfald<std::vector<CPunkt>> GrupperIEditor(CDbSession& session, qint32 faktid, const QList<qint32>& sagsnumre)
+{
+    return Laes([&] {
+        std::vector<CPunkt> grupper = Udpak(GrupperAfFaktura(session, faktid));
+        std::vector<CPunkt> ubetalte = Udpak(GrupperAfSager(session, sagsnumre));
+        grupper.insert(grupper.end(), std::make_move_iterator(ubetalte.begin()), std::make_move_iterator(ubetalte.end()));
+        return grupper;
+    });
+}
+
 CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagData>& sager)
 {
     CNiveauer n;
@@ -569,17 +589,18 @@ CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagDat
     qint32 forrige = 0;
     bool foerste = true;
     CSagData sag;
-    bool sagFaktureret = false;
     for (size_t gi = 0; gi < grupper.size(); ++gi) {
         CPunkt& g = grupper[gi];
         if (foerste || g.sagsnr != forrige) {
             sag = sager.value(g.sagsnr);
-            sagFaktureret = g.faktureret;
             forrige = g.sagsnr;
             foerste = false;
         }
         g.fakttekst = sag.fakttekst;
-        auto it = std::find_if(n0.rbegin(), n0.rend(), [&](const CPunkt& p) { return p.sagsnr == g.sagsnr && p.ansatnr == g.ansatnr; });
+        // Billed and unbilled hours never share an item: an item's line is what it bills.
+        auto it = std::find_if(n0.rbegin(), n0.rend(), [&](const CPunkt& p) {
+            return p.sagsnr == g.sagsnr && p.ansatnr == g.ansatnr && p.faktureret == g.faktureret;
+        });
         if (it != n0.rend()) {
             if (it->pris != g.pris)
                 it->pris = 0;
@@ -596,7 +617,7 @@ CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagDat
         ny.hovedID = sag.hovedID;
         ny.underID = sag.underID;
         ny.periodeID = sag.periodeID;
-        ny.faktureret = sagFaktureret;
+        ny.faktureret = g.faktureret;
         ny.valgt = false;
         // Before the first item it sorts before, scanning from the last.
         size_t plads = n0.size();
@@ -605,9 +626,11 @@ CNiveauer ByggNiveauer(std::vector<CPunkt>& grupper, const QHash<qint32, CSagDat
                 plads = i;
         n0.insert(n0.begin() + static_cast<std::ptrdiff_t>(plads), ny);
     }
-    n.niveau[1] = Sammenlaeg(n0, [](const CPunkt& a, const CPunkt& b) { return EnsTekstPris(a, b) && a.periodeID == b.periodeID; });
+    n.niveau[1] = Sammenlaeg(n0, [](const CPunkt& a, const CPunkt& b) {
+        return EnsTekstPris(a, b) && a.periodeID == b.periodeID && a.faktureret == b.faktureret;
+    });
     n.niveau[2] = Sammenlaeg(n.niveau[1], [](const CPunkt& a, const CPunkt& b) {
-        return a.fakttekst == b.fakttekst && a.periodeID == b.periodeID;
+        return a.fakttekst == b.fakttekst && a.periodeID == b.periodeID && a.faktureret == b.faktureret;
     });
     return n;
 }
@@ -774,9 +797,11 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
             fakturer.Udfoer();
             fakturer.Nulstil();
         }
-        session.Meddel(CDataArt::Fakturalinier);
-        session.Meddel(CDataArt::Links);
-        session.Meddel(CDataArt::Registreringer);
+        // What the registrations' own cases and invoice now hold (a registration deleted since
+        // the groups were read is named all the same: a window reads it as gone).
+        session.Meddel(CAendring{CDataArt::Fakturalinier, {faktid}, {}});
+        session.Meddel(CAendring{CDataArt::Links, {faktid}, sager});
+        session.Meddel(CAendring{CDataArt::Registreringer, QSet<qint64>(ider.cbegin(), ider.cend()), sager});
         return linier;
     });
     if (!linier)

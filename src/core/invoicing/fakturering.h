@@ -151,6 +151,9 @@ struct CPunkt {
 // unbilled registrations of the cases (a new invoice) or from those linked to an invoice.
 CUdfald<std::vector<CPunkt>> GrupperAfSager(CDbSession& session, const QList<qint32>& sagsnumre);
 CUdfald<std::vector<CPunkt>> GrupperAfFaktura(CDbSession& session, qint32 faktid);
+// What an open editor shows: the groups linked to its invoice and, after them, the unbilled
+// groups of the cases it was opened on (none for an invoice opened from the list).
+CUdfald<std::vector<CPunkt>> GrupperIEditor(CDbSession& session, qint32 faktid, const QList<qint32>& sagsnumre);
 
 // The case data an item takes from its case.
 struct CSagData {

@@ -11,12 +11,12 @@ void CFormView::FoelgAendringer(CDbSession& session, std::initializer_list<CData
     connect(&session.Aendringer(), &CAendringer::Aendret, this, &CFormView::AendringMeddelt);
 }
 
-void CFormView::AendringMeddelt(CDataArt art)
+void CFormView::AendringMeddelt(const CAendring& aendring)
 {
-    if (m_egneAendringer || !m_foelger.contains(art))
+    if (m_egneAendringer || !m_foelger.contains(aendring.art))
         return;
     const bool planlagt = !m_ventende.isEmpty();
-    m_ventende.insert(art);
+    m_ventende.Tilfoej(aendring);
     if (planlagt)
         return;
     // After the handler that stored the change: the form is not refilled in the middle of
@@ -28,6 +28,6 @@ void CFormView::VisVentendeAendringer()
 {
     if (m_ventende.isEmpty())
         return;
-    const QSet<CDataArt> arter = std::exchange(m_ventende, {});
-    VisAendringer(arter);
+    const CAendringsliste aendringer = std::exchange(m_ventende, {});
+    VisAendringer(aendringer);
 }

@@ -38,17 +38,17 @@ signals:
     void KanUdskriveAendret();
 
 protected:
-    // Follows the stored changes of these kinds: VisAendringer gets them, gathered, once the
-    // work that made them is done. Changes the form makes itself (while m_egneAendringer is
-    // on) are left out: the form shows them already.
+    // Follows the stored changes of these kinds (and "everything"): VisAendringer gets them,
+    // gathered, once the work that made them is done. Changes the form makes itself (while
+    // m_egneAendringer is on) are left out: the form shows them already.
     void FoelgAendringer(CDbSession& session, std::initializer_list<CDataArt> arter);
-    virtual void VisAendringer(const QSet<CDataArt>&) {}
+    virtual void VisAendringer(const CAendringsliste&) {}
     bool m_egneAendringer = false;
 
 private:
-    void AendringMeddelt(CDataArt art);
+    void AendringMeddelt(const CAendring& aendring);
 
     CVinduesart m_art;
     QSet<CDataArt> m_foelger;
-    QSet<CDataArt> m_ventende;
+    CAendringsliste m_ventende;
 };

@@ -8,8 +8,8 @@
 
 CKundeModel::CKundeModel(CDbSession& session, QObject* parent) : QAbstractListModel(parent), m_session(session)
 {
-    connect(&session.Aendringer(), &CAendringer::Aendret, this, [this](CDataArt art) {
-        if ((art == CDataArt::Kunder || art == CDataArt::Alt) && m_laest && !m_egne)
+    connect(&session.Aendringer(), &CAendringer::Aendret, this, [this](const CAendring& a) {
+        if ((a.art == CDataArt::Kunder || a.art == CDataArt::Alt) && m_laest && !m_egne)
             Laes();
     });
 }

@@ -8,7 +8,6 @@
 #include "ui/app/ikoner.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/pelvaroapp.h"
-#include "ui/invoicing/faktlistview.h"
 #include "ui/printing/opsaetningdlg.h"
 
 #include "core/base/besked.h"
@@ -273,10 +272,6 @@ void CMainFrame::UnderVindueAktiveret(QMdiSubWindow* vindue)
     // One that could not be stored stays in its fields; the user has been told.
     if (GemmerVedDeaktivering(forrige->View()->Art()))
         static_cast<void>(forrige->View()->GemAendringer());
-    // The invoicing list shows what the invoice editor did.
-    if (forrige->View()->Art() == CVinduesart::Faktura)
-        if (auto* liste = qobject_cast<CFaktlistView*>(m_app.FindView(CVinduesart::Fakturering)))
-            liste->OpdaterFraCombo();
     // What the stored edits changed shows in the window that is now active, before it is used.
     if (auto* aktiv = qobject_cast<CChildFrame*>(vindue))
         aktiv->View()->VisVentendeAendringer();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -201,6 +202,7 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
 
     FyldKunder();
     Opdater(-1);
+    FoelgAendringer(app.Session(), {CDataArt::Kunder, CDataArt::Sager, CDataArt::Registreringer, CDataArt::Links, CDataArt::Fakturaer});
     for (QPushButton* k : {m_fakturer, m_vis, m_slet, m_eksporter, m_udskrivListe, m_visListe, m_pdf})
         k->setEnabled(false);
 
@@ -261,6 +263,16 @@ void CFaktlistView::Opdater(qint32 filter)
         m_filter = filter;
     FyldSager();
     FyldFakturaer();
+}
+
+void CFaktlistView::VisAendringer(const CAendringsliste& aendringer)
+{
+    // A case without registrations leaves the list, a case billed since shows so, an invoice
+    // stored in the editor shows its total.
+    if (aendringer.HarEn({CDataArt::Alt, CDataArt::Kunder, CDataArt::Sager, CDataArt::Registreringer, CDataArt::Links}))
+        FyldSager();
+    if (aendringer.HarEn({CDataArt::Alt, CDataArt::Kunder, CDataArt::Fakturaer}))
+        FyldFakturaer();
 }
 
 void CFaktlistView::FyldSager()
@@ -383,6 +395,8 @@ void CFaktlistView::SletFaktura()
                   QStringLiteral("Advarsel"))
         != CBeskedSvar::Ja)
         return;
+    // The lists are refilled here, once.
+    const QScopedValueRollback egne(m_egneAendringer, true);
     // The editor of this invoice, however it was opened, closes first: it would otherwise go on
     // writing onto a deleted invoice. Closing deletes an invoice without lines itself.
     const auto* editor = qobject_cast<CFaktView*>(m_app.FindView(CVinduesart::Faktura));

@@ -76,6 +76,7 @@ public:
     QTableView* Fakturaliste() const { return m_fakturaer; }
 
 private:
+    void VisAendringer(const CAendringsliste& aendringer) override;
     void FyldKunder();
     void FyldSager();
     void FyldFakturaer();

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -165,8 +166,10 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
             m_kundenr = doc.kundeNr != -1 ? doc.kundeNr
                 : doc.sagsnumre.isEmpty()   ? 0
                                             : Udpak(KundeAfSag(s, doc.sagsnumre.first()));
-            if (doc.kundeNr == -1)
-                m_grupper = Udpak(GrupperAfSager(s, doc.sagsnumre));
+            if (doc.kundeNr == -1) {
+                m_sagsnumre = doc.sagsnumre;
+                m_grupper = Udpak(GrupperAfSager(s, m_sagsnumre));
+            }
         } else if ((faktura = Udpak(LaesFaktura(s, doc.fakturaId)))) {
             m_kundenr = faktura->kundenr;
             m_grupper = Udpak(GrupperAfFaktura(s, faktura->id));
@@ -207,6 +210,8 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
             w->setEnabled(false);
     }
     LaesLinie();
+    FoelgAendringer(s, {CDataArt::Registreringer, CDataArt::Links, CDataArt::Sager, CDataArt::Medarbejdere, CDataArt::Perioder,
+                        CDataArt::Hovedgrupper, CDataArt::Undergrupper, CDataArt::Kunder, CDataArt::Fakturaer});
 
     m_udregning->installEventFilter(this);
     m_beloeb->installEventFilter(this);
@@ -301,6 +306,64 @@ bool CFaktView::AfsenderUdfyldt()
             kunder->VisKunde(0);
     });
     return false;
+}
+
+QSet<qint32> CFaktView::Sager() const
+{
+    QSet<qint32> sager(m_sagsnumre.cbegin(), m_sagsnumre.cend());
+    for (const CPunkt& g : m_grupper)
+        sager.insert(g.sagsnr);
+    return sager;
+}
+
+void CFaktView::VisAendringer(const CAendringsliste& aendringer)
+{
+    CDbSession& s = m_app.Session();
+    if (const CAendring* f = aendringer.Af(CDataArt::Fakturaer); f && m_faktid >= 0 && f->Beroerer(m_faktid)) {
+        const auto faktura = LaesFaktura(s, m_faktid);
+        if (faktura && !faktura->has_value()) {
+            // Deleted elsewhere: nothing left to edit or store.
+            m_faktid = -1;
+            m_aktuel = -1;
+            VisBesked(QStringLiteral("Fakturaen findes ikke længere."), CBeskedIkon::Advarsel);
+            QTimer::singleShot(0, parentWidget(), &QWidget::close);
+            return;
+        }
+    }
+    if (aendringer.Har(CDataArt::Kunder)) {
+        if (const auto navn = KundeNavn(s, m_kundenr)) {
+            m_kundenavn = *navn;
+            emit TitelAendret();
+        }
+    }
+    // Hours saved, corrected, deleted or billed elsewhere on the editor's cases, or the names
+    // the items show: the items as they are now, so that adding bills what the list shows.
+    const QSet<qint32> sager = Sager();
+    const auto beroert = [&](CDataArt art) {
+        const CAendring* a = aendringer.Af(art);
+        return a && a->BeroererSag(sager);
+    };
+    if (beroert(CDataArt::Registreringer) || beroert(CDataArt::Links) || aendringer.Har(CDataArt::Alt)
+        || aendringer.HarEn({CDataArt::Sager, CDataArt::Medarbejdere, CDataArt::Perioder, CDataArt::Hovedgrupper, CDataArt::Undergrupper}))
+        LaesPunkter();
+}
+
+void CFaktView::LaesPunkter()
+{
+    CDbSession& s = m_app.Session();
+    std::vector<CPunkt> grupper;
+    CNiveauer niveauer;
+    const auto laest = ::Laes([&] {
+        grupper = Udpak(GrupperIEditor(s, m_faktid, m_sagsnumre));
+        m_navne = Udpak(CNavne::Laes(s));
+        niveauer = Udpak(ByggNiveauer(s, grupper));
+    });
+    if (!Gjort(laest))
+        return;
+    m_grupper = std::move(grupper);
+    m_niveauer = std::move(niveauer);
+    m_skift->setEnabled(!m_niveauer.EnsAntal());
+    FyldPunkter();
 }
 
 bool CFaktView::GemAendringer()
@@ -563,6 +626,8 @@ void CFaktView::Tilfoej()
     QList<int> raekker;
     for (QTreeWidgetItem* item : m_punkter->selectedItems())
         raekker << m_punkter->indexOfTopLevelItem(item);
+    // The items show the billing that adding does.
+    const QScopedValueRollback egne(m_egneAendringer, true);
     const auto linier = CFakturering::Tilfoej(m_app.Session(), m_faktid, m_grupper, m_niveauer, m_niveau, raekker);
     if (!Gjort(linier))
         return;

@@ -37,6 +37,11 @@ protected:
     bool eventFilter(QObject* objekt, QEvent* haendelse) override;
 
 private:
+    void VisAendringer(const CAendringsliste& aendringer) override;
+    // The items anew from what the database holds now; on a failure the old ones stay.
+    void LaesPunkter();
+    // The cases whose registrations the items come from.
+    QSet<qint32> Sager() const;
     // Asks once whether to fill in the business's own address and CVR number first; false when
     // the customers window was opened for it instead of printing.
     bool AfsenderUdfyldt();
@@ -64,6 +69,7 @@ private:
     qint32 m_faktid = -1;
     qint32 m_kundenr = 0;
     QString m_kundenavn;
+    QList<qint32> m_sagsnumre;   // a new invoice's cases, as the invoicing list asked
     QList<CFaktLiniePost> m_vist;   // the lines as the list shows them, edits included
     int m_aktuel = -1;
     CFaktLiniePost m_buffer;

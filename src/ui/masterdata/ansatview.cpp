@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 CAnsatView::CAnsatView(CPelvaroApp& app, QWidget* parent)
@@ -45,19 +46,38 @@ CAnsatView::CAnsatView(CPelvaroApp& app, QWidget* parent)
     connect(m_slet, &QPushButton::clicked, this, &CAnsatView::SletMedarbejder);
     connect(luk, &QPushButton::clicked, this, &CAnsatView::LukVindue);
 
+    FoelgAendringer(app.Session(), {CDataArt::Medarbejdere});
+    Fyld(-1);
+}
+
+void CAnsatView::Fyld(qint32 vaelgNr)
+{
     {
         QList<CIdListeModel::CLinie> linier;
-        for (const CListeIndgang& a : CRegistrering::Medarbejderliste(app.Session()))
+        for (const CListeIndgang& a : CRegistrering::Medarbejderliste(m_app.Session()))
             linier.append({a.nr, a.tekst});
         const QSignalBlocker blok(m_liste);
         m_liste->Model()->Saet(std::move(linier));
     }
-    if (m_liste->count() > 0) {
-        LinieValgt(m_liste->count() - 1);
+    m_aktuelLinie = -1;
+    int linie = m_liste->count() - 1;
+    for (int i = 0; i < m_liste->count(); ++i)
+        if (m_liste->Model()->Id(i) == vaelgNr)
+            linie = i;
+    if (linie >= 0) {
+        LinieValgt(linie);
     } else {
         m_slet->setEnabled(false);
         m_navn->setEnabled(false);
+        VisNavn({});
     }
+}
+
+void CAnsatView::VisAendringer(const CAendringsliste&)
+{
+    // Changed elsewhere (all data deleted): the list anew, on the same employee if it is there.
+    const qint32 nr = m_aktuelLinie >= 0 && m_aktuelLinie < m_liste->count() ? m_liste->Model()->Id(m_aktuelLinie) : -1;
+    Fyld(nr);
 }
 
 void CAnsatView::VisNavn(const QString& navn)
@@ -98,6 +118,7 @@ bool CAnsatView::GemAendringer()
     const QString tekst = m_navn->text();
     if (tekst == m_aktueltNavn)
         return true;
+    const QScopedValueRollback egne(m_egneAendringer, true);
     if (!Gjort(CAnsatte::Omdoeb(m_app.Session(), m_liste->Model()->Id(m_aktuelLinie), tekst))) {
         // Refused or failed (the user was told): the list and the field show the stored name.
         m_liste->Model()->SaetTekst(m_aktuelLinie, m_aktueltNavn);
@@ -112,6 +133,7 @@ bool CAnsatView::GemAendringer()
 void CAnsatView::NyMedarbejder()
 {
     GemAendringer();
+    const QScopedValueRollback egne(m_egneAendringer, true);
     const auto ny = CAnsatte::NyMedarbejder(m_app.Session());
     if (!Gjort(ny))
         return;
@@ -137,10 +159,7 @@ void CAnsatView::SletMedarbejder()
                   CBeskedKnapper::OkAnnuller, QStringLiteral("Slet medarbejder"))
         != CBeskedSvar::Ok)
         return;
-    // The windows that show the employee's prices or registrations go first.
-    m_app.CloseView(CVinduesart::Priser);
-    m_app.CloseView(CVinduesart::Fakturering);
-    m_app.CloseView(CVinduesart::Faktura);
+    const QScopedValueRollback egne(m_egneAendringer, true);
     if (!Gjort(CAnsatte::SletMedarbejder(m_app.Session(), m_liste->Model()->Id(linie))))
         return;
     {

@@ -17,6 +17,8 @@ public:
     bool GemAendringer() override;
 
 private:
+    void VisAendringer(const CAendringsliste& aendringer) override;
+    void Fyld(qint32 vaelgNr);   // the list, on the employee with the number, else the last
     void LinieValgt(int linie);
     void NavnAendret(const QString& tekst);
     void NyMedarbejder();

@@ -189,7 +189,7 @@ void CPrisView::FyldLister()
     m_model->Saet(CPriser::Liste(m_app.Session()));
 }
 
-void CPrisView::VisAendringer(const QSet<CDataArt>&)
+void CPrisView::VisAendringer(const CAendringsliste&)
 {
     // Changed elsewhere (a group, an employee or their prices deleted): everything anew.
     const QScopedValueRollback stille(m_reagerListe, false);

@@ -50,7 +50,7 @@ void CSagdefSide::TilfoejLinie(CIdListe* liste, qint32 id, const QString& tekst,
     navn->setFocus();
 }
 
-bool CSagdefSide::SletLinie(CIdListe* liste, const QString& spoergsmaal, const QString& titel, std::initializer_list<CVinduesart> luk,
+bool CSagdefSide::SletLinie(CIdListe* liste, const QString& spoergsmaal, const QString& titel,
                             const std::function<CUdfald<void>(qint32)>& slet)
 {
     const int linie = liste->currentRow();
@@ -58,8 +58,6 @@ bool CSagdefSide::SletLinie(CIdListe* liste, const QString& spoergsmaal, const Q
         return false;
     if (!Bekraeft(spoergsmaal.arg(liste->Model()->Tekst(linie)), titel))
         return false;
-    for (const CVinduesart art : luk)
-        m_app.CloseView(art);
     if (!Gjort(slet(liste->Model()->Id(linie))))
         return false;
     const QSignalBlocker blok(liste);
@@ -69,19 +67,44 @@ bool CSagdefSide::SletLinie(CIdListe* liste, const QString& spoergsmaal, const Q
 }
 
 CSagdefView::CSagdefView(CPelvaroApp& app, QWidget* parent)
-    : CFormView(CVinduesart::Sagdef, parent), m_faner(new QTabWidget(this))
+    : CFormView(CVinduesart::Sagdef, parent), m_app(app), m_faner(new QTabWidget(this))
 {
     m_faner->setObjectName(QStringLiteral("id1176"));
-    // All three pages are made and filled now, before the first one is shown.
-    m_perioder = new CSagPeriodeDlg(app, m_faner);
-    m_grupper = new CSagGruppeDlg(app, m_faner);
-    m_egne = new CSagEgenDlg(app, m_faner);
-    m_faner->addTab(m_perioder, QStringLiteral("Perioder"));
-    m_faner->addTab(m_grupper, QStringLiteral("Grupper"));
-    m_faner->addTab(m_egne, QStringLiteral("Uafhængige sager"));
+    LavSider();
     m_faner->setCurrentIndex(0);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_faner);
+    // The pages write only their own kinds; a customer deleted elsewhere takes its cases along.
+    FoelgAendringer(app.Session(), {CDataArt::Kunder});
+}
+
+void CSagdefView::LavSider()
+{
+    // All three pages are made and filled now, before the first one is shown.
+    m_perioder = new CSagPeriodeDlg(m_app, m_faner);
+    m_grupper = new CSagGruppeDlg(m_app, m_faner);
+    m_egne = new CSagEgenDlg(m_app, m_faner);
+    m_faner->addTab(m_perioder, QStringLiteral("Perioder"));
+    m_faner->addTab(m_grupper, QStringLiteral("Grupper"));
+    m_faner->addTab(m_egne, QStringLiteral("Uafhængige sager"));
+}
+
+void CSagdefView::VisAendringer(const CAendringsliste& aendringer)
+{
+    if (!aendringer.Har(CDataArt::Alt)) {
+        m_egne->FyldSager();
+        return;
+    }
+    // Everything deleted: the pages anew, on the page the user had.
+    const int side = m_faner->currentIndex();
+    const QSignalBlocker blok(m_faner);
+    while (m_faner->count() > 0) {
+        QWidget* w = m_faner->widget(0);
+        m_faner->removeTab(0);
+        delete w;
+    }
+    LavSider();
+    m_faner->setCurrentIndex(side);
 }
 
 bool CSagdefView::GemAendringer()

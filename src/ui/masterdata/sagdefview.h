@@ -38,8 +38,7 @@ protected:
     // Asks the question (the line's text in place of %1), closes the windows the deletion
     // makes stale, deletes the chosen line's row, and removes the line. False when the user
     // said no or the deletion failed.
-    bool SletLinie(CIdListe* liste, const QString& spoergsmaal, const QString& titel, std::initializer_list<CVinduesart> luk,
-                   const std::function<CUdfald<void>(qint32)>& slet);
+    bool SletLinie(CIdListe* liste, const QString& spoergsmaal, const QString& titel, const std::function<CUdfald<void>(qint32)>& slet);
 
     CPelvaroApp& m_app;
     bool m_reager = true;
@@ -120,10 +119,10 @@ class CSagEgenDlg : public CSagdefSide
 public:
     CSagEgenDlg(CPelvaroApp& app, QWidget* parent);
     bool GemSag();
+    void FyldSager();
 
 private:
     void KundeValgt();
-    void FyldSager();
     void Vaelg(int linie);
     void Skrivning();
     void Ny();
@@ -153,6 +152,10 @@ public:
     QTabWidget* Faner() const { return m_faner; }
 
 private:
+    void VisAendringer(const CAendringsliste& aendringer) override;
+    void LavSider();
+
+    CPelvaroApp& m_app;
     QTabWidget* m_faner;
     CSagPeriodeDlg* m_perioder;
     CSagGruppeDlg* m_grupper;

@@ -191,8 +191,7 @@ void CSagEgenDlg::Ny()
 void CSagEgenDlg::Slet()
 {
     const auto slet = [this](qint32 sagsnr) { return CSagdef::SletSag(m_app.Session(), sagsnr); };
-    if (!SletLinie(m_liste, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet sag"),
-                   {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
+    if (!SletLinie(m_liste, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet sag"), slet))
         return;
     m_linie = -1;
     if (m_liste->count() > 0)

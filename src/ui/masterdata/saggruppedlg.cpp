@@ -289,8 +289,7 @@ void CSagGruppeDlg::SletHoved()
     const auto slet = [this](qint32 id) { return CSagdef::SletHovedgruppe(m_app.Session(), id); };
     if (!SletLinie(m_hovedListe,
                    QStringLiteral("Slet %1 samt undergrupper og alle de tidsregistreringer, der er foretaget på disse grupper ?"),
-                   QStringLiteral("Slet hovedgruppe og undergrupper"),
-                   {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
+                   QStringLiteral("Slet hovedgruppe og undergrupper"), slet))
         return;
     m_hovedId = -1;
     m_underId = -1;
@@ -313,8 +312,7 @@ void CSagGruppeDlg::SletHoved()
 void CSagGruppeDlg::SletUnder()
 {
     const auto slet = [this](qint32 id) { return CSagdef::SletUndergruppe(m_app.Session(), id); };
-    if (!SletLinie(m_underListe, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet undergruppe"),
-                   {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
+    if (!SletLinie(m_underListe, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet undergruppe"), slet))
         return;
     IngenUnder();
     m_underListe->setFocus();

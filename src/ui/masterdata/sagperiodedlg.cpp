@@ -131,8 +131,7 @@ void CSagPeriodeDlg::Ny()
 void CSagPeriodeDlg::Slet()
 {
     const auto slet = [this](qint32 id) { return CSagdef::SletPeriode(m_app.Session(), id); };
-    if (!SletLinie(m_liste, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet periode"),
-                   {CVinduesart::Priser, CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter}, slet))
+    if (!SletLinie(m_liste, QStringLiteral("Slet %1 ?"), QStringLiteral("Slet periode"), slet))
         return;
     Tom();   // nothing left to store
     m_liste->setFocus();

@@ -73,6 +73,8 @@ CUdskrivView::CUdskrivView(CPelvaroApp& app, QWidget* parent) : CFormView(CVindu
         m_lister = std::move(*lister);
     else
         VisFejl(lister.fejl());
+    FoelgAendringer(app.Session(), {CDataArt::Medarbejdere, CDataArt::Kunder, CDataArt::Sager, CDataArt::Hovedgrupper,
+                                    CDataArt::Undergrupper, CDataArt::Perioder});
 
     auto* niveauer = new QGroupBox(QStringLiteral("Sortering"), this);
     auto* nLayout = new QGridLayout(niveauer);
@@ -180,6 +182,31 @@ bool CUdskrivView::eventFilter(QObject* objekt, QEvent* haendelse)
             if (objekt == m_niveauer[i])
                 VaelgNiveau(i);
     return CFormView::eventFilter(objekt, haendelse);
+}
+
+void CUdskrivView::VisAendringer(const CAendringsliste&)
+{
+    // The lists as they are now, each item chosen as it was; a new one chosen, as at the start.
+    GemValg();
+    auto lister = CValgLister::Laes(m_app.Session());
+    if (!Gjort(lister))
+        return;
+    const auto overtag = [](QList<CValg>& ny, const QList<CValg>& gammel) {
+        QHash<QPair<qint32, QString>, bool> valgt;
+        for (const CValg& v : gammel)
+            valgt.insert({v.id, v.tekst}, v.valgt);
+        for (CValg& v : ny)
+            v.valgt = valgt.value({v.id, v.tekst}, true);
+    };
+    overtag(lister->perioder, m_lister.perioder);
+    overtag(lister->kunder, m_lister.kunder);
+    overtag(lister->medarbejdere, m_lister.medarbejdere);
+    overtag(lister->sager, m_lister.sager);
+    overtag(lister->grupper, m_lister.grupper);
+    m_lister = std::move(*lister);
+    // Shown anew, without storing the old rows' choices over the new lists.
+    const int vist = std::exchange(m_vist, IngenListe);
+    Vis(vist);
 }
 
 void CUdskrivView::VaelgNiveau(int niveau)

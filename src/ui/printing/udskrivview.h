@@ -36,6 +36,7 @@ public:
 
 protected:
     bool eventFilter(QObject* objekt, QEvent* haendelse) override;
+    void VisAendringer(const CAendringsliste& aendringer) override;
 
 private:
     int Art(int niveau) const;   // the kind chosen on a level (0-3), -1 none
@@ -49,7 +50,8 @@ private:
 
     CPelvaroApp& m_app;
     CRapport::CValgLister m_lister;
-    int m_vist = -1;
+    int m_vist = -1;                          // the kind the list shows, -1 none
+    static constexpr int IngenListe = -2;    // while the lists are read anew
     QComboBox* m_niveauer[4];
     QRadioButton* m_radioer[4];
     QLabel* m_overskrift;

@@ -102,4 +102,4 @@ COversigtView::COversigtView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     layout->addLayout(knapper);
 }
 
-void COversigtView::VisAendringer(const QSet<CDataArt>&) { m_model->Genindlaes(); }
+void COversigtView::VisAendringer(const CAendringsliste&) { m_model->Genindlaes(); }

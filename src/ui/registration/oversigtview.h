@@ -44,7 +44,7 @@ public:
     QTableView* Tabel() const { return m_tabel; }
 
 protected:
-    void VisAendringer(const QSet<CDataArt>& arter) override;
+    void VisAendringer(const CAendringsliste& aendringer) override;
 
 private:
     QTableView* m_tabel;

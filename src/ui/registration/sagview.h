@@ -39,7 +39,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void VisAendringer(const QSet<CDataArt>& arter) override;
+    void VisAendringer(const CAendringsliste& aendringer) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

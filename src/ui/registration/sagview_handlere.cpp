@@ -120,7 +120,6 @@ void CSagView::GemNy()
     reg.faktur = false;
     if (!Gjort(CRegistrering::GemNy(m_app.Session(), reg, k, m_valg.EgenId(), m_valg.HovedId(), m_valg.UnderId(), m_valg.PeriodeId())))
         return;
-    m_app.CloseView(CVinduesart::Fakturering);
     m_regIds.prepend(reg.id);
     {
         const QSignalBlocker blok(m_liste);
@@ -387,23 +386,22 @@ void CSagView::VaelgMedarbejder(qint32 ansatnr)
     }
 }
 
-void CSagView::VisAendringer(const QSet<CDataArt>& arter)
+void CSagView::VisAendringer(const CAendringsliste& aendringer)
 {
-    if (arter.contains(CDataArt::Alt)) {
+    if (aendringer.Har(CDataArt::Alt)) {
         GenindlaesAlt();
         return;
     }
-    if (arter.contains(CDataArt::Kunder))
+    if (aendringer.Har(CDataArt::Kunder))
         OpdaterKundeliste(-1);
-    if (arter.contains(CDataArt::Medarbejdere))
+    if (aendringer.Har(CDataArt::Medarbejdere))
         OpdaterMedarbejderliste(-1);
-    if (arter.contains(CDataArt::Sager) || arter.contains(CDataArt::Hovedgrupper) || arter.contains(CDataArt::Undergrupper)
-        || arter.contains(CDataArt::Perioder))
+    if (aendringer.HarEn({CDataArt::Sager, CDataArt::Hovedgrupper, CDataArt::Undergrupper, CDataArt::Perioder}))
         OpdaterSagslister();
     // Registrations deleted elsewhere leave the list; a new price is proposed.
-    if (arter.contains(CDataArt::Registreringer) || arter.contains(CDataArt::Priser))
+    if (aendringer.HarEn({CDataArt::Registreringer, CDataArt::Priser}))
         VisGemteRegistreringer();
-    if (arter.contains(CDataArt::Registreringer))
+    if (aendringer.Har(CDataArt::Registreringer))
         VisDagensTimetal();
 }
 
