@@ -325,6 +325,52 @@ void CDbSession::Afbryd()
         sqlite3_interrupt(m_db->getHandle());
 }
 
+void CDbSession::KopierTil(const QString& fil) { Udfoer(QStringLiteral("vacuum into ?"), {fil}); }
+
+QStringList CDbSession::KontrollerStruktur(int hoejst)
+{
+    // Read through the file mapped into memory with a large cache: the check reads every page,
+    // many of them again. The whole check: a quick one passes an index that no longer matches
+    // its table.
+    struct Tilbage {
+        CDbSession& s;
+        ~Tilbage()
+        {
+            try {
+                s.Udfoer(QStringLiteral("pragma mmap_size = 0"));
+                s.Udfoer(QStringLiteral("pragma cache_size = -2000"));
+            } catch (const CDbFejl&) {
+                // only the way of reading
+            }
+        }
+    } tilbage{*this};
+    Udfoer(QStringLiteral("pragma mmap_size = 4294967296"));
+    Udfoer(QStringLiteral("pragma cache_size = -200000"));
+    CDbSaetning q = Forbered(hoejst > 0 ? QStringLiteral("pragma integrity_check(%1)").arg(hoejst) : QStringLiteral("pragma integrity_check"));
+    QStringList fund;
+    while (q.Step())
+        if (q.Tekst(0) != u"ok")
+            fund << q.Tekst(0);
+    return fund;
+}
+
+CDbSession::CSorteringPaaDisk::CSorteringPaaDisk(CDbSession& s) : m_s(s)
+{
+    try {
+        m_s.Udfoer(QStringLiteral("pragma temp_store = file"));
+    } catch (const CDbFejl&) {
+        // inside a transaction the setting stays; the result is the same
+    }
+}
+
+CDbSession::CSorteringPaaDisk::~CSorteringPaaDisk()
+{
+    try {
+        m_s.Udfoer(QStringLiteral("pragma temp_store = memory"));
+    } catch (const CDbFejl&) {
+    }
+}
+
 void CDbSession::Create(const QString& sti)
 {
     if (QFileInfo::exists(sti))

@@ -145,6 +145,25 @@ public:
     // Stops the statement running on the connection, from another thread; it fails as interrupted.
     void Afbryd();
 
+    // A complete, consistent copy of the open database written to a new file; throws CDbFejl.
+    void KopierTil(const QString& fil);
+    // The file checked page by page, indexes against their tables: what is wrong in the
+    // database's words, at most `hoejst` lines (0: all); empty when it is sound. Throws CDbFejl
+    // when the file cannot be read through.
+    QStringList KontrollerStruktur(int hoejst = 0);
+    // While one lives, the large sorts of a long read go to a temporary file, not to memory.
+    class CSorteringPaaDisk
+    {
+    public:
+        explicit CSorteringPaaDisk(CDbSession& s);
+        ~CSorteringPaaDisk();
+        CSorteringPaaDisk(const CSorteringPaaDisk&) = delete;
+        CSorteringPaaDisk& operator=(const CSorteringPaaDisk&) = delete;
+
+    private:
+        CDbSession& m_s;
+    };
+
     // Where stored changes are announced.
     CAendringer& Aendringer() { return m_aendringer; }
     // Announces a change: at once outside a transaction, otherwise when it is kept.

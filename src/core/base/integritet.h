@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-struct sqlite3;
+class CDbSession;
 
 // Checks the structure of the database file on a connection of its own, so that a file
 // damaged inside (a header that reads well over broken pages) is found at start-up rather
@@ -23,6 +23,6 @@ public:
 private:
     QString m_sti;
     std::atomic<bool> m_stop{false};
-    std::mutex m_laas;           // guards m_db against the check closing it while Stop interrupts it
-    sqlite3* m_db = nullptr;     // the check's connection while it runs
+    std::mutex m_laas;                // guards m_session against the check ending while Stop interrupts it
+    CDbSession* m_session = nullptr;  // the check's connection while it runs
 };

@@ -90,7 +90,7 @@ bool Kopier(CDbSession& session, const QString& til, QString* fejl, bool* beskad
     const QString midlertidig = til + QStringLiteral(".ny");
     QFile::remove(midlertidig);
     try {
-        session.Udfoer(QStringLiteral("vacuum into ?"), {midlertidig});
+        session.KopierTil(midlertidig);
     } catch (const CDbFejl& f) {
         QFile::remove(midlertidig);
         if (fejl)
@@ -225,11 +225,7 @@ QString Kontroller(const QString& fil)
     try {
         CDbSession s;
         s.AabnLaesning(fil);
-        // The whole check: a quick one passes a copy whose indexes no longer match their tables.
-        s.Udfoer(QStringLiteral("pragma mmap_size = 4294967296"));
-        s.Udfoer(QStringLiteral("pragma cache_size = -200000"));
-        CDbSaetning q = s.Forbered(QStringLiteral("pragma integrity_check(1)"));
-        if (!q.Step() || q.Tekst(0) != u"ok")
+        if (!s.KontrollerStruktur(1).isEmpty())
             return QStringLiteral("Kopien er beskadiget.");
         if (const QString mangler = SkemaMangler(s); !mangler.isEmpty())
             return QStringLiteral("Filen er ikke en kopi af programmets data. %1").arg(mangler);
@@ -309,12 +305,8 @@ QStringList Tjek(CDbSession& session)
         return q.Step() ? q.Heltal(0) : 0;
     };
     try {
-        // Read through the file mapped into memory: the check reads every page, many of them again.
-        session.Udfoer(QStringLiteral("pragma mmap_size = 4294967296"));
-        CDbSaetning q = session.Forbered(QStringLiteral("pragma integrity_check"));
-        while (q.Step())
-            if (q.Tekst(0) != u"ok")
-                fund << QStringLiteral("Databasen: %1").arg(q.Tekst(0));
+        for (const QString& linie : session.KontrollerStruktur())
+            fund << QStringLiteral("Databasen: %1").arg(linie);
         const struct {
             const char* sql;
             const char* tekst;
@@ -337,11 +329,6 @@ QStringList Tjek(CDbSession& session)
                 fund << QString::fromUtf8(k.tekst).arg(n);
     } catch (const CDbFejl& f) {
         fund << QStringLiteral("Databasen kunne ikke læses: %1").arg(f.Beskrivelse());
-    }
-    try {
-        session.Udfoer(QStringLiteral("pragma mmap_size = 0"));
-    } catch (const CDbFejl&) {
-        // only the way of reading
     }
     return fund;
 }

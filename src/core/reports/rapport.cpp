@@ -447,19 +447,7 @@ CStatus CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
 
     qint64 laest = 0;
     // The walk's sort of every registration goes to a temporary file, not to memory.
-    struct CSorteringPaaDisk {
-        CDbSession& s;
-        explicit CSorteringPaaDisk(CDbSession& session) : s(session) { Saet("file"); }
-        ~CSorteringPaaDisk() { Saet("memory"); }
-        void Saet(const char* hvor)
-        {
-            try {
-                s.Udfoer(QStringLiteral("pragma temp_store = %1").arg(QLatin1String(hvor)));
-            } catch (const CDbFejl&) {
-                // inside a transaction the setting stays; the report is the same
-            }
-        }
-    } disk(m_s);
+    const CDbSession::CSorteringPaaDisk disk(m_s);
     CDbSaetning q = m_s.Forbered(Hovedsql());
     if (m_ind.interval)
         q.BindAlle(Interval());
