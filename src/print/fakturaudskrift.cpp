@@ -6,15 +6,9 @@
 #include "core/base/talformat.h"
 #include "core/invoicing/fakturering.h"
 
-namespace {
-
-QString Beloeb(double x) { return CTalFormat::FormatBeloeb(x); }
-
-} // namespace
-
 CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session, qint32 faktid)
 {
-    const auto laest = CFakturering::LaesTilUdskrift(session, faktid);
+    const auto laest = CFakturering::LaesDokument(session, faktid);
     if (!laest)
         return laest.fejl();
     const auto& data = *laest;
@@ -70,10 +64,10 @@ CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession
     const int tab = static_cast<int>(0.4 * W);
     const CFakturering::CFakturaSum& sum = data->sum;
     for (const bool moms : {true, false}) {
-        for (const CFaktLiniePost& l : moms ? data->momslinier : data->frieLinier) {
-            if (CTalFormat::Oere(l.ialt) != 0) {
+        for (const CFakturering::CDokumentLinie& l : data->Linier(moms)) {
+            if (l.beloeb != 0) {
                 u.SetTabStops({tab});
-                u.PrintLine(l.txt + u'\t' + l.regn + u'\t' + Beloeb(l.ialt), 0, -1, true);
+                u.PrintLine(l.txt + u'\t' + l.regn + u'\t' + CTalFormat::FormatOere(l.beloeb), 0, -1, true);
             } else {
                 u.SetTabStops({W});
                 u.PrintLine(l.txt + u'\t', 0, -1, true);
@@ -101,7 +95,7 @@ CUdfald<void> UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList
     const int tab = static_cast<int>(0.4 * u.PrintableWidth());
     const int indryk = u.TextWidth(QStringLiteral("  "));
     for (qsizetype i = ider.size() - 1; i >= 0; --i) {
-        const auto laest = CFakturering::LaesTilUdskrift(session, ider[i]);
+        const auto laest = CFakturering::LaesDokument(session, ider[i]);
         if (!laest)
             return laest.fejl();
         const auto& data = *laest;
@@ -120,10 +114,10 @@ CUdfald<void> UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList
         const CFakturering::CFakturaSum& sum = data->sum;
         u.SetTabStops({tab});
         for (const bool moms : {true, false}) {
-            for (const CFaktLiniePost& l : moms ? data->momslinier : data->frieLinier) {
+            for (const CFakturering::CDokumentLinie& l : data->Linier(moms)) {
                 QString tekst = l.txt + u'\t' + l.regn;
-                if (CTalFormat::Oere(l.ialt) != 0)
-                    tekst += u'\t' + Beloeb(l.ialt);
+                if (l.beloeb != 0)
+                    tekst += u'\t' + CTalFormat::FormatOere(l.beloeb);
                 if (tekst != u"\t")
                     u.PrintLine(tekst, indryk, -1, true);
             }

@@ -651,6 +651,26 @@ void TstFakturering::summerIOere()
     QCOMPARE(CTalFormat::FormatOere(s.momsgrundlag), grundlag);
     QCOMPARE(CTalFormat::FormatOere(s.moms), momsen);
     QCOMPARE(CTalFormat::FormatOere(s.Ialt()), ialt);
+
+    // Stored and read back as the document everything renders from: the same sums, its lines
+    // adding up to them, and the invoice's stored total its net sum
+    const qint32 id = NyFaktura();
+    for (const CFaktLiniePost& l : linier)
+        QVERIFY(TilfoejLinie(*m_s, id, l));
+    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("1"), QDate(2026, 3, 1)));
+    const auto dokument = LaesDokument(*m_s, id);
+    QVERIFY(dokument && *dokument);
+    const CFakturaDokument& d = **dokument;
+    QCOMPARE(CTalFormat::FormatOere(d.sum.momsgrundlag), grundlag);
+    QCOMPARE(CTalFormat::FormatOere(d.sum.moms), momsen);
+    QCOMPARE(CTalFormat::FormatOere(d.sum.Ialt()), ialt);
+    for (const bool m : {true, false}) {
+        qint64 oere = 0;
+        for (const CDokumentLinie& l : d.Linier(m))
+            oere += l.beloeb;
+        QCOMPARE(oere, m ? d.sum.momsgrundlag : d.sum.fri);
+    }
+    QCOMPARE(d.faktura.ialt, static_cast<double>(d.sum.Netto()) / 100);
 }
 
 // Every net sum from 0,01 to 10.000,00 as one VAT line: VAT is the sum's quarter rounded half

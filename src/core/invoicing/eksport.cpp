@@ -3,7 +3,7 @@
 #include "core/base/sikkerfil.h"
 
 #include "core/base/talformat.h"
-#include "core/data/tabeller.h"
+#include "core/base/dbsession.h"
 #include "core/base/tegnsaet.h"
 
 #include <QFile>
@@ -23,7 +23,7 @@ const char16_t* const maaneder[] = {u"januar", u"februar", u"marts",     u"april
 
 QString To(int tal) { return QStringLiteral("%1").arg(tal, 2, 10, QLatin1Char('0')); }
 
-QString Vaerdi(const CEksportFeltSettings& felt, const CFaktPost& f, const CKundePost* k, const CFaktLiniePost& l)
+QString Vaerdi(const CEksportFeltSettings& felt, const CFaktPost& f, const CKundePost* k, const CFakturering::CDokumentLinie& l)
 {
     const auto kunde = [k](QString CKundePost::*medlem) { return k ? k->*medlem : QString(); };
     switch (felt.m_nVaerdi) {
@@ -35,7 +35,7 @@ QString Vaerdi(const CEksportFeltSettings& felt, const CFaktPost& f, const CKund
     case 4: return l.regn;
     case 5: return FormatTal(CTekstFunktioner::FoersteTal(l.regn), felt.m_nTalformat);
     case 6: return FormatTal(CTekstFunktioner::AndetTal(l.regn), felt.m_nTalformat);
-    case 7: return FormatTal(l.ialt, felt.m_nTalformat);
+    case 7: return FormatOere(l.beloeb, felt.m_nTalformat);
     case 8: return l.moms ? QStringLiteral("1") : QStringLiteral("0");
     case 9: return kunde(&CKundePost::navn);
     case 10: return kunde(&CKundePost::adresse1);
@@ -150,11 +150,13 @@ QString FormatDato(const QDate& dato, const QString& format)
     return ud;
 }
 
-QString FormatTal(double tal, int talformat)
+QString FormatTal(double tal, int talformat) { return FormatOere(CTalFormat::Oere(tal), talformat); }
+
+QString FormatOere(qint64 oere, int talformat)
 {
     if (talformat == 0)
-        return CTalFormat::FormatBeloeb(tal);
-    return CTalFormat::OereTekst(CTalFormat::Oere(tal), talformat == 2 ? u',' : u'.');
+        return CTalFormat::FormatOere(oere);
+    return CTalFormat::OereTekst(oere, talformat == 2 ? u',' : u'.');
 }
 
 QString FeltTekst(const CEksportFeltSettings& felt)
@@ -177,7 +179,7 @@ QString Forhaandsvisning(const CEksportSettings& settings)
 }
 
 QString Linie(const CEksportSettings& settings, const CFaktPost& faktura, const CKundePost* kunde,
-              const CFaktLiniePost& linie)
+              const CFakturering::CDokumentLinie& linie)
 {
     // One line per invoice line: a line break inside a value becomes a blank.
     return Saml(settings, [&](const CEksportFeltSettings& felt) {
@@ -203,47 +205,33 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
     CIndhold ud;
     if (settings.m_bUtf8)
         ud.foran = QByteArrayLiteral("\xEF\xBB\xBF");
-    CFaktTabel fakturaer(session);
-    CKundeTabel kunder(session);
-    CFaktLinieTabel linier(session);
     for (qsizetype i = fakturaIder.size() - 1; i >= 0; --i) {
-        CFaktPost faktura;
-        if (!fakturaer.Find(fakturaIder[i], faktura))
+        const auto dokument = CFakturering::LaesDokument(session, fakturaIder[i]);
+        if (!dokument)
+            return {{}, dokument.fejl().Tekst(), {}};
+        if (!*dokument)
             continue;
-        CKundePost kunde;
-        const bool harKunde = kunder.FindNr(faktura.kundenr, kunde);
-        if (linier.OpenSql(linier.Sql(u"select * from %s where faktid = ? order by lbnr"), {faktura.id}) != 1)
-            return {{}, QStringLiteral("Fakturaens linier kunne ikke læses."), {}};
-        QString fejl;
-        const bool laest = linier.GennemloebRaekker([&](const CTabelRecordset&) {
-            if (!fejl.isEmpty())
-                return;
-            CFaktLiniePost l;
-            linier.Get(l);
-            const QString tekst = Linie(settings, faktura, harKunde ? &kunde : nullptr, l);
+        const CFakturering::CFakturaDokument& d = **dokument;
+        const CKundePost* kunde = d.kunde ? &*d.kunde : nullptr;
+        for (const CFakturering::CDokumentLinie& l : d.linier) {
+            const QString tekst = Linie(settings, d.faktura, kunde, l);
             if (settings.m_bUtf8) {
                 ud.bytes += tekst.toUtf8();
                 ud.bytes += "\r\n";
-                return;
+                continue;
             }
-            const qsizetype ukendt = FoersteUkendte(tekst, saet);
-            if (ukendt >= 0) {
-                fejl = QStringLiteral("Faktura %1, linie %2, kan ikke skrives i tegnsættet %3, som ikke har tegnet \"%4\":\n%5")
-                           .arg(faktura.nr.trimmed())
-                           .arg(l.lbnr)
-                           .arg(settings.m_bAnsi ? QStringLiteral("Windows (ANSI)") : QStringLiteral("DOS (OEM)"))
-                           .arg(tekst.mid(ukendt, tekst.at(ukendt).isHighSurrogate() ? 2 : 1))
-                           .arg(tekst);
-                return;
-            }
+            if (const qsizetype ukendt = FoersteUkendte(tekst, saet); ukendt >= 0)
+                return {{},
+                        QStringLiteral("Faktura %1, linie %2, kan ikke skrives i tegnsættet %3, som ikke har tegnet \"%4\":\n%5")
+                            .arg(d.faktura.nr.trimmed())
+                            .arg(l.lbnr)
+                            .arg(settings.m_bAnsi ? QStringLiteral("Windows (ANSI)") : QStringLiteral("DOS (OEM)"))
+                            .arg(tekst.mid(ukendt, tekst.at(ukendt).isHighSurrogate() ? 2 : 1))
+                            .arg(tekst),
+                        {}};
             ud.bytes += TilTegnsaet(tekst, saet);
             ud.bytes += "\r\n";
-        });
-        linier.Close();
-        if (!laest)
-            return {{}, QStringLiteral("Fakturaernes linier kunne ikke læses."), {}};
-        if (!fejl.isEmpty())
-            return {{}, fejl, {}};
+        }
     }
     return ud;
 }

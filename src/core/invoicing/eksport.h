@@ -2,6 +2,7 @@
 
 #include "core/base/poster.h"
 #include "core/base/settings.h"
+#include "core/invoicing/fakturering.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -27,8 +28,9 @@ CEksportFeltSettings NytFelt();
 // "%d", "%m", "%y", "%Y", "%b" and "%B" (Danish month names) and "%%"; other characters
 // stand as they are. An invalid date gives an empty text.
 QString FormatDato(const QDate& dato, const QString& format);
-// 0 "1.234,56", 1 "1234.56", 2 "1234,56".
+// 0 "1.234,56", 1 "1234.56", 2 "1234,56"; of an amount, or of an amount in øre.
 QString FormatTal(double tal, int talformat);
+QString FormatOere(qint64 oere, int talformat);
 
 // The text a field shows in the field list and in the layout preview.
 QString FeltTekst(const CEksportFeltSettings& felt);
@@ -39,7 +41,7 @@ QString Forhaandsvisning(const CEksportSettings& settings);
 // its enclosing character has it doubled, so that readers of the file see one value.
 // `kunde` is null when the invoice's customer is gone (its values are empty).
 QString Linie(const CEksportSettings& settings, const CFaktPost& faktura, const CKundePost* kunde,
-              const CFaktLiniePost& linie);
+              const CFakturering::CDokumentLinie& linie);
 
 struct CIndhold {
     QByteArray bytes;   // every line in the chosen character set, each ended by CR LF

@@ -513,18 +513,31 @@ CUdfald<std::optional<CKundePost>> LaesKunde(CDbSession& session, qint32 nr)
     });
 }
 
-CUdfald<std::optional<CUdskriftData>> LaesTilUdskrift(CDbSession& session, qint32 faktid)
+QList<CDokumentLinie> CFakturaDokument::Linier(bool moms) const
 {
-    return Laes([&]() -> std::optional<CUdskriftData> {
+    QList<CDokumentLinie> ud;
+    for (const CDokumentLinie& l : linier)
+        if (l.moms == moms)
+            ud << l;
+    return ud;
+}
+
+CFakturaDokument CFakturaDokument::Af(const CFaktPost& faktura, std::optional<CKundePost> kunde, const QList<CFaktLiniePost>& linier)
+{
+    CFakturaDokument d{faktura, std::move(kunde), {}, Summer(linier)};
+    d.linier.reserve(linier.size());
+    for (const CFaktLiniePost& l : linier)
+        d.linier << CDokumentLinie{l.lbnr, l.txt, l.regn, CTalFormat::Oere(l.ialt), l.moms};
+    return d;
+}
+
+CUdfald<std::optional<CFakturaDokument>> LaesDokument(CDbSession& session, qint32 faktid)
+{
+    return Laes([&]() -> std::optional<CFakturaDokument> {
         const auto faktura = Udpak(LaesFaktura(session, faktid));
         if (!faktura)
             return std::nullopt;
-        CUdskriftData d{*faktura, Udpak(LaesKunde(session, faktura->kundenr)), {}, {}, {}};
-        const QList<CFaktLiniePost> linier = Udpak(Linier(session, faktid));
-        for (const CFaktLiniePost& l : linier)
-            (l.moms ? d.momslinier : d.frieLinier) << l;
-        d.sum = Summer(linier);
-        return d;
+        return CFakturaDokument::Af(*faktura, Udpak(LaesKunde(session, faktura->kundenr)), Udpak(Linier(session, faktid)));
     });
 }
 

@@ -112,15 +112,27 @@ struct CFakturaSum {
 qint64 Moms(qint64 grundlag);
 CFakturaSum Summer(const QList<CFaktLiniePost>& linier);
 
-// What a printed invoice shows: the invoice, its customer, its VAT lines, its other lines and sums.
-struct CUdskriftData {
-    CFaktPost faktura;
-    std::optional<CKundePost> kunde;
-    QList<CFaktLiniePost> momslinier;
-    QList<CFaktLiniePost> frieLinier;
-    CFakturaSum sum;
+// An invoice as whatever shows or sends it renders it (the editor's total, the printed invoice
+// and invoice list, the export): its customer, its lines with their amounts in whole øre, and
+// its sums, computed once by Summer. The stored amounts are converted here and nowhere else.
+struct CDokumentLinie {
+    qint32 lbnr = 0;
+    QString txt;
+    QString regn;
+    qint64 beloeb = 0;   // øre
+    bool moms = true;
 };
-CUdfald<std::optional<CUdskriftData>> LaesTilUdskrift(CDbSession& session, qint32 faktid);
+struct CFakturaDokument {
+    CFaktPost faktura;
+    std::optional<CKundePost> kunde;   // none when the customer is gone
+    QList<CDokumentLinie> linier;      // in their order
+    CFakturaSum sum;
+    // The lines with VAT, or the others, in their order.
+    QList<CDokumentLinie> Linier(bool moms) const;
+    static CFakturaDokument Af(const CFaktPost& faktura, std::optional<CKundePost> kunde, const QList<CFaktLiniePost>& linier);
+};
+// The invoice with its customer and lines; nullopt when it is gone.
+CUdfald<std::optional<CFakturaDokument>> LaesDokument(CDbSession& session, qint32 faktid);
 
 // "7,5 timer á 450" gives 7,5 × 450; a text with fewer than two numbers gives 0.
 double Udregning(const QString& tekst);
