@@ -2,6 +2,7 @@
 
 #include "core/data/sagtabel.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -14,70 +15,88 @@ void SikrTabel(CDbSession& session)
         tabel.Create();
 }
 
-// Adds the columns of the description that an existing table lacks; returns their names.
-QStringList TilfoejManglendeFelter(CDbSession& session, const CTabelBeskrivelse& b)
-{
-    const QString tabel = QString::fromLatin1(b.navn);
-    const QStringList har = session.Kolonner(tabel);
-    QStringList tilfoejet;
-    if (har.isEmpty())
-        return tilfoejet;   // the table is missing: it is created whole
-    for (const CFeltBeskrivelse& f : b.felter) {
-        const QString navn = QString::fromLatin1(f.navn);
-        if (har.contains(navn))
-            continue;
-        session.Udfoer(QStringLiteral("alter table %1 add column %2 %3")
-                           .arg(CTabelDef::Citeret(tabel), CTabelDef::Citeret(navn), SqlType(f.type)));
-        tilfoejet << navn;
-    }
-    return tilfoejet;
-}
+// The columns every table had at version 1, as that version wrote them; what later versions
+// add is their own steps' to add. A table missing at the upgrade is created afterwards, whole,
+// as the program describes it now.
+struct CVersion1Tabel {
+    const char* navn;
+    std::initializer_list<std::pair<const char*, CFeltType>> felter;
+};
+using T = CFeltType;
+const CVersion1Tabel version1[] = {
+    {"Kunder", {{"id", T::Long}, {"nr", T::Long}, {"navn", T::Text}, {"adresse1", T::Text}, {"adresse2", T::Text}, {"postnr_by", T::Text},
+                {"telefon", T::Text}, {"mobil", T::Text}, {"fax", T::Text}, {"email", T::Text}, {"senr", T::Text}}},
+    {"Medarbejdere", {{"nr", T::Long}, {"navn", T::Text}}},
+    {"Priser", {{"id", T::Long}, {"hovedid", T::Long}, {"underid", T::Long}, {"ansatnr", T::Long}, {"pris", T::Double}}},
+    {"Sager", {{"id", T::Long}, {"sagsnr", T::Long}, {"ansatnr", T::Long}, {"antal", T::Double}, {"pris", T::Double}, {"ialt", T::Double},
+               {"tid", T::DatoTid}, {"txt", T::Memo}, {"faktur", T::Boolean}}},
+    {"Sagsinfo", {{"sagsnr", T::Long}, {"kundenr", T::Long}, {"periodeID", T::Long}, {"hovedID", T::Long}, {"underID", T::Long},
+                  {"egenTxt", T::Text}, {"egetSagsnr", T::Text}, {"egenFaktxt", T::Text}}},
+    {"Faktura", {{"id", T::Long}, {"nr", T::Text}, {"kundenr", T::Long}, {"dato", T::DatoTid}, {"srcialt", T::Double}, {"ialt", T::Double}}},
+    {"src", {{"sagid", T::Long}, {"faktid", T::Long}}},
+    {"hoved", {{"id", T::Long}, {"txt", T::Text}, {"fakttxt", T::Text}, {"idtxt", T::Text}}},
+    {"under", {{"id", T::Long}, {"hovedid", T::Long}, {"txt", T::Text}, {"fakttxt", T::Text}, {"idtxt", T::Text}, {"brughoved", T::Boolean}}},
+    {"Periode", {{"id", T::Long}, {"txt", T::Text}, {"idtxt", T::Text}}},
+    {"dest", {{"faktid", T::Long}, {"lbnr", T::Long}, {"txt", T::Memo}, {"regn", T::Text}, {"ialt", T::Double}, {"moms", T::Boolean}}},
+};
 
-template <class... Tabeller>
-void TilfoejManglendeFelterI(CDbSession& session)
-{
-    (TilfoejManglendeFelter(session, Tabeller::Beskrivelse()), ...);
-}
-
-// Version 1: every column the tables have had. Invoice lines from before the VAT column
+// Version 1: the columns an existing table lacks. Invoice lines from before the VAT column
 // were all VAT lines.
 void Trin1(CDbSession& session)
 {
-    TilfoejManglendeFelterI<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CFaktTabel, CSrcTabel, CHovedTabel,
-                            CUnderTabel, CPeriodeTabel>(session);
-    if (TilfoejManglendeFelter(session, CFaktLinieTabel::Beskrivelse()).contains(QStringLiteral("moms")))
-        session.Udfoer(QStringLiteral("update \"dest\" set moms = 1"));
+    for (const CVersion1Tabel& t : version1) {
+        const QString tabel = QString::fromLatin1(t.navn);
+        const QStringList har = session.Kolonner(tabel);
+        if (har.isEmpty())
+            continue;
+        for (const auto& [felt, type] : t.felter) {
+            const QString navn = QString::fromLatin1(felt);
+            if (har.contains(navn))
+                continue;
+            session.Udfoer(QStringLiteral("alter table %1 add column %2 %3")
+                               .arg(CTabelDef::Citeret(tabel), CTabelDef::Citeret(navn), SqlType(type)));
+            if (tabel == u"dest" && navn == u"moms")
+                session.Udfoer(QStringLiteral("update \"dest\" set moms = 1"));
+        }
+    }
+}
+
+// An index that the table's description declares (its fields as the description writes them),
+// created on an existing table that lacks it; a missing table is created whole, with it.
+template <class Tabel>
+void OpretIndeks(CDbSession& session, const char* felter)
+{
+    const CTabelBeskrivelse& b = Tabel::Beskrivelse();
+    const auto indeks = std::find_if(b.indekser.begin(), b.indekser.end(),
+                                      [&](const CIndeksBeskrivelse& i) { return qstrcmp(i.felt, felter) == 0; });
+    if (indeks == b.indekser.end())
+        throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Tabellen %1 har intet indeks på %2.").arg(QLatin1String(b.navn), QLatin1String(felter)));
+    if (session.TabelFindes(QString::fromLatin1(b.navn)))
+        session.Udfoer(CTabelDef::IndeksSql(QString::fromLatin1(b.navn), QString::fromLatin1(felter).split(u','), indeks->primaer));
 }
 
 // Version 2: the indexes that serve an employee's newest registrations, the daily hours and
 // the overview of all registrations.
 void Trin2(CDbSession& session)
 {
-    if (!session.TabelFindes(QStringLiteral("Sager")))
-        return;   // created whole, with its indexes
-    session.Udfoer(QStringLiteral("create index if not exists \"Sager_ansatnr_tid\" on \"Sager\" (\"ansatnr\", \"tid\")"));
-    session.Udfoer(QStringLiteral("create index if not exists \"Sager_tid_ansatnr\" on \"Sager\" (\"tid\", \"ansatnr\")"));
+    OpretIndeks<CRegTabel>(session, "ansatnr,tid");
+    OpretIndeks<CRegTabel>(session, "tid,ansatnr");
 }
 
 // Version 3: a customer's cases and invoices found by its number (choosing, renumbering and
 // deleting a customer).
 void Trin3(CDbSession& session)
 {
-    for (const char* tabel : {"Sagsinfo", "Faktura"}) {
-        const QString navn = QString::fromLatin1(tabel);
-        if (session.TabelFindes(navn))
-            session.Udfoer(QStringLiteral("create index if not exists \"%1_kundenr\" on \"%1\" (\"kundenr\")").arg(navn));
-    }
+    OpretIndeks<CSagTabel>(session, "kundenr");
+    OpretIndeks<CFaktTabel>(session, "kundenr");
 }
 
 // Version 4: the billing state of a case read from the index alone (the invoicing list), and
 // an invoice found by its number (the warning about a number in use).
 void Trin4(CDbSession& session)
 {
-    if (session.TabelFindes(QStringLiteral("Sager")))
-        session.Udfoer(QStringLiteral("create index if not exists \"Sager_sagsnr_faktur\" on \"Sager\" (\"sagsnr\", \"faktur\")"));
-    if (session.TabelFindes(QStringLiteral("Faktura")))
-        session.Udfoer(QStringLiteral("create index if not exists \"Faktura_nr\" on \"Faktura\" (\"nr\")"));
+    OpretIndeks<CRegTabel>(session, "sagsnr,faktur");
+    OpretIndeks<CFaktTabel>(session, "nr");
 }
 
 struct COpgradering {

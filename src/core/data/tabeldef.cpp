@@ -175,15 +175,20 @@ void CTabelDef::Append()
         // The auto-numbered key is the row id, which is indexed already.
         if (i.felter.size() == 1 && i.felter.first() == autoFelt)
             continue;
-        QStringList felter;
-        for (const QString& f : i.felter)
-            felter << Citeret(f);
-        m_session.Udfoer(QStringLiteral("create %1index %2 on %3 (%4)")
-                             .arg(i.unik ? QStringLiteral("unique ") : QString(), Citeret(m_navn + u'_' + i.navn),
-                                  Citeret(m_navn), felter.join(QStringLiteral(", "))));
+        m_session.Udfoer(IndeksSql(m_navn, i.felter, i.unik));
     }
     t.Commit();
     m_defAaben = true;
+}
+
+QString CTabelDef::IndeksSql(const QString& tabel, const QStringList& felter, bool unik)
+{
+    QStringList citeret;
+    for (const QString& f : felter)
+        citeret << Citeret(f);
+    return QStringLiteral("create %1index if not exists %2 on %3 (%4)")
+        .arg(unik ? QStringLiteral("unique ") : QString(), Citeret(tabel + u'_' + felter.join(u'_')), Citeret(tabel),
+             citeret.join(QStringLiteral(", ")));
 }
 
 void CTabelDef::CloseRecordset() { m_recordset.reset(); }

@@ -71,6 +71,8 @@ public:
     QString Navn() const { return m_navn; }
 
     static QString Citeret(const QString& navn);   // a name quoted for SQL
+    // Creates the index of the table on the fields, named "table_field_field", unless it exists.
+    static QString IndeksSql(const QString& tabel, const QStringList& felter, bool unik);
 
 private:
     struct Felt {
