@@ -242,17 +242,17 @@ void TstRegistrering::gemteRegistreringer()
     QVERIFY(GemNy(*m_s, anden, 12, -1, h, -1, -1));
     t.Commit();
 
-    QList<CGemtLinie> linier = GemteRegistreringer(*m_s, 1);
+    QList<CGemtLinie> linier = *GemteRegistreringer(*m_s, 1);
     QCOMPARE(linier.size(), 300);
     QVERIFY(linier.first().tekst.startsWith(QStringLiteral("16/11-25   1 timer á kr. 450   Hansen ApS")));
     QVERIFY(linier.last().tekst.startsWith(QStringLiteral("21/01-25")));
 
     // A registration whose case row is gone is still listed, and so is everything after it
     m_s->Udfoer(QStringLiteral("delete from Sagsinfo"));
-    linier = GemteRegistreringer(*m_s, 1, 5);
+    linier = *GemteRegistreringer(*m_s, 1, 5);
     QCOMPARE(linier.size(), 5);
     QVERIFY(linier.first().tekst.endsWith(QStringLiteral("kr. 450   ")));
-    QVERIFY(GemteRegistreringer(*m_s, 3).isEmpty());
+    QVERIFY(GemteRegistreringer(*m_s, 3)->isEmpty());
 }
 
 void TstRegistrering::sletFjernerLinksMenIkkeFakturalinjer()
@@ -300,7 +300,7 @@ void TstRegistrering::rettelseOverDetViste()
 void TstRegistrering::medarbejderliste()
 {
     m_s->Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Åse'), ('Bo'), ('Anne')"));
-    const QList<CListeIndgang> m = Medarbejderliste(*m_s);
+    const QList<CListeIndgang> m = *Medarbejderliste(*m_s);
     QCOMPARE(m.size(), 3);
     QCOMPARE(m[0].tekst, QStringLiteral("Anne"));
 }
@@ -458,7 +458,7 @@ void TstRegistrering::danskAlfabetiskOrden()
     m_s->Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Åse'), ('Zink'), ('Øster'), ('anne'), ('Ærø'), ('Bo'), "
                                "('Émile'), ('bo'), ('Aage'), ('10 Ti'), ('')"));
     QStringList navne;
-    for (const CListeIndgang& a : CRegistrering::Medarbejderliste(*m_s))
+    for (const CListeIndgang& a : *CRegistrering::Medarbejderliste(*m_s))
         navne << a.tekst;
     QCOMPARE(navne, (QStringList{QString(), QStringLiteral("10 Ti"), QStringLiteral("Aage"), QStringLiteral("anne"), QStringLiteral("Bo"),
                                  QStringLiteral("bo"), QStringLiteral("Émile"), QStringLiteral("Zink"), QStringLiteral("Ærø"),

@@ -243,7 +243,7 @@ void TstSagdef::priser()
     Fixture();
     m_s->Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Anne')"));
     m_s->Udfoer(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (2, 0, 1, 725.5)"));
-    const QList<CPriser::CRaekke> liste = CPriser::Liste(*m_s);
+    const QList<CPriser::CRaekke> liste = *CPriser::Liste(*m_s);
     QCOMPARE(liste.size(), 5);
     QCOMPARE(liste.first().medarbejder, QStringLiteral("*"));
     QCOMPARE(liste.last().medarbejder, QStringLiteral("Anne"));

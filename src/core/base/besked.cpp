@@ -41,5 +41,9 @@ CBeskedFunktion SaetBeskedFunktion(CBeskedFunktion funktion)
     return gammel;
 }
 
-void VisFejl(const CFejl& fejl) { VisBesked(fejl.Tekst(), CBeskedIkon::Advarsel); }
+void VisFejl(const CFejl& fejl)
+{
+    if (!fejl.fortalt)
+        VisBesked(fejl.Tekst(), CBeskedIkon::Advarsel);
+}
 

@@ -175,16 +175,16 @@ public:
     void BekraeftTransaktion();
     void FortrydTransaktion();
     int Transaktionsdybde() const { return m_dybde; }
-    // Inside a command (Kommando) the table layer throws its failures for the command to give
-    // back, instead of telling the user itself.
-    [[nodiscard]] bool IKommando() const { return m_kommandoer > 0; }
-    class CKommandoOmraade
+    // While one lives (inside a command, or a reader that returns its outcome), the table layer
+    // throws its failures for the work to give back, instead of telling the user itself.
+    [[nodiscard]] bool GiverFejlTilbage() const { return m_fejlTilbage > 0; }
+    class CFejlTilbage
     {
     public:
-        explicit CKommandoOmraade(CDbSession& s) : m_s(s) { ++m_s.m_kommandoer; }
-        ~CKommandoOmraade() { --m_s.m_kommandoer; }
-        CKommandoOmraade(const CKommandoOmraade&) = delete;
-        CKommandoOmraade& operator=(const CKommandoOmraade&) = delete;
+        explicit CFejlTilbage(CDbSession& s) : m_s(s) { ++m_s.m_fejlTilbage; }
+        ~CFejlTilbage() { --m_s.m_fejlTilbage; }
+        CFejlTilbage(const CFejlTilbage&) = delete;
+        CFejlTilbage& operator=(const CFejlTilbage&) = delete;
 
     private:
         CDbSession& m_s;
@@ -204,7 +204,7 @@ private:
     std::unordered_multimap<std::string, std::unique_ptr<SQLite::Statement>> m_ledige;
     std::vector<std::shared_ptr<void>> m_handles;
     int m_dybde = 0;
-    int m_kommandoer = 0;
+    int m_fejlTilbage = 0;
     CAendringer m_aendringer;
     std::vector<CAendring> m_ventende;    // changes of the open transaction, in order
     std::vector<size_t> m_niveauStart;    // where each open level's changes begin in m_ventende
@@ -272,6 +272,15 @@ auto Laes(F&& laeser) -> CUdfald<decltype(laeser())>
     }
 }
 
+// Runs a reader that reads through the table layer: the layer's failure becomes the reader's
+// outcome instead of a message.
+template <class F>
+auto LaesTabeller(CDbSession& session, F&& laeser)
+{
+    const CDbSession::CFejlTilbage tilbage(session);
+    return Laes(std::forward<F>(laeser));
+}
+
 // Hands every row of the statement to the function; on a failure, the rows before it have
 // been handed over.
 template <class F>
@@ -294,7 +303,7 @@ template <class F>
 auto Kommando(CDbSession& session, F&& arbejde) -> CUdfald<decltype(arbejde())>
 {
     try {
-        const CDbSession::CKommandoOmraade omraade(session);
+        const CDbSession::CFejlTilbage tilbage(session);
         CDbTransaktion t(session);
         if constexpr (std::is_void_v<decltype(arbejde())>) {
             arbejde();

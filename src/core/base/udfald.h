@@ -11,6 +11,7 @@
 struct CFejl {
     QString besked;
     QString database;
+    bool fortalt = false;   // the user has been told already (a damaged file is told once)
     // The text the user sees: the message, then the database's words in brackets.
     QString Tekst() const
     {
@@ -61,7 +62,8 @@ private:
     std::optional<CFejl> m_fejl;
 };
 
-// Tells the user why the work failed; the one place a failure becomes a message.
+// Tells the user why the work failed, unless told already; the one place a failure becomes a
+// message.
 void VisFejl(const CFejl& fejl);
 // Whether the work was done; when not, the user is told why.
 template <class T>
@@ -70,4 +72,12 @@ bool Gjort(const CUdfald<T>& udfald)
     if (!udfald)
         VisFejl(udfald.fejl());
     return udfald.ok();
+}
+
+// A reader's value for a window to show: when it could not be read, the user is told why and
+// the window shows nothing.
+template <class T>
+T VaerdiEllerTom(CUdfald<T> udfald)
+{
+    return Gjort(udfald) ? std::move(*udfald) : T{};
 }

@@ -34,15 +34,23 @@ void CTabel::MeddelSkrevet(qint64 id, QSet<qint32> sager)
 
 void CTabel::Fortael(const QString& tekst, const QString& database) const
 {
-    if (m_session.IKommando())
+    if (m_session.GiverFejlTilbage())
         throw CFejlUndtagelse{CFejl{tekst, database}};
     VisBesked(tekst, CBeskedIkon::Advarsel);
 }
 
+void CTabel::VisSkade(const CDbFejl& fejl) const
+{
+    // Told once while the program runs, whoever finds it; the work that found it ends told.
+    VisDatabaseskade(m_session.Sti(), fejl.tekst());
+    if (m_session.GiverFejlTilbage())
+        throw CFejlUndtagelse{CFejl{QStringLiteral("Databasen er beskadiget."), fejl.tekst(), true}};
+}
+
 void CTabel::VisLaesefejl(const CDbFejl& fejl) const
 {
-    if (fejl.Beskadiget() && !m_session.IKommando()) {
-        VisDatabaseskade(m_session.Sti(), fejl.tekst());
+    if (fejl.Beskadiget()) {
+        VisSkade(fejl);
         return;
     }
     Fortael(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()));
@@ -50,8 +58,8 @@ void CTabel::VisLaesefejl(const CDbFejl& fejl) const
 
 void CTabel::VisLaast(const std::optional<CDbFejl>& fejl) const
 {
-    if (fejl && fejl->Beskadiget() && !m_session.IKommando()) {
-        VisDatabaseskade(m_session.Sti(), fejl->tekst());
+    if (fejl && fejl->Beskadiget()) {
+        VisSkade(*fejl);
         return;
     }
     Fortael(QStringLiteral("Tabellen %1 er låst!").arg(GetTableName()), fejl ? fejl->tekst() : QString());

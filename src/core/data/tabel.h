@@ -93,8 +93,10 @@ protected:
     const CTabelRecordset& Raekke() const;
 
 private:
-    // Tells the user the table layer's message; inside a command, throws it for the command.
+    // Tells the user the table layer's message; where the session gives failures back, throws it.
     void Fortael(const QString& tekst, const QString& database = {}) const;
+    // The damage of the file, told once; where the session gives failures back, it throws.
+    void VisSkade(const CDbFejl& fejl) const;
     // "Tabellen ... er låst!", or the damage of the file when that is why.
     void VisLaast(const std::optional<CDbFejl>& fejl = std::nullopt) const;
     void MeddelAendring();

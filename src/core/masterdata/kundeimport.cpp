@@ -104,7 +104,7 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
 
     try {
         // One command: a failed write ends it with the import's own message, told once.
-        const CDbSession::CKommandoOmraade kommando(session);
+        const CDbSession::CFejlTilbage tilbage(session);
         CDbTransaktion t(session);
         CKundeTabel kunder(session);
         qint32 naeste = CKunder::NaesteNummer(session);

@@ -11,16 +11,18 @@ QString ListeLinie(qint32 nr, const QString& navn)
     return QString::number(nr) + u' ' + navn;
 }
 
-std::vector<CLinie> Liste(CDbSession& session)
+CUdfald<std::vector<CLinie>> Liste(CDbSession& session)
 {
-    std::vector<CLinie> liste;
-    CKundeTabel kunder(session);
-    liste.reserve(static_cast<size_t>(std::max<qint64>(kunder.Antal(), 0)));
-    if (kunder.OpenSql(kunder.Sql(u"select id, nr, navn from %s order by nr, id")) != 1)
+    return LaesTabeller(session, [&] {
+        std::vector<CLinie> liste;
+        CKundeTabel kunder(session);
+        liste.reserve(static_cast<size_t>(std::max<qint64>(kunder.Antal(), 0)));
+        // A failure of either throws: the session gives it back.
+        static_cast<void>(kunder.OpenSql(kunder.Sql(u"select id, nr, navn from %s order by nr, id")));
+        static_cast<void>(kunder.GennemloebRaekker(
+            [&](const CTabelRecordset& rs) { liste.push_back({rs.Heltal("id"), rs.Heltal("nr"), rs.Tekst("navn")}); }));
         return liste;
-    // A failure has been told; the list shows the rows read before it.
-    static_cast<void>(kunder.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.push_back({rs.Heltal("id"), rs.Heltal("nr"), rs.Tekst("navn")}); }));
-    return liste;
+    });
 }
 
 int MaksLaengde(int felt)

@@ -24,7 +24,7 @@ struct CLinie {
 QString ListeLinie(qint32 nr, const QString& navn);
 
 // Every customer in number order (then by id), in one pass.
-std::vector<CLinie> Liste(CDbSession& session);
+CUdfald<std::vector<CLinie>> Liste(CDbSession& session);
 
 // The field lengths of a customer, and a record cut to them (the SE number without blanks).
 int MaksLaengde(int felt);   // 0 navn ... 8 senr, in the order of the record's text members

@@ -4,27 +4,28 @@
 
 namespace CPriser {
 
-QList<CRaekke> Liste(CDbSession& session)
+CUdfald<QList<CRaekke>> Liste(CDbSession& session)
 {
-    QList<CRaekke> liste;
-    CPrisTabel priser(session);
-    const QString sql = priser.Sql(
-        u"select p.*, (select navn from \"Medarbejdere\" where nr = p.ansatnr) as medarbejder, "
-        u"(select txt from \"hoved\" where id = p.hovedid) as hovedgruppe, "
-        u"(select txt from \"under\" where id = p.underid) as undergruppe from %s p order by p.ansatnr, p.id");
-    if (priser.OpenSql(sql) != 1)
+    return LaesTabeller(session, [&] {
+        QList<CRaekke> liste;
+        CPrisTabel priser(session);
+        const QString sql = priser.Sql(
+            u"select p.*, (select navn from \"Medarbejdere\" where nr = p.ansatnr) as medarbejder, "
+            u"(select txt from \"hoved\" where id = p.hovedid) as hovedgruppe, "
+            u"(select txt from \"under\" where id = p.underid) as undergruppe from %s p order by p.ansatnr, p.id");
+        const auto stjerne = [](qint32 id, const QString& tekst) { return id == 0 ? QStringLiteral("*") : tekst; };
+        // A failure of either throws: the session gives it back.
+        static_cast<void>(priser.OpenSql(sql));
+        static_cast<void>(priser.GennemloebRaekker([&](const CTabelRecordset& rs) {
+            CRaekke r;
+            priser.Get(r.pris);
+            r.medarbejder = stjerne(r.pris.ansatnr, rs.Tekst("medarbejder"));
+            r.hovedgruppe = stjerne(r.pris.hovedid, rs.Tekst("hovedgruppe"));
+            r.undergruppe = stjerne(r.pris.underid, rs.Tekst("undergruppe"));
+            liste.append(r);
+        }));
         return liste;
-    const auto stjerne = [](qint32 id, const QString& tekst) { return id == 0 ? QStringLiteral("*") : tekst; };
-    // A failure has been told; the list shows the rows read before it.
-    static_cast<void>(priser.GennemloebRaekker([&](const CTabelRecordset& rs) {
-        CRaekke r;
-        priser.Get(r.pris);
-        r.medarbejder = stjerne(r.pris.ansatnr, rs.Tekst("medarbejder"));
-        r.hovedgruppe = stjerne(r.pris.hovedid, rs.Tekst("hovedgruppe"));
-        r.undergruppe = stjerne(r.pris.underid, rs.Tekst("undergruppe"));
-        liste.append(r);
-    }));
-    return liste;
+    });
 }
 
 CUdfald<CPrisPost> NyPris(CDbSession& session) { return IndsaetPost<CPrisTabel>(session, CPrisPost{}); }

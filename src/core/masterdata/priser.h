@@ -19,7 +19,7 @@ struct CRaekke {
 };
 
 // Every price row, by employee number.
-QList<CRaekke> Liste(CDbSession& session);
+CUdfald<QList<CRaekke>> Liste(CDbSession& session);
 
 // A new row for all employees and groups with the price 0.
 CUdfald<CPrisPost> NyPris(CDbSession& session);

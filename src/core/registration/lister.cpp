@@ -4,15 +4,17 @@
 
 namespace CRegistrering {
 
-QList<CListeIndgang> Medarbejderliste(CDbSession& session)
+CUdfald<QList<CListeIndgang>> Medarbejderliste(CDbSession& session)
 {
-    QList<CListeIndgang> liste;
-    CAnsatTabel ansatte(session);
-    if (ansatte.OpenSql(ansatte.Sql(u"select nr, navn from %s order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr")) != 1)
+    return LaesTabeller(session, [&] {
+        QList<CListeIndgang> liste;
+        CAnsatTabel ansatte(session);
+        // A failure of either throws: the session gives it back.
+        static_cast<void>(ansatte.OpenSql(ansatte.Sql(u"select nr, navn from %s order by ") + CDbSession::Dansk(QStringLiteral("navn"))
+                                          + QStringLiteral(", nr")));
+        static_cast<void>(ansatte.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.append({rs.Heltal("nr"), rs.Tekst("navn")}); }));
         return liste;
-    // A failure has been told; the list shows the rows read before it.
-    static_cast<void>(ansatte.GennemloebRaekker([&](const CTabelRecordset& rs) { liste.append({rs.Heltal("nr"), rs.Tekst("navn")}); }));
-    return liste;
+    });
 }
 
 } // namespace CRegistrering

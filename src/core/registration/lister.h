@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/udfald.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,6 +15,6 @@ struct CListeIndgang {
 namespace CRegistrering {
 
 // The employees by name.
-QList<CListeIndgang> Medarbejderliste(CDbSession& session);
+CUdfald<QList<CListeIndgang>> Medarbejderliste(CDbSession& session);
 
 } // namespace CRegistrering

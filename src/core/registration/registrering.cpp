@@ -63,23 +63,24 @@ QString ListeLinie(const CRegPost& reg, const QString& kundenavn)
         .arg(dato, CTalFormat::FormatKort(reg.antal), CTalFormat::FormatKort(reg.pris), kundenavn);
 }
 
-QList<CGemtLinie> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int hoejst)
+CUdfald<QList<CGemtLinie>> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int hoejst)
 {
-    QList<CGemtLinie> linier;
-    CRegTabel sager(session);
-    const QString sql = QStringLiteral(
-        "select s.*, (select k.navn from \"Kunder\" k where k.nr = c.kundenr order by k.id limit 1) as kundenavn "
-        "from \"Sager\" s left join \"Sagsinfo\" c on c.sagsnr = s.sagsnr "
-        "where s.ansatnr = ? order by s.tid desc, s.id desc limit ?");
-    if (sager.OpenSql(sql, {ansatnr, hoejst}) != 1)
+    return LaesTabeller(session, [&] {
+        QList<CGemtLinie> linier;
+        CRegTabel sager(session);
+        const QString sql = QStringLiteral(
+            "select s.*, (select k.navn from \"Kunder\" k where k.nr = c.kundenr order by k.id limit 1) as kundenavn "
+            "from \"Sager\" s left join \"Sagsinfo\" c on c.sagsnr = s.sagsnr "
+            "where s.ansatnr = ? order by s.tid desc, s.id desc limit ?");
+        // A failure of either throws: the session gives it back.
+        static_cast<void>(sager.OpenSql(sql, {ansatnr, hoejst}));
+        static_cast<void>(sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+            CRegPost reg;
+            sager.Get(reg);
+            linier.append({reg.id, ListeLinie(reg, rs.Tekst("kundenavn"))});
+        }));
         return linier;
-    // A failure has been told; the list shows the rows read before it.
-    static_cast<void>(sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
-        CRegPost reg;
-        sager.Get(reg);
-        linier.append({reg.id, ListeLinie(reg, rs.Tekst("kundenavn"))});
-    }));
-    return linier;
+    });
 }
 
 QString Kundenavn(CDbSession& session, qint32 kundenr)

@@ -34,7 +34,7 @@ struct CGemtLinie {
 
 // The employee's registrations, newest date first, at most `hoejst`. A registration whose
 // case or customer row is gone is listed all the same, without a customer name.
-QList<CGemtLinie> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int hoejst = 300);
+CUdfald<QList<CGemtLinie>> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int hoejst = 300);
 
 // The name of the first customer with the number ("" when there is none).
 QString Kundenavn(CDbSession& session, qint32 kundenr);

@@ -38,7 +38,7 @@ void CKundeModel::Laes()
             foer.insert(l.nr);
     }
     beginResetModel();
-    m_linier = CKunder::Liste(m_session);
+    m_linier = VaerdiEllerTom(CKunder::Liste(m_session));
     m_laest = true;
     m_redigeretId = -1;
     m_numre.clear();

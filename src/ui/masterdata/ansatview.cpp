@@ -54,7 +54,7 @@ void CAnsatView::Fyld(qint32 vaelgNr)
 {
     {
         QList<CIdListeModel::CLinie> linier;
-        for (const CListeIndgang& a : CRegistrering::Medarbejderliste(m_app.Session()))
+        for (const CListeIndgang& a : VaerdiEllerTom(CRegistrering::Medarbejderliste(m_app.Session())))
             linier.append({a.nr, a.tekst});
         const QSignalBlocker blok(m_liste);
         m_liste->Model()->Saet(std::move(linier));

@@ -184,9 +184,9 @@ void CPrisView::FyldLister()
     }
     m_hoved->setCurrentIndex(0);
     m_under->addItem(QStringLiteral("Udefineret (alle undergrupper)"));
-    FyldCombo(m_ansat, CRegistrering::Medarbejderliste(m_app.Session()), m_ansatNumre,
+    FyldCombo(m_ansat, VaerdiEllerTom(CRegistrering::Medarbejderliste(m_app.Session())), m_ansatNumre,
               QStringLiteral("Udefineret (alle medarbejdere)"));
-    m_model->Saet(CPriser::Liste(m_app.Session()));
+    m_model->Saet(VaerdiEllerTom(CPriser::Liste(m_app.Session())));
 }
 
 void CPrisView::VisAendringer(const CAendringsliste&)

@@ -128,7 +128,7 @@ double CSagView::Pris() const { return CTalFormat::LaesTal(m_pris->text()); }
 
 void CSagView::FyldMedarbejdere()
 {
-    FyldCombo(m_ansat, CRegistrering::Medarbejderliste(m_app.Session()), m_ansatnumre);
+    FyldCombo(m_ansat, VaerdiEllerTom(CRegistrering::Medarbejderliste(m_app.Session())), m_ansatnumre);
 }
 
 void CSagView::FyldKunder() { VisKunder(m_kunde, m_app.Kunder()); }

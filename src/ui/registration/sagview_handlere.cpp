@@ -249,7 +249,7 @@ void CSagView::VisGemteRegistreringer()
     }
     FindTimepris();
     m_listeTitel->setText(QStringLiteral("Gemte registreringer for %1").arg(m_ansat->currentText()));
-    const QList<CRegistrering::CGemtLinie> linier = CRegistrering::GemteRegistreringer(m_app.Session(), e);
+    const QList<CRegistrering::CGemtLinie> linier = VaerdiEllerTom(CRegistrering::GemteRegistreringer(m_app.Session(), e));
     {
         const QSignalBlocker blok(m_liste);
         for (const auto& l : linier) {
