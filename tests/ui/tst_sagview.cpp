@@ -51,6 +51,7 @@ private slots:
     void datoSkrevetFraEnhverUgedag();
     void listenBevarerValgetVedGenindlaesning();
     void formensGenvejeFoerMenuen();
+    void gemDerFejler();
 
 private:
     template <class T>
@@ -562,6 +563,31 @@ void TstSagView::formensGenvejeFoerMenuen()
     QVERIFY(fokus && priser->isAncestorOf(fokus));
     QVERIFY(qobject_cast<QComboBox*>(fokus) || qobject_cast<QComboBox*>(fokus->parentWidget()));
     QVERIFY(!QApplication::activePopupWidget());
+}
+
+// A save the database refuses is told once, with its words; nothing is stored, and the form
+// keeps what was typed, so that saving again stores it.
+void TstSagView::gemDerFejler()
+{
+    Start();
+    CDbSession& s = m_app->Session();
+    s.Udfoer(QStringLiteral("create trigger nej before insert on Sager begin select raise(abort, 'nej'); end"));
+    Skriv(1009, QStringLiteral("ADM"));
+    Skriv(1005, QStringLiteral("3"));
+    CBeskedSvarer svarer;
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    QCOMPARE(svarer.tekster.size(), 1);
+    QVERIFY2(svarer.tekster[0].contains(QStringLiteral("(nej)")), qPrintable(svarer.tekster[0]));
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 0);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sagsinfo")), 0);   // the case made for it went too
+    QCOMPARE(Felt<QListWidget>(1007)->count(), 0);
+    QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("3,00"));
+    QVERIFY(Felt<QPushButton>(1208)->isEnabled());
+
+    s.Udfoer(QStringLiteral("drop trigger nej"));
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where antal = 3")), 1);
+    QCOMPARE(svarer.tekster.size(), 1);
 }
 
 QTEST_MAIN(TstSagView)

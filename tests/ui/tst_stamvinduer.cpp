@@ -416,9 +416,12 @@ void TstStamvinduer::skrivningDerFejler_data()
     QTest::addColumn<int>("felt");
     QTest::addColumn<QString>("tekst");
     QTest::addColumn<QString>("bagefter");
-    QTest::newRow("medarbejder") << int(CVinduesart::Medarbejdere) << "Medarbejdere" << 1013 << "Bent" << "Bo";
-    QTest::newRow("kunde") << int(CVinduesart::Kunder) << "Kunder" << 1016 << "Østergade 1" << "Østergade 1";
-    QTest::newRow("pris") << int(CVinduesart::Priser) << "Priser" << 1014 << "650" << "650";
+    QTest::addColumn<QString>("forud");   // what the window needs to show a row
+    QTest::newRow("medarbejder") << int(CVinduesart::Medarbejdere) << "Medarbejdere" << 1013 << "Bent" << "Bo" << QString();
+    QTest::newRow("kunde") << int(CVinduesart::Kunder) << "Kunder" << 1016 << "Østergade 1" << "Østergade 1" << QString();
+    QTest::newRow("pris") << int(CVinduesart::Priser) << "Priser" << 1014 << "650" << "650" << QString();
+    QTest::newRow("periode") << int(CVinduesart::Sagdef) << "Periode" << 1156 << "Året 2027" << "Året 2027"
+                             << "insert into Periode (txt, idtxt) values ('Året 2026', '2026')";
 }
 
 void TstStamvinduer::skrivningDerFejler()
@@ -428,6 +431,9 @@ void TstStamvinduer::skrivningDerFejler()
     QFETCH(int, felt);
     QFETCH(QString, tekst);
     QFETCH(QString, bagefter);
+    QFETCH(QString, forud);
+    if (!forud.isEmpty())
+        m_app->Session().Udfoer(forud);
     CFormView* v = m_app->OpenView(static_cast<CVinduesart>(art));
     m_app->Session().Udfoer(QStringLiteral("create trigger nej before update on %1 begin select raise(abort, 'nej'); end").arg(tabel));
     CBeskedSvarer svarer;

@@ -327,15 +327,17 @@ void CDbSession::Afbryd()
 
 void CDbSession::KopierTil(const QString& fil) { Udfoer(QStringLiteral("vacuum into ?"), {fil}); }
 
-QStringList CDbSession::KontrollerStruktur(int hoejst)
+QStringList CDbSession::KontrollerStruktur(int hoejst, bool hurtigt)
 {
-    // Read through the file mapped into memory with a large cache: the check reads every page,
-    // many of them again. The whole check: a quick one passes an index that no longer matches
-    // its table.
+    // Quickly: the check reads every page, many of them again. The whole check: a quick one
+    // passes an index that no longer matches its table.
     struct Tilbage {
         CDbSession& s;
+        bool hurtigt;
         ~Tilbage()
         {
+            if (!hurtigt)
+                return;
             try {
                 s.Udfoer(QStringLiteral("pragma mmap_size = 0"));
                 s.Udfoer(QStringLiteral("pragma cache_size = -2000"));
@@ -343,9 +345,11 @@ QStringList CDbSession::KontrollerStruktur(int hoejst)
                 // only the way of reading
             }
         }
-    } tilbage{*this};
-    Udfoer(QStringLiteral("pragma mmap_size = 4294967296"));
-    Udfoer(QStringLiteral("pragma cache_size = -200000"));
+    } tilbage{*this, hurtigt};
+    if (hurtigt) {
+        Udfoer(QStringLiteral("pragma mmap_size = 4294967296"));
+        Udfoer(QStringLiteral("pragma cache_size = -200000"));
+    }
     CDbSaetning q = Forbered(hoejst > 0 ? QStringLiteral("pragma integrity_check(%1)").arg(hoejst) : QStringLiteral("pragma integrity_check"));
     QStringList fund;
     while (q.Step())

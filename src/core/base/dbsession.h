@@ -149,8 +149,9 @@ public:
     void KopierTil(const QString& fil);
     // The file checked page by page, indexes against their tables: what is wrong in the
     // database's words, at most `hoejst` lines (0: all); empty when it is sound. Throws CDbFejl
-    // when the file cannot be read through.
-    QStringList KontrollerStruktur(int hoejst = 0);
+    // when the file cannot be read through. `hurtigt`: through the file mapped into memory and a
+    // large cache, for a check the user waits for; otherwise in the connection's own memory.
+    QStringList KontrollerStruktur(int hoejst, bool hurtigt);
     // While one lives, the large sorts of a long read go to a temporary file, not to memory.
     class CSorteringPaaDisk
     {

@@ -26,7 +26,7 @@ QString CIntegritetsKontrol::Koer()
                 k->m_session = nullptr;
             }
         } afmeld{this};
-        const QStringList fejl = session.KontrollerStruktur(20);
+        const QStringList fejl = session.KontrollerStruktur(20, false);
         return m_stop ? QString() : fejl.join(u'\n');
     } catch (const CDbFejl& f) {
         if (m_stop)

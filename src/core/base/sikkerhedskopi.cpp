@@ -225,7 +225,7 @@ QString Kontroller(const QString& fil)
     try {
         CDbSession s;
         s.AabnLaesning(fil);
-        if (!s.KontrollerStruktur(1).isEmpty())
+        if (!s.KontrollerStruktur(1, true).isEmpty())
             return QStringLiteral("Kopien er beskadiget.");
         if (const QString mangler = SkemaMangler(s); !mangler.isEmpty())
             return QStringLiteral("Filen er ikke en kopi af programmets data. %1").arg(mangler);
@@ -305,7 +305,7 @@ QStringList Tjek(CDbSession& session)
         return q.Step() ? q.Heltal(0) : 0;
     };
     try {
-        for (const QString& linie : session.KontrollerStruktur())
+        for (const QString& linie : session.KontrollerStruktur(0, true))
             fund << QStringLiteral("Databasen: %1").arg(linie);
         const struct {
             const char* sql;

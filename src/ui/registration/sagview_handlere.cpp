@@ -118,8 +118,10 @@ void CSagView::GemNy()
     reg.tid = m_dato->date();
     reg.txt = m_kommentar->toPlainText();
     reg.faktur = false;
-    if (!Gjort(CRegistrering::GemNy(m_app.Session(), reg, k, m_valg.EgenId(), m_valg.HovedId(), m_valg.UnderId(), m_valg.PeriodeId())))
+    if (!Gjort(CRegistrering::GemNy(m_app.Session(), reg, k, m_valg.EgenId(), m_valg.HovedId(), m_valg.UnderId(), m_valg.PeriodeId()))) {
+        OpdaterGemKnap();   // what was typed stays, ready to be saved again
         return;
+    }
     m_regIds.prepend(reg.id);
     {
         const QSignalBlocker blok(m_liste);
