@@ -6,14 +6,7 @@
 #include "ui/app/opstartfejldlg.h"
 #include "ui/app/pladsholder.h"
 
-#include "ui/invoicing/faktlistview.h"
 #include "ui/invoicing/faktview.h"
-#include "ui/printing/udskrivview.h"
-#include "ui/masterdata/ansatview.h"
-#include "ui/masterdata/kundeview.h"
-#include "ui/masterdata/prisview.h"
-#include "ui/masterdata/sagdefview.h"
-#include "ui/registration/oversigtview.h"
 #include "ui/registration/sagview.h"
 
 #include "core/base/besked.h"
@@ -307,9 +300,10 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
     static_cast<void>(GemAlleAendringer());
     VentPaaSikkerhedskopi();
     StopAfslutning();
-    for (const CVinduesart art : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Medarbejdere, CVinduesart::Kunder,
-                                  CVinduesart::Priser, CVinduesart::Sagdef, CVinduesart::Udskrifter, CVinduesart::Oversigt})
-        CloseView(art);
+    // Every window but the registration form, which shows the restored data when they are open.
+    for (const CVindue& v : Vinduer())
+        if (v.art != CVinduesart::Tidsforbrug)
+            CloseView(v.art);
     StopIntegritetsKontrol();
     m_session.Close();
     const bool ok = CSikkerhedskopi::Gendan(m_dataMappe, kopi, fejl);
@@ -478,18 +472,8 @@ void CPelvaroApp::Aktiver()
 
 CFormView* CPelvaroApp::NyView(CVinduesart art)
 {
-    switch (art) {
-    case CVinduesart::Tidsforbrug: return new CSagView(*this);
-    case CVinduesart::Oversigt: return new COversigtView(*this);
-    case CVinduesart::Medarbejdere: return new CAnsatView(*this);
-    case CVinduesart::Kunder: return new CKundeView(*this);
-    case CVinduesart::Priser: return new CPrisView(*this);
-    case CVinduesart::Sagdef: return new CSagdefView(*this);
-    case CVinduesart::Fakturering: return new CFaktlistView(*this);
-    case CVinduesart::Faktura: return new CFaktView(*this);
-    case CVinduesart::Udskrifter: return new CUdskrivView(*this);
-    default: return new CPladsholderView(art);
-    }
+    const CVindue& v = Vindue(art);
+    return v.art == art && v.lav ? v.lav(*this) : new CPladsholderView(art);
 }
 
 QList<CFormView*> CPelvaroApp::Views() const

@@ -1,44 +1,52 @@
 #include "ui/app/vinduesart.h"
 
-QString VinduesTitel(CVinduesart art)
+#include "ui/invoicing/faktlistview.h"
+#include "ui/invoicing/faktview.h"
+#include "ui/masterdata/ansatview.h"
+#include "ui/masterdata/kundeview.h"
+#include "ui/masterdata/prisview.h"
+#include "ui/masterdata/sagdefview.h"
+#include "ui/printing/udskrivview.h"
+#include "ui/registration/oversigtview.h"
+#include "ui/registration/sagview.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class View>
+CFormView* Lav(CPelvaroApp& app)
 {
-    switch (art) {
-    case CVinduesart::Tidsforbrug: return QStringLiteral("Tidsforbrug");
-    case CVinduesart::Medarbejdere: return QStringLiteral("Medarbejdere");
-    case CVinduesart::Kunder: return QStringLiteral("Kunder");
-    case CVinduesart::Sagdef: return QStringLiteral("Gruppering og tidsinddeling af sager");
-    case CVinduesart::Priser: return QStringLiteral("Priser");
-    case CVinduesart::Fakturering: return QStringLiteral("Fakturering");
-    case CVinduesart::Faktura: return QStringLiteral("Faktura");
-    case CVinduesart::Udskrifter: return QStringLiteral("Udskrifter");
-    case CVinduesart::Oversigt: return QStringLiteral("Oversigt");
-    }
-    return {};
+    return new View(app);
 }
 
-int DialogNr(CVinduesart art)
+using A = CVinduesart;
+// In the order of the kinds' numbers.
+constexpr CVindue vinduer[] = {
+    {A::Tidsforbrug, u"Tidsforbrug", 101, false, Lav<CSagView>},
+    {A::Medarbejdere, u"Medarbejdere", 102, true, Lav<CAnsatView>},
+    {A::Kunder, u"Kunder", 104, true, Lav<CKundeView>},
+    {A::Sagdef, u"Gruppering og tidsinddeling af sager", 144, true, Lav<CSagdefView>},
+    {A::Priser, u"Priser", 108, true, Lav<CPrisView>},
+    {A::Fakturering, u"Fakturering", 110, false, Lav<CFaktlistView>},
+    {A::Faktura, u"Faktura", 111, false, Lav<CFaktView>},
+    {A::Udskrifter, u"Udskrifter", 137, false, Lav<CUdskrivView>},
+    {A::Oversigt, u"Oversigt", 147, false, Lav<COversigtView>},
+};
+static_assert(std::size(vinduer) == AntalVinduesarter, "a line for every kind of window");
+
+} // namespace
+
+std::span<const CVindue> Vinduer() { return vinduer; }
+
+const CVindue& Vindue(CVinduesart art)
 {
-    switch (art) {
-    case CVinduesart::Tidsforbrug: return 101;
-    case CVinduesart::Medarbejdere: return 102;
-    case CVinduesart::Kunder: return 104;
-    case CVinduesart::Sagdef: return 144;
-    case CVinduesart::Priser: return 108;
-    case CVinduesart::Fakturering: return 110;
-    case CVinduesart::Faktura: return 111;
-    case CVinduesart::Udskrifter: return 137;
-    case CVinduesart::Oversigt: return 147;
-    }
-    return 0;
+    const auto* v = std::find_if(std::begin(vinduer), std::end(vinduer), [art](const CVindue& v) { return v.art == art; });
+    return v != std::end(vinduer) ? *v : vinduer[0];
 }
 
-bool GemmerVedDeaktivering(CVinduesart art)
-{
-    switch (art) {
-    case CVinduesart::Medarbejdere:
-    case CVinduesart::Kunder:
-    case CVinduesart::Sagdef:
-    case CVinduesart::Priser: return true;
-    default: return false;
-    }
-}
+QString VinduesTitel(CVinduesart art) { return QString::fromUtf16(Vindue(art).titel); }
+
+int DialogNr(CVinduesart art) { return Vindue(art).dialogNr; }
+
+bool GemmerVedDeaktivering(CVinduesart art) { return Vindue(art).gemmerVedDeaktivering; }
