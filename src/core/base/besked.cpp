@@ -46,4 +46,3 @@ void VisFejl(const CFejl& fejl)
     if (!fejl.fortalt)
         VisBesked(fejl.Tekst(), CBeskedIkon::Advarsel);
 }
-
