@@ -533,6 +533,13 @@ void TstFaktureringsvinduer::andreVinduerFoelgerMed()
     QCOMPARE(punkter->topLevelItemCount(), 2);
     for (const CVinduesart vindue : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter, CVinduesart::Medarbejdere})
         QVERIFY(m_app->FindView(vindue));
+
+    // The editor's invoice deleted elsewhere: it says so once and closes, writing nothing
+    CBeskedSvarer svarer;
+    QVERIFY(CFakturering::SletFaktura(s, editor->FakturaId()));
+    QTRY_VERIFY(!m_app->FindView(CVinduesart::Faktura));
+    QCOMPARE(svarer.tekster, QStringList{QStringLiteral("Fakturaen findes ikke længere.")});
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
 }
 
 QTEST_MAIN(TstFaktureringsvinduer)
