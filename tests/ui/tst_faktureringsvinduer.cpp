@@ -531,6 +531,24 @@ void TstFaktureringsvinduer::andreVinduerFoelgerMed()
     QVERIFY(CRegistrering::Slet(s, 3));
     QTRY_COMPARE(liste->Sagsliste()->model()->rowCount(), 1);
     QCOMPARE(punkter->topLevelItemCount(), 2);
+
+    // Hours saved on case 2 bring it back in case order, unbilled; adding case 1's items shows
+    // case 1 billed. Both read for the cases named, the rows around them kept.
+    const QAbstractItemModel* sager = liste->Sagsliste()->model();
+    CRegPost reg;
+    reg.ansatnr = 2;
+    reg.antal = 1;
+    reg.pris = 600;
+    reg.tid = QDate(2026, 1, 21);
+    QVERIFY(CRegistrering::GemNy(s, reg, 6, 2, -1, -1, -1));
+    QTRY_COMPARE(sager->rowCount(), 2);
+    QCOMPARE(sager->index(1, 1).data().toString(), QStringLiteral("Tag"));
+    QCOMPARE(sager->index(1, 0).data(Qt::UserRole).toInt(), int(CFakturering::CStatus::Ufaktureret));
+    QCOMPARE(sager->index(0, 0).data(Qt::UserRole).toInt(), int(CFakturering::CStatus::Ufaktureret));
+    Klik(editor, 1095);   // "Vælg alle": the items were read anew after the rename
+    Klik(editor, 1092);
+    QTRY_COMPARE(sager->index(0, 0).data(Qt::UserRole).toInt(), int(CFakturering::CStatus::Faktureret));
+    QCOMPARE(sager->index(1, 0).data(Qt::UserRole).toInt(), int(CFakturering::CStatus::Ufaktureret));
     for (const CVinduesart vindue : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter, CVinduesart::Medarbejdere})
         QVERIFY(m_app->FindView(vindue));
 

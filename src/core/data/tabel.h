@@ -77,6 +77,16 @@ public:
     }
     void VisLaesefejl(const CDbFejl& fejl) const;
 
+    // For a reader whose session gives failures back (LaesTabeller): opens the statement and
+    // calls `raekke` with each row; a failure throws.
+    template <class F>
+    void LaesAlle(const QString& sql, const QVariantList& parametre, F&& raekke)
+    {
+        Q_ASSERT(m_session.GiverFejlTilbage());
+        static_cast<void>(OpenSql(sql, parametre));
+        static_cast<void>(GennemloebRaekker(std::forward<F>(raekke)));
+    }
+
 protected:
     int OpretTabel(const CTabelBeskrivelse& beskrivelse);
     [[nodiscard]] bool SeekNoegle(const char* indeks, qint64 noegle);

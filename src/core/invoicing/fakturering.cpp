@@ -135,36 +135,57 @@ std::vector<CPunkt> Grupper(CDbSession& session, const QString& sql, const QVari
 
 // ---- The invoicing list ----
 
+namespace {
+
+// The cases with registrations that the condition on Sagsinfo s selects.
+QList<CSagLinie> SagLinier(CDbSession& session, const QString& hvor, const QVariantList& parametre)
+{
+    // The state from the (sagsnr, faktur) index: the smallest and largest flag of the case.
+    const QString sql = QStringLiteral(
+        "select s.sagsnr, s.kundenr, s.periodeID, s.hovedID, s.underID, s.egenTxt, s.egetSagsnr,"
+        " (select min(faktur) from Sager r where r.sagsnr = s.sagsnr),"
+        " (select max(faktur) from Sager r where r.sagsnr = s.sagsnr),"
+        " h.txt, u.txt, p.txt"
+        " from Sagsinfo s left join hoved h on h.id = s.hovedID left join under u on u.id = s.underID"
+        " left join Periode p on p.id = s.periodeID %1 order by s.sagsnr")
+                            .arg(hvor);
+    QList<CSagLinie> ud;
+    AlleRaekker(session, sql, parametre, [&](const CDbSaetning& q) {
+        if (q.ErNull(8))
+            return;   // no registrations
+        CSagLinie l;
+        l.sagsnr = static_cast<qint32>(q.Heltal(0));
+        l.kundenr = static_cast<qint32>(q.Heltal(1));
+        const bool mindst = q.Heltal(7) != 0;
+        const bool hoejst = q.Heltal(8) != 0;
+        l.status = mindst ? CStatus::Faktureret : hoejst ? CStatus::Delvis : CStatus::Ufaktureret;
+        const QString egenTxt = q.Tekst(5);
+        const bool uafhaengig = !egenTxt.isEmpty() || !q.Tekst(6).isEmpty();
+        l.sag = uafhaengig ? egenTxt : q.Tekst(9);
+        l.undergruppe = q.Heltal(4) == -1 ? QString() : q.Tekst(10);
+        l.periode = q.Heltal(2) == -1 ? QString() : q.Tekst(11);
+        ud << l;
+    });
+    return ud;
+}
+
+} // namespace
+
 CUdfald<QList<CSagLinie>> Sager(CDbSession& session, qint32 kundenr)
 {
     return Laes([&] {
-        // The state from the (sagsnr, faktur) index: the smallest and largest flag of the case.
-        const QString sql = QStringLiteral(
-            "select s.sagsnr, s.kundenr, s.periodeID, s.hovedID, s.underID, s.egenTxt, s.egetSagsnr,"
-            " (select min(faktur) from Sager r where r.sagsnr = s.sagsnr),"
-            " (select max(faktur) from Sager r where r.sagsnr = s.sagsnr),"
-            " h.txt, u.txt, p.txt"
-            " from Sagsinfo s left join hoved h on h.id = s.hovedID left join under u on u.id = s.underID"
-            " left join Periode p on p.id = s.periodeID %1 order by s.sagsnr")
-                                .arg(kundenr >= 0 ? QStringLiteral("where s.kundenr = ?") : QString());
-        QList<CSagLinie> ud;
-        AlleRaekker(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{}, [&](const CDbSaetning& q) {
-            if (q.ErNull(8))
-                return;   // no registrations
-            CSagLinie l;
-            l.sagsnr = static_cast<qint32>(q.Heltal(0));
-            l.kundenr = static_cast<qint32>(q.Heltal(1));
-            const bool mindst = q.Heltal(7) != 0;
-            const bool hoejst = q.Heltal(8) != 0;
-            l.status = mindst ? CStatus::Faktureret : hoejst ? CStatus::Delvis : CStatus::Ufaktureret;
-            const QString egenTxt = q.Tekst(5);
-            const bool uafhaengig = !egenTxt.isEmpty() || !q.Tekst(6).isEmpty();
-            l.sag = uafhaengig ? egenTxt : q.Tekst(9);
-            l.undergruppe = q.Heltal(4) == -1 ? QString() : q.Tekst(10);
-            l.periode = q.Heltal(2) == -1 ? QString() : q.Tekst(11);
-            ud << l;
-        });
-        return ud;
+        return SagLinier(session, kundenr >= 0 ? QStringLiteral("where s.kundenr = ?") : QString(),
+                         kundenr >= 0 ? QVariantList{kundenr} : QVariantList{});
+    });
+}
+
+CUdfald<std::optional<CSagLinie>> SagLinie(CDbSession& session, qint32 sagsnr)
+{
+    return Laes([&]() -> std::optional<CSagLinie> {
+        const QList<CSagLinie> l = SagLinier(session, QStringLiteral("where s.sagsnr = ?"), {sagsnr});
+        if (l.isEmpty())
+            return std::nullopt;
+        return l.first();
     });
 }
 
@@ -382,14 +403,16 @@ namespace {
 const QString linketSum =
     QStringLiteral("coalesce((select sum(r.ialt) from Sager r, src l where l.sagid = r.id and l.faktid = ?1), 0)");
 
+// The total an invoice row keeps: its lines' net sum, in kroner as the column holds it.
+double GemtIalt(const QList<CFaktLiniePost>& linier) { return static_cast<double>(Summer(linier).Netto()) / 100; }
+
 } // namespace
 
 CUdfald<void> GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato)
 {
     return Kommando(session, [&] {
-        const double ialt = static_cast<double>(Summer(Udpak(Linier(session, faktid))).Netto()) / 100;
         session.Udfoer(QStringLiteral("update Faktura set nr = ?2, dato = ?3, ialt = ?4, srcialt = %1 where id = ?1").arg(linketSum),
-                       {faktid, nr, dato, ialt});
+                       {faktid, nr, dato, GemtIalt(Udpak(Linier(session, faktid)))});
         if (session.AendredeRaekker() == 0)
             Afvis(QStringLiteral("Fakturaen findes ikke længere."));
         session.Meddel(CAendring{CDataArt::Fakturaer, {faktid}, {}});
@@ -451,7 +474,7 @@ CUdfald<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider)
                 continue;
             }
             session.Udfoer(QStringLiteral("update Faktura set ialt = ?2, srcialt = %1 where id = ?1").arg(linketSum),
-                           {id, static_cast<double>(Summer(linier).Netto()) / 100});
+                           {id, GemtIalt(linier)});
         }
         if (!afsluttet.ider.isEmpty())
             session.Meddel(afsluttet);

@@ -34,6 +34,8 @@ struct CSagLinie {
 // The cases that have registrations, of one customer (kundenr >= 0) or of all (-1), in case
 // number order.
 CUdfald<QList<CSagLinie>> Sager(CDbSession& session, qint32 kundenr);
+// One case as the list shows it; nullopt when it has no registrations (or is gone).
+CUdfald<std::optional<CSagLinie>> SagLinie(CDbSession& session, qint32 sagsnr);
 
 struct CFakturaLinie {
     qint32 id = 0;

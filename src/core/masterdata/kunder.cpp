@@ -17,10 +17,8 @@ CUdfald<std::vector<CLinie>> Liste(CDbSession& session)
         std::vector<CLinie> liste;
         CKundeTabel kunder(session);
         liste.reserve(static_cast<size_t>(std::max<qint64>(kunder.Antal(), 0)));
-        // A failure of either throws: the session gives it back.
-        static_cast<void>(kunder.OpenSql(kunder.Sql(u"select id, nr, navn from %s order by nr, id")));
-        static_cast<void>(kunder.GennemloebRaekker(
-            [&](const CTabelRecordset& rs) { liste.push_back({rs.Heltal("id"), rs.Heltal("nr"), rs.Tekst("navn")}); }));
+        kunder.LaesAlle(kunder.Sql(u"select id, nr, navn from %s order by nr, id"), {},
+                        [&](const CTabelRecordset& rs) { liste.push_back({rs.Heltal("id"), rs.Heltal("nr"), rs.Tekst("navn")}); });
         return liste;
     });
 }

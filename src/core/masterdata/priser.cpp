@@ -14,16 +14,14 @@ CUdfald<QList<CRaekke>> Liste(CDbSession& session)
             u"(select txt from \"hoved\" where id = p.hovedid) as hovedgruppe, "
             u"(select txt from \"under\" where id = p.underid) as undergruppe from %s p order by p.ansatnr, p.id");
         const auto stjerne = [](qint32 id, const QString& tekst) { return id == 0 ? QStringLiteral("*") : tekst; };
-        // A failure of either throws: the session gives it back.
-        static_cast<void>(priser.OpenSql(sql));
-        static_cast<void>(priser.GennemloebRaekker([&](const CTabelRecordset& rs) {
+        priser.LaesAlle(sql, {}, [&](const CTabelRecordset& rs) {
             CRaekke r;
             priser.Get(r.pris);
             r.medarbejder = stjerne(r.pris.ansatnr, rs.Tekst("medarbejder"));
             r.hovedgruppe = stjerne(r.pris.hovedid, rs.Tekst("hovedgruppe"));
             r.undergruppe = stjerne(r.pris.underid, rs.Tekst("undergruppe"));
             liste.append(r);
-        }));
+        });
         return liste;
     });
 }

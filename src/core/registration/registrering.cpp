@@ -72,13 +72,11 @@ CUdfald<QList<CGemtLinie>> GemteRegistreringer(CDbSession& session, qint32 ansat
             "select s.*, (select k.navn from \"Kunder\" k where k.nr = c.kundenr order by k.id limit 1) as kundenavn "
             "from \"Sager\" s left join \"Sagsinfo\" c on c.sagsnr = s.sagsnr "
             "where s.ansatnr = ? order by s.tid desc, s.id desc limit ?");
-        // A failure of either throws: the session gives it back.
-        static_cast<void>(sager.OpenSql(sql, {ansatnr, hoejst}));
-        static_cast<void>(sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+        sager.LaesAlle(sql, {ansatnr, hoejst}, [&](const CTabelRecordset& rs) {
             CRegPost reg;
             sager.Get(reg);
             linier.append({reg.id, ListeLinie(reg, rs.Tekst("kundenavn"))});
-        }));
+        });
         return linier;
     });
 }

@@ -79,7 +79,7 @@ void CDatafilerDlg::SletAlt()
     }
     // The windows that stay open follow the announcement that everything changed; after a
     // failure every table keeps its rows.
-    static_cast<void>(Gjort(SletAlleData(m_app.Session())));
+    Gjort(SletAlleData(m_app.Session()));
 }
 
 void CDatafilerDlg::GendanKopi()

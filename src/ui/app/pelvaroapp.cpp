@@ -208,7 +208,7 @@ void CPelvaroApp::StartAfslutning()
         if (const auto* editor = qobject_cast<CFaktView*>(FindView(CVinduesart::Faktura)))
             ider.removeAll(editor->FakturaId());
         if (!ider.isEmpty() && m_session.IsOpen())
-            static_cast<void>(Gjort(CFakturering::AfslutFakturaer(m_session, ider)));
+            Gjort(CFakturering::AfslutFakturaer(m_session, ider));
     });
     m_afslutTraad->start(QThread::LowPriority);
 }

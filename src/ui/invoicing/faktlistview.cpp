@@ -41,6 +41,25 @@ void CSagStatusModel::Saet(QList<CSagLinie> linier, const CKundeModel& kunder)
     endResetModel();
 }
 
+void CSagStatusModel::Opdater(qint32 sagsnr, const std::optional<CSagLinie>& linie)
+{
+    const auto it = std::lower_bound(m_linier.cbegin(), m_linier.cend(), sagsnr, [](const CSagLinie& l, qint32 nr) { return l.sagsnr < nr; });
+    const int raekke = static_cast<int>(it - m_linier.cbegin());
+    const bool findes = it != m_linier.cend() && it->sagsnr == sagsnr;
+    if (findes && linie) {
+        m_linier[raekke] = *linie;
+        emit dataChanged(index(raekke, 0), index(raekke, columnCount() - 1));
+    } else if (findes) {
+        beginRemoveRows({}, raekke, raekke);
+        m_linier.removeAt(raekke);
+        endRemoveRows();
+    } else if (linie) {
+        beginInsertRows({}, raekke, raekke);
+        m_linier.insert(raekke, *linie);
+        endInsertRows();
+    }
+}
+
 int CSagStatusModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
 int CSagStatusModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
 
@@ -268,29 +287,46 @@ void CFaktlistView::Opdater(qint32 filter)
 void CFaktlistView::VisAendringer(const CAendringsliste& aendringer)
 {
     // A case without registrations leaves the list, a case billed since shows so, an invoice
-    // stored in the editor shows its total.
-    if (aendringer.HarEn({CDataArt::Alt, CDataArt::Kunder, CDataArt::Sager, CDataArt::Registreringer, CDataArt::Links}))
+    // stored in the editor shows its total. Hours saved or billed on known cases are read for
+    // those cases alone: saving a registration costs the list one case, not all of them.
+    QSet<qint32> sager;
+    bool kendte = !aendringer.HarEn({CDataArt::Alt, CDataArt::Kunder});
+    for (const CDataArt art : {CDataArt::Sager, CDataArt::Registreringer, CDataArt::Links}) {
+        const CAendring* a = aendringer.Af(art);
+        if (!a)
+            continue;
+        if (a->sager.isEmpty())
+            kendte = false;   // some cases, not known which
+        else
+            sager.unite(a->sager);
+    }
+    if (!kendte) {
         FyldSager();
+    } else {
+        for (const qint32 sagsnr : std::as_const(sager)) {
+            auto linie = CFakturering::SagLinie(m_app.Session(), sagsnr);
+            if (!Gjort(linie))
+                break;
+            if (*linie && m_filter >= 0 && (*linie)->kundenr != m_filter)
+                linie->reset();   // another customer's, outside the filter
+            m_sagModel->Opdater(sagsnr, *linie);
+        }
+        OpdaterFakturer();
+    }
     if (aendringer.HarEn({CDataArt::Alt, CDataArt::Kunder, CDataArt::Fakturaer}))
         FyldFakturaer();
 }
 
 void CFaktlistView::FyldSager()
 {
-    auto sager = CFakturering::Sager(m_app.Session(), m_filter);
-    if (!sager)
-        VisFejl(sager.fejl());
-    m_sagModel->Saet(std::move(sager).value_or({}), m_app.Kunder());
+    m_sagModel->Saet(VaerdiEllerTom(CFakturering::Sager(m_app.Session(), m_filter)), m_app.Kunder());
     m_fakturer->setEnabled(false);
     OpdaterFakturer();
 }
 
 void CFaktlistView::FyldFakturaer()
 {
-    auto ider = CFakturering::FakturaIder(m_app.Session(), m_filter);
-    if (!ider)
-        VisFejl(ider.fejl());
-    m_fakturaModel->Saet(std::move(ider).value_or({}));
+    m_fakturaModel->Saet(VaerdiEllerTom(CFakturering::FakturaIder(m_app.Session(), m_filter)));
     FakturaValgAendret();
 }
 

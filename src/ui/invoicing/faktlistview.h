@@ -21,6 +21,8 @@ class CSagStatusModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
     void Saet(QList<CFakturering::CSagLinie> linier, const CKundeModel& kunder);
+    // One case as it is now: its row replaced, added in case order, or removed (nullopt).
+    void Opdater(qint32 sagsnr, const std::optional<CFakturering::CSagLinie>& linie);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

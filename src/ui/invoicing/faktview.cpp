@@ -376,7 +376,7 @@ void CFaktView::Lukker()
 {
     // An empty invoice that could not be deleted now is finished at the next start.
     if (m_faktid >= 0)
-        static_cast<void>(Gjort(SletHvisTom(m_app.Session(), m_faktid)));
+        Gjort(SletHvisTom(m_app.Session(), m_faktid));
     // Back to the invoicing list it was opened from, once this window has gone.
     QTimer::singleShot(0, &m_app, [app = &m_app] {
         if (app->FindView(CVinduesart::Fakturering) && !app->FindView(CVinduesart::Faktura))
@@ -528,6 +528,8 @@ void CFaktView::BeregnIalt() { m_ialt->setText(CTalFormat::FormatOere(Summer(m_v
 
 bool CFaktView::GemFaktura()
 {
+    // Its own invoice: not read back as a change made elsewhere.
+    const QScopedValueRollback egne(m_egneAendringer, true);
     return m_faktid < 0 || Gjort(CFakturering::GemFaktura(m_app.Session(), m_faktid, m_nummer->text(), m_dato->date()));
 }
 

@@ -69,10 +69,7 @@ void Fyld(QComboBox* c, const QList<int>& arter)
 CUdskrivView::CUdskrivView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Udskrifter, parent), m_app(app)
 {
     // Without its lists the window offers nothing to choose; the user is told why.
-    if (auto lister = CValgLister::Laes(m_app.Session()))
-        m_lister = std::move(*lister);
-    else
-        VisFejl(lister.fejl());
+    m_lister = VaerdiEllerTom(CValgLister::Laes(m_app.Session()));
     FoelgAendringer(app.Session(), {CDataArt::Medarbejdere, CDataArt::Kunder, CDataArt::Sager, CDataArt::Hovedgrupper,
                                     CDataArt::Undergrupper, CDataArt::Perioder});
 
