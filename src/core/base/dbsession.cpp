@@ -5,100 +5,15 @@
 #include "core/base/besked.h"
 #include "core/base/tabelnavne.h"
 
+#include "core/base/dbmotor.h"
+
 #include <QFileInfo>
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <utility>
-#include <cstring>
 
-namespace {
-
-std::string Utf8(const QString& tekst) { return tekst.toStdString(); }
-
-CDbFejl::Art ArtAfKode(int kode, const char* tekst)
-{
-    switch (kode & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return CDbFejl::Art::IBrug;
-    case SQLITE_NOTADB: return CDbFejl::Art::UkendtFormat;
-    case SQLITE_CANTOPEN: return CDbFejl::Art::FilMangler;
-    case SQLITE_ERROR:
-        if (tekst && std::strncmp(tekst, "no such table", 13) == 0)
-            return CDbFejl::Art::TabelMangler;
-        return CDbFejl::Art::Andet;
-    default: return CDbFejl::Art::Andet;
-    }
-}
-
-// One code point from UTF-8, moving p on; a broken sequence reads as its first byte.
-char32_t NaesteTegn(const unsigned char*& p, const unsigned char* slut)
-{
-    const unsigned char c = *p++;
-    if (c < 0x80)
-        return c;
-    int mere = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (mere == 0 || slut - p < mere)
-        return c;
-    char32_t v = c & (0x3F >> mere);
-    for (; mere > 0; --mere) {
-        if ((*p & 0xC0) != 0x80)
-            return c;
-        v = (v << 6) | (*p++ & 0x3F);
-    }
-    return v;
-}
-
-// The place of a character in Danish alphabetical order, without regard to case: signs and
-// digits, then a to z, then æ, ø, å. Letters with accents sort with their base letter.
-quint32 DanskVaegt(char32_t c)
-{
-    constexpr quint32 bogstav = 0x10000;
-    if (c < 0x80) {
-        if (c >= 'A' && c <= 'Z')
-            c += 'a' - 'A';
-        return c >= 'a' && c <= 'z' ? bogstav + (c - 'a') : c;
-    }
-    switch (c) {
-    case U'æ': case U'Æ': case U'ä': case U'Ä': return bogstav + 26;
-    case U'ø': case U'Ø': case U'ö': case U'Ö': return bogstav + 27;
-    case U'å': case U'Å': return bogstav + 28;
-    default: break;
-    }
-    if (c <= 0xFFFF) {
-        const QChar q(static_cast<char16_t>(c));
-        if (q.isLetter()) {
-            const QString d = q.decomposition();
-            const QChar grund = (d.isEmpty() ? q : d.front()).toCaseFolded();
-            if (grund >= u'a' && grund <= u'z')
-                return bogstav + (grund.unicode() - u'a');
-        }
-    }
-    return bogstav + 0x100 + c;
-}
-
-int DanskSammenligning(void*, int n1, const void* t1, int n2, const void* t2)
-{
-    const auto* a = static_cast<const unsigned char*>(t1);
-    const auto* b = static_cast<const unsigned char*>(t2);
-    const unsigned char *aSlut = a + n1, *bSlut = b + n2;
-    while (a < aSlut && b < bSlut) {
-        const quint32 va = DanskVaegt(NaesteTegn(a, aSlut)), vb = DanskVaegt(NaesteTegn(b, bSlut));
-        if (va != vb)
-            return va < vb ? -1 : 1;
-    }
-    if (a < aSlut || b < bSlut)
-        return a < aSlut ? 1 : -1;
-    // Equal but for case or accents: a fixed order all the same, so that only equal texts are equal.
-    const int r = std::memcmp(t1, t2, static_cast<size_t>(std::min(n1, n2)));
-    return r != 0 ? r : n1 - n2;
-}
-
-} // namespace
-
-CDbFejl::CDbFejl(Art art, const QString& tekst, int kode)
-    : std::runtime_error(tekst.toStdString()), m_art(art), m_tekst(tekst), m_kode(kode)
+CDbFejl::CDbFejl(Art art, const QString& tekst, Grund grund)
+    : std::runtime_error(tekst.toStdString()), m_art(art), m_tekst(tekst), m_grund(grund)
 {
 }
 
@@ -140,44 +55,7 @@ void CDbSaetning::Frigiv()
     m_opslag.clear();
 }
 
-void CDbSaetning::Bind(int pos, const QVariant& vaerdi)
-{
-    try {
-        // Text is never bound as NULL: an empty text stays an empty text, so that it equals ''.
-        if (vaerdi.typeId() == QMetaType::QString) {
-            m_stmt->bind(pos, Utf8(vaerdi.toString()));
-            return;
-        }
-        if (vaerdi.isNull()) {
-            m_stmt->bind(pos);
-            return;
-        }
-        switch (vaerdi.typeId()) {
-        case QMetaType::Bool: m_stmt->bind(pos, vaerdi.toBool() ? 1 : 0); break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort: m_stmt->bind(pos, vaerdi.toInt()); break;
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong: m_stmt->bind(pos, static_cast<int64_t>(vaerdi.toLongLong())); break;
-        case QMetaType::Double:
-        case QMetaType::Float: m_stmt->bind(pos, vaerdi.toDouble()); break;
-        case QMetaType::QDate: {
-            const QDate dato = vaerdi.toDate();
-            if (dato.isValid())
-                m_stmt->bind(pos, Utf8(dato.toString(Qt::ISODate)));
-            else
-                m_stmt->bind(pos);
-            break;
-        }
-        default: m_stmt->bind(pos, Utf8(vaerdi.toString())); break;
-        }
-    } catch (const std::exception& e) {
-        CDbSession::KastOversat(e);
-    }
-}
+void CDbSaetning::Bind(int pos, const QVariant& vaerdi) { m_stmt->Bind(pos, vaerdi); }
 
 void CDbSaetning::BindAlle(const QVariantList& vaerdier)
 {
@@ -185,21 +63,9 @@ void CDbSaetning::BindAlle(const QVariantList& vaerdier)
         Bind(i + 1, vaerdier[i]);
 }
 
-bool CDbSaetning::Step()
-{
-    try {
-        return m_stmt->executeStep();
-    } catch (const std::exception& e) {
-        CDbSession::KastOversat(e);
-    }
-    return false;
-}
+bool CDbSaetning::Step() { return m_stmt->Step(); }
 
-void CDbSaetning::Nulstil()
-{
-    m_stmt->tryReset();
-    m_stmt->clearBindings();
-}
+void CDbSaetning::Nulstil() { m_stmt->Nulstil(); }
 
 void CDbSaetning::Udfoer()
 {
@@ -207,14 +73,14 @@ void CDbSaetning::Udfoer()
     }
 }
 
-int CDbSaetning::Kolonner() const { return m_stmt->getColumnCount(); }
+int CDbSaetning::Kolonner() const { return m_stmt->Kolonner(); }
 
 int CDbSaetning::KolonneNr(const char* navn) const
 {
     if (m_kolonneNavne.empty()) {
-        const int antal = m_stmt->getColumnCount();
+        const int antal = m_stmt->Kolonner();
         for (int i = 0; i < antal; ++i)
-            m_kolonneNavne.emplace_back(m_stmt->getColumnName(i));
+            m_kolonneNavne.push_back(m_stmt->KolonneNavn(i));
     }
     for (const auto& [adresse, k] : m_opslag)
         if (adresse == navn && m_kolonneNavne[static_cast<size_t>(k)] == navn)
@@ -228,32 +94,17 @@ int CDbSaetning::KolonneNr(const char* navn) const
     return -1;
 }
 
-bool CDbSaetning::ErNull(int kolonne) const { return m_stmt->getColumn(kolonne).isNull(); }
+bool CDbSaetning::ErNull(int kolonne) const { return m_stmt->ErNull(kolonne); }
 
-qint64 CDbSaetning::Heltal(int kolonne) const { return m_stmt->getColumn(kolonne).getInt64(); }
+qint64 CDbSaetning::Heltal(int kolonne) const { return m_stmt->Heltal(kolonne); }
 
-double CDbSaetning::Kommatal(int kolonne) const { return m_stmt->getColumn(kolonne).getDouble(); }
+double CDbSaetning::Kommatal(int kolonne) const { return m_stmt->Kommatal(kolonne); }
 
-QString CDbSaetning::Tekst(int kolonne) const
-{
-    const SQLite::Column c = m_stmt->getColumn(kolonne);
-    if (c.isNull())
-        return {};
-    const char* tekst = c.getText();
-    return QString::fromUtf8(tekst, c.getBytes());
-}
+QString CDbSaetning::Tekst(int kolonne) const { return m_stmt->Tekst(kolonne); }
 
-QVariant CDbSaetning::Vaerdi(int kolonne) const
-{
-    switch (m_stmt->getColumn(kolonne).getType()) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return QVariant(Heltal(kolonne));
-    case SQLITE_FLOAT: return QVariant(Kommatal(kolonne));
-    default: return QVariant(Tekst(kolonne));
-    }
-}
+QVariant CDbSaetning::Vaerdi(int kolonne) const { return m_stmt->Vaerdi(kolonne); }
 
-QString CDbSaetning::Sql() const { return m_stmt ? QString::fromStdString(m_stmt->getQuery()) : QString(); }
+QString CDbSaetning::Sql() const { return m_stmt ? QString::fromStdString(m_stmt->Sql()) : QString(); }
 
 // ---------------------------------------------------------------------------------------
 
@@ -261,48 +112,25 @@ CDbSession::CDbSession() = default;
 
 CDbSession::~CDbSession() { Close(); }
 
-void CDbSession::KastOversat(const std::exception& fejl)
-{
-    if (const auto* db = dynamic_cast<const CDbFejl*>(&fejl))
-        throw *db;
-    if (const auto* s = dynamic_cast<const SQLite::Exception*>(&fejl))
-        throw CDbFejl(ArtAfKode(s->getErrorCode(), s->what()), QString::fromUtf8(s->what()), s->getErrorCode());
-    throw CDbFejl(CDbFejl::Art::Andet, QString::fromUtf8(fejl.what()));
-}
-
-void CDbSession::Aabn(const QString& sti, int flag)
+void CDbSession::Aabn(const QString& sti, CAabning aabning)
 {
     Close();
-    try {
-        auto db = std::make_shared<SQLite::Database>(Utf8(sti), flag, 5000);
-        // The first statement reads the header: a file that is not a database fails here.
-        const int version = db->execAndGet("PRAGMA user_version").getInt();
-        if (version > SkemaVersion)
-            throw CDbFejl(CDbFejl::Art::UkendtFormat,
-                          QStringLiteral("Databasen er fra en nyere version af programmet (%1).").arg(version),
-                          CDbFejl::NyereVersionKode);
-        if (version == 0) {
-            // A file without the program's stamp is taken over only when it is empty or holds
-            // nothing but the program's own tables; anything else is another program's database.
-            SQLite::Statement tabeller(*db, "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'");
-            while (tabeller.executeStep()) {
-                const QString navn = QString::fromUtf8(tabeller.getColumn(0).getText());
-                if (!ErProgrammetsTabel(navn))
-                    throw CDbFejl(CDbFejl::Art::UkendtFormat,
-                                  QStringLiteral("Filen er en database fra et andet program (den har tabellen %1).").arg(navn));
-            }
-        }
-        sqlite3_create_collation_v2(db->getHandle(), "DANSK", SQLITE_UTF8, nullptr, DanskSammenligning, nullptr);
-        if ((flag & SQLite::OPEN_READONLY) == 0) {
-            db->exec("PRAGMA journal_mode=WAL");
-            db->exec("PRAGMA synchronous=FULL");
-        }
-        db->exec("PRAGMA temp_store=MEMORY");
-        m_db = std::move(db);
-        m_sti = sti;
-    } catch (const std::exception& e) {
-        KastOversat(e);
+    std::shared_ptr<IDbForbindelse> db = AabnSqlite(sti, aabning);
+    const int version = db->Version();
+    if (version > SkemaVersion)
+        throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("Databasen er fra en nyere version af programmet (%1).").arg(version),
+                      CDbFejl::Grund::NyereVersion);
+    if (version == 0) {
+        // A file without the program's stamp is taken over only when it is empty or holds
+        // nothing but the program's own tables; anything else is another program's database.
+        for (const QString& navn : db->Tabeller())
+            if (!ErProgrammetsTabel(navn))
+                throw CDbFejl(CDbFejl::Art::UkendtFormat,
+                              QStringLiteral("Filen er en database fra et andet program (den har tabellen %1).").arg(navn));
     }
+    db->TagIBrug();
+    m_db = std::move(db);
+    m_sti = sti;
 }
 
 void CDbSession::AabnFil(const QString& sti, bool laesning)
@@ -312,7 +140,7 @@ void CDbSession::AabnFil(const QString& sti, bool laesning)
         throw CDbFejl(CDbFejl::Art::FilMangler, QStringLiteral("Databasen %1 findes ikke.").arg(sti));
     if (!info.isFile())
         throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("%1 er en mappe, ikke en databasefil.").arg(sti));
-    Aabn(sti, laesning ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE);
+    Aabn(sti, laesning ? CAabning::Laesning : CAabning::Skrivning);
 }
 
 void CDbSession::Open(const QString& sti, bool, const QString&) { AabnFil(sti, false); }
@@ -321,65 +149,27 @@ void CDbSession::AabnLaesning(const QString& sti) { AabnFil(sti, true); }
 
 void CDbSession::Afbryd()
 {
-    if (m_db)
-        sqlite3_interrupt(m_db->getHandle());
+    if (const std::shared_ptr<IDbForbindelse> db = m_db)
+        db->Afbryd();
 }
 
-void CDbSession::KopierTil(const QString& fil) { Udfoer(QStringLiteral("vacuum into ?"), {fil}); }
+void CDbSession::KopierTil(const QString& fil) { Aaben().KopierTil(fil); }
 
-QStringList CDbSession::KontrollerStruktur(int hoejst, bool hurtigt)
-{
-    // Quickly: the check reads every page, many of them again. The whole check: a quick one
-    // passes an index that no longer matches its table.
-    struct Tilbage {
-        CDbSession& s;
-        bool hurtigt;
-        ~Tilbage()
-        {
-            if (!hurtigt)
-                return;
-            try {
-                s.Udfoer(QStringLiteral("pragma mmap_size = 0"));
-                s.Udfoer(QStringLiteral("pragma cache_size = -2000"));
-            } catch (const CDbFejl&) {
-                // only the way of reading
-            }
-        }
-    } tilbage{*this, hurtigt};
-    if (hurtigt) {
-        Udfoer(QStringLiteral("pragma mmap_size = 4294967296"));
-        Udfoer(QStringLiteral("pragma cache_size = -200000"));
-    }
-    CDbSaetning q = Forbered(hoejst > 0 ? QStringLiteral("pragma integrity_check(%1)").arg(hoejst) : QStringLiteral("pragma integrity_check"));
-    QStringList fund;
-    while (q.Step())
-        if (q.Tekst(0) != u"ok")
-            fund << q.Tekst(0);
-    return fund;
-}
+QStringList CDbSession::KontrollerStruktur(int hoejst, bool hurtigt) { return Aaben().KontrollerStruktur(hoejst, hurtigt); }
 
-CDbSession::CSorteringPaaDisk::CSorteringPaaDisk(CDbSession& s) : m_s(s)
-{
-    try {
-        m_s.Udfoer(QStringLiteral("pragma temp_store = file"));
-    } catch (const CDbFejl&) {
-        // inside a transaction the setting stays; the result is the same
-    }
-}
+CDbSession::CSorteringPaaDisk::CSorteringPaaDisk(CDbSession& s) : m_s(s) { m_s.Aaben().SorteringPaaDisk(true); }
 
 CDbSession::CSorteringPaaDisk::~CSorteringPaaDisk()
 {
-    try {
-        m_s.Udfoer(QStringLiteral("pragma temp_store = memory"));
-    } catch (const CDbFejl&) {
-    }
+    if (m_s.m_db)
+        m_s.m_db->SorteringPaaDisk(false);
 }
 
 void CDbSession::Create(const QString& sti)
 {
     if (QFileInfo::exists(sti))
         throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("%1 findes allerede.").arg(sti));
-    Aabn(sti, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    Aabn(sti, CAabning::Ny);
 }
 
 void CDbSession::Close()
@@ -399,38 +189,39 @@ void CDbSession::OverdragHandle(std::shared_ptr<void> handle)
         m_handles.push_back(std::move(handle));
 }
 
-CDbSaetning CDbSession::Forbered(const QString& sql)
+IDbForbindelse& CDbSession::Aaben() const
 {
     if (!m_db)
         throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Databasen er ikke åben."));
+    return *m_db;
+}
+
+CDbSaetning CDbSession::Forbered(const QString& sql)
+{
+    IDbForbindelse& db = Aaben();
     CDbSaetning s;
-    const std::string tekst = Utf8(sql);
+    const std::string tekst = sql.toStdString();
     const auto it = m_ledige.find(tekst);
     if (it != m_ledige.end()) {
         s.m_stmt = std::move(it->second);
         m_ledige.erase(it);
     } else {
-        try {
-            s.m_stmt = std::make_unique<SQLite::Statement>(*m_db, tekst);
-        } catch (const std::exception& e) {
-            KastOversat(e);
-        }
+        s.m_stmt = db.Forbered(tekst);
     }
     s.m_db = m_db;
     s.m_session = this;
     return s;
 }
 
-void CDbSession::Returner(std::shared_ptr<SQLite::Database> db, std::unique_ptr<SQLite::Statement> stmt)
+void CDbSession::Returner(std::shared_ptr<IDbForbindelse> db, std::unique_ptr<IDbSaetning> stmt)
 {
     // A statement of a connection that has since been closed is dropped, before the connection.
     if (db != m_db || m_ledige.size() > 200) {
         stmt.reset();
         return;
     }
-    stmt->tryReset();
-    stmt->clearBindings();
-    std::string sql = stmt->getQuery();
+    stmt->Nulstil();
+    std::string sql = stmt->Sql();
     m_ledige.emplace(std::move(sql), std::move(stmt));
 }
 
@@ -446,36 +237,19 @@ void CDbSession::Udfoer(const QString& sql, const QVariantList& parametre)
         m_ledige.clear();
 }
 
-int CDbSession::Version()
-{
-    CDbSaetning s = Forbered(QStringLiteral("PRAGMA user_version"));
-    return s.Step() ? static_cast<int>(s.Heltal(0)) : 0;
-}
+int CDbSession::Version() { return Aaben().Version(); }
 
-void CDbSession::SaetVersion(int version) { Udfoer(QStringLiteral("PRAGMA user_version = %1").arg(version)); }
+void CDbSession::SaetVersion(int version) { Aaben().SaetVersion(version); }
 
-qint64 CDbSession::SidsteRaekkeId() const { return m_db ? m_db->getLastInsertRowid() : 0; }
+qint64 CDbSession::SidsteRaekkeId() const { return m_db ? m_db->SidsteRaekkeId() : 0; }
 
-int CDbSession::AendredeRaekker() const { return m_db ? m_db->getChanges() : 0; }
+int CDbSession::AendredeRaekker() const { return m_db ? m_db->AendredeRaekker() : 0; }
 
-bool CDbSession::TabelFindes(const QString& navn)
-{
-    CDbSaetning s = Forbered(QStringLiteral("select name from sqlite_master where type = 'table' and name = ?"));
-    s.Bind(1, navn);
-    return s.Step() && s.Tekst(0) == navn;
-}
+bool CDbSession::TabelFindes(const QString& navn) { return Aaben().TabelFindes(navn); }
 
-QStringList CDbSession::Kolonner(const QString& tabel)
-{
-    QStringList navne;
-    CDbSaetning s = Forbered(QStringLiteral("select name from pragma_table_info(?)"));
-    s.Bind(1, tabel);
-    while (s.Step())
-        navne << s.Tekst(0);
-    return navne;
-}
+QStringList CDbSession::Kolonner(const QString& tabel) { return Aaben().Kolonner(tabel); }
 
-bool CDbSession::ErSkrivebeskyttet() const { return m_db && sqlite3_db_readonly(m_db->getHandle(), "main") == 1; }
+bool CDbSession::ErSkrivebeskyttet() const { return m_db && m_db->ErSkrivebeskyttet(); }
 
 void CDbSession::Meddel(const CAendring& aendring)
 {
@@ -494,7 +268,7 @@ void CDbSession::Meddel(const CAendring& aendring)
 
 void CDbSession::BegyndTransaktion()
 {
-    Udfoer(QStringLiteral("SAVEPOINT niveau%1").arg(m_dybde));
+    Aaben().BegyndNiveau(m_dybde);
     ++m_dybde;
     m_niveauStart.push_back(m_ventende.size());
 }
@@ -505,7 +279,7 @@ void CDbSession::BekraeftTransaktion()
         return;
     // The level stays open until RELEASE has succeeded: a commit that fails (a full disk,
     // a deferred constraint) is then rolled back by the transaction object.
-    Udfoer(QStringLiteral("RELEASE niveau%1").arg(m_dybde - 1));
+    Aaben().BekraeftNiveau(m_dybde - 1);
     --m_dybde;
     // The kept level's changes become the enclosing level's: one per kind again.
     std::vector<CAendring> indre(m_ventende.begin() + static_cast<std::ptrdiff_t>(m_niveauStart.back()), m_ventende.end());
@@ -529,26 +303,21 @@ void CDbSession::FortrydTransaktion()
     // What the undone level changed is not announced (a change made again later is).
     m_ventende.resize(std::min(m_ventende.size(), m_niveauStart.back()));
     m_niveauStart.pop_back();
-    // After some failures SQLite has already rolled the whole transaction back.
-    if (!m_db || sqlite3_get_autocommit(m_db->getHandle())) {
+    // After some failures the engine has already rolled the whole transaction back.
+    if (!m_db || !m_db->ITransaktion()) {
         m_dybde = 0;
         m_niveauStart.clear();
         m_ventende.clear();
         return;
     }
     try {
-        if (m_dybde == 0) {
-            // The outermost level is the transaction itself: end it, whatever is pending.
-            Udfoer(QStringLiteral("ROLLBACK"));
-        } else {
-            Udfoer(QStringLiteral("ROLLBACK TO niveau%1").arg(m_dybde));
-            Udfoer(QStringLiteral("RELEASE niveau%1").arg(m_dybde));
-        }
+        // The outermost level is the transaction itself: undoing it ends it, whatever is pending.
+        m_db->FortrydNiveau(m_dybde);
     } catch (const CDbFejl&) {
         // Nothing more can be undone from here; never leave a transaction behind.
-        if (!sqlite3_get_autocommit(m_db->getHandle())) {
+        if (m_db->ITransaktion()) {
             try {
-                Udfoer(QStringLiteral("ROLLBACK"));
+                m_db->FortrydNiveau(0);
             } catch (const CDbFejl&) {
             }
             m_dybde = 0;
@@ -576,18 +345,19 @@ void CDbTransaktion::Commit()
 
 QString CDbFejl::Aarsag() const
 {
-    switch (m_kode & 0xff) {
-    case SQLITE_FULL: return QStringLiteral("Disken er fuld.");
-    case SQLITE_IOERR: return QStringLiteral("Der opstod en fejl ved skrivning til disken.");
-    case SQLITE_READONLY: return QStringLiteral("Databasen er skrivebeskyttet.");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QStringLiteral("Databasen bruges af et andet program.");
-    case SQLITE_CORRUPT: return QStringLiteral("Databasen er beskadiget.");
-    case SQLITE_NOTADB: return QStringLiteral("Filen er ikke en database.");
-    case SQLITE_CANTOPEN: return QStringLiteral("Filen kan ikke åbnes.");
-    case SQLITE_CONSTRAINT: return QStringLiteral("Ændringen strider mod en regel i databasen.");
-    default: return {};
+    switch (m_grund) {
+    case Grund::DiskFuld: return QStringLiteral("Disken er fuld.");
+    case Grund::Skrivefejl: return QStringLiteral("Der opstod en fejl ved skrivning til disken.");
+    case Grund::Skrivebeskyttet: return QStringLiteral("Databasen er skrivebeskyttet.");
+    case Grund::IBrug: return QStringLiteral("Databasen bruges af et andet program.");
+    case Grund::Beskadiget: return QStringLiteral("Databasen er beskadiget.");
+    case Grund::IkkeDatabase: return QStringLiteral("Filen er ikke en database.");
+    case Grund::KanIkkeAabnes: return QStringLiteral("Filen kan ikke åbnes.");
+    case Grund::Regel: return QStringLiteral("Ændringen strider mod en regel i databasen.");
+    case Grund::Ingen:
+    case Grund::NyereVersion: return {};
     }
+    return {};
 }
 
 QString CDbFejl::Beskrivelse() const { return Fejl({}).Tekst(); }
@@ -601,7 +371,7 @@ CFejl CDbFejl::Fejl(const QString& hvad) const
 
 QString LaesefejlTekst() { return QStringLiteral("Data kunne ikke læses."); }
 
-bool CDbFejl::Beskadiget() const { return (m_kode & 0xff) == SQLITE_CORRUPT || (m_kode & 0xff) == SQLITE_NOTADB; }
+bool CDbFejl::Beskadiget() const { return m_grund == Grund::Beskadiget || m_grund == Grund::IkkeDatabase; }
 
 namespace {
 std::atomic<bool> skadeVist{false};

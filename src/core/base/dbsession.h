@@ -15,12 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
-namespace SQLite {
-class Database;
-class Statement;
-} // namespace SQLite
-
 class CDbSession;
+class IDbForbindelse;
+class IDbSaetning;
+enum class CAabning;
 
 // A database failure, sorted into the conditions the program tells apart.
 class CDbFejl : public std::runtime_error
@@ -33,12 +31,23 @@ public:
         UkendtFormat,  // not a database, or written by a newer version of the program
         Andet,
     };
-    CDbFejl(Art art, const QString& tekst, int kode = 0);
+    // What lies behind it, as far as the user can act on it.
+    enum class Grund {
+        Ingen,
+        DiskFuld,
+        Skrivefejl,
+        Skrivebeskyttet,
+        IBrug,
+        Beskadiget,
+        IkkeDatabase,
+        KanIkkeAabnes,
+        Regel,
+        NyereVersion,   // a file written by a newer version of the program
+    };
+    CDbFejl(Art art, const QString& tekst, Grund grund = Grund::Ingen);
     Art art() const { return m_art; }
     QString tekst() const { return m_tekst; }
-    int kode() const { return m_kode; }   // the database's result code, 0 when none
-    // The result code of a file written by a newer version of the program.
-    static constexpr int NyereVersionKode = -2;
+    Grund grund() const { return m_grund; }
     // What a user can act on, such as "Disken er fuld."; empty when there is nothing to add.
     QString Aarsag() const;
     // The reason followed by the database's own text.
@@ -51,7 +60,7 @@ public:
 private:
     Art m_art;
     QString m_tekst;
-    int m_kode;
+    Grund m_grund;
 };
 
 // Tells the user that the database file is damaged and what is wrong: once while the program
@@ -93,8 +102,8 @@ private:
     friend class CDbSession;
     void Frigiv();
 
-    std::shared_ptr<SQLite::Database> m_db;
-    std::unique_ptr<SQLite::Statement> m_stmt;
+    std::shared_ptr<IDbForbindelse> m_db;
+    std::unique_ptr<IDbSaetning> m_stmt;
     CDbSession* m_session = nullptr;
     // The result's column names, and the names asked for by their address: a reader asks for
     // the same literal names row after row.
@@ -102,7 +111,7 @@ private:
     mutable std::vector<std::pair<const char*, int>> m_opslag;
 };
 
-// The one open database of the program.
+// The one open database of the program, on the engine that holds it (dbmotor.h).
 class CDbSession
 {
 public:
@@ -191,18 +200,16 @@ public:
         CDbSession& m_s;
     };
 
-    // Turns any exception from the SQLite layer into a CDbFejl.
-    [[noreturn]] static void KastOversat(const std::exception& fejl);
-
 private:
     friend class CDbSaetning;
-    void Aabn(const QString& sti, int flag);
+    void Aabn(const QString& sti, CAabning aabning);
     void AabnFil(const QString& sti, bool laesning);   // an existing file
-    void Returner(std::shared_ptr<SQLite::Database> db, std::unique_ptr<SQLite::Statement> stmt);
+    IDbForbindelse& Aaben() const;                     // throws when no database is open
+    void Returner(std::shared_ptr<IDbForbindelse> db, std::unique_ptr<IDbSaetning> stmt);
 
-    std::shared_ptr<SQLite::Database> m_db;
+    std::shared_ptr<IDbForbindelse> m_db;
     QString m_sti;
-    std::unordered_multimap<std::string, std::unique_ptr<SQLite::Statement>> m_ledige;
+    std::unordered_multimap<std::string, std::unique_ptr<IDbSaetning>> m_ledige;
     std::vector<std::shared_ptr<void>> m_handles;
     int m_dybde = 0;
     int m_fejlTilbage = 0;

@@ -24,7 +24,7 @@ COpstartUdfald AabnDatabase(CDbSession& session, const QString& sti, QString* aa
             case CDbFejl::Art::IBrug: return udfald(COpstartUdfald::IBrug, &fejl);
             case CDbFejl::Art::UkendtFormat:
                 // Only a newer version is a wrong version; anything else is simply no database of ours.
-                if (fejl.kode() == CDbFejl::NyereVersionKode)
+                if (fejl.grund() == CDbFejl::Grund::NyereVersion)
                     return udfald(COpstartUdfald::ForkertFormat, &fejl);
                 return udfald(COpstartUdfald::KanIkkeStartes, &fejl);
             case CDbFejl::Art::FilMangler: break;

@@ -230,7 +230,7 @@ QString Kontroller(const QString& fil)
         if (const QString mangler = SkemaMangler(s); !mangler.isEmpty())
             return QStringLiteral("Filen er ikke en kopi af programmets data. %1").arg(mangler);
     } catch (const CDbFejl& f) {
-        if (f.kode() == CDbFejl::NyereVersionKode)
+        if (f.grund() == CDbFejl::Grund::NyereVersion)
             return QStringLiteral("Kopien er fra en nyere udgave af programmet.");
         return QStringLiteral("Filen kan ikke læses som en database: %1").arg(f.Beskrivelse());
     }

@@ -1,0 +1,71 @@
+#pragma once
+
+// The database engine under the session. The session keeps what every engine shares (the pool
+// of prepared statements, nested transactions, change announcements, the checks of a file
+// opened); an engine keeps what only it has: how a file is opened and tuned, how values are
+// bound and read, its error codes, how a copy is written and the file checked. Nothing outside
+// the session sees an engine.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <string>
+
+// A prepared statement of an engine. Every failure is thrown as CDbFejl.
+class IDbSaetning
+{
+public:
+    virtual ~IDbSaetning() = default;
+    // Binds position pos (from 1). A null QVariant binds NULL, a text (also an empty one) binds
+    // that text, a QDate its ISO text.
+    virtual void Bind(int pos, const QVariant& vaerdi) = 0;
+    virtual bool Step() = 0;      // true when a row is ready
+    virtual void Nulstil() = 0;   // ready to run again, bindings cleared; never fails
+    virtual int Kolonner() const = 0;
+    virtual std::string KolonneNavn(int kolonne) const = 0;
+    virtual bool ErNull(int kolonne) const = 0;
+    virtual qint64 Heltal(int kolonne) const = 0;
+    virtual double Kommatal(int kolonne) const = 0;
+    virtual QString Tekst(int kolonne) const = 0;   // empty for NULL
+    virtual QVariant Vaerdi(int kolonne) const = 0; // null, qint64, double or QString
+    virtual std::string Sql() const = 0;
+};
+
+// One open connection of an engine. Every failure is thrown as CDbFejl.
+class IDbForbindelse
+{
+public:
+    virtual ~IDbForbindelse() = default;
+    // The file is accepted (its version and tables are the program's): the connection is made
+    // ready for work, which may write to the file. Nothing before it writes.
+    virtual void TagIBrug() = 0;
+    virtual std::unique_ptr<IDbSaetning> Forbered(const std::string& sql) = 0;
+
+    virtual int Version() = 0;                 // the schema version stamped in the file
+    virtual void SaetVersion(int version) = 0;
+    virtual QStringList Tabeller() = 0;        // every table but the engine's own
+    virtual bool TabelFindes(const QString& navn) = 0;          // exact, case-sensitive
+    virtual QStringList Kolonner(const QString& tabel) = 0;     // empty when the table is missing
+    virtual qint64 SidsteRaekkeId() const = 0;
+    virtual int AendredeRaekker() const = 0;
+    virtual bool ErSkrivebeskyttet() const = 0;
+    virtual void Afbryd() = 0;                 // from another thread
+
+    // Transaction levels, 0 the outermost. Undoing level 0 ends the transaction.
+    virtual void BegyndNiveau(int niveau) = 0;
+    virtual void BekraeftNiveau(int niveau) = 0;
+    virtual void FortrydNiveau(int niveau) = 0;
+    // Whether a transaction is open; some failures end it without being asked.
+    virtual bool ITransaktion() const = 0;
+
+    virtual void KopierTil(const QString& fil) = 0;
+    virtual QStringList KontrollerStruktur(int hoejst, bool hurtigt) = 0;
+    virtual void SorteringPaaDisk(bool paaDisk) = 0;
+};
+
+enum class CAabning { Skrivning, Laesning, Ny };
+
+// The embedded engine: one file, one user at a time. Throws CDbFejl.
+std::unique_ptr<IDbForbindelse> AabnSqlite(const QString& sti, CAabning aabning);
