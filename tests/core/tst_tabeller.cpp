@@ -1,4 +1,5 @@
 #include "core/base/besked.h"
+#include "core/base/databasefil.h"
 #include "core/base/integritet.h"
 #include "core/data/sagtabel.h"
 
@@ -26,7 +27,7 @@ private slots:
     void opdateringAfManglendeNoegleSkriverIntet();
     void findPaaTomtResultat();
     void fejlISaetninger();
-    void manglendeTabelGenskabes();
+    void manglendeTabelErSkade();
     void gennemloebOgSeek();
     void momsOpgradering();
     void manglendeFeltTilfoejes();
@@ -210,37 +211,48 @@ void TstTabeller::fejlISaetninger()
     QCOMPARE(m_log->tekster,
              QStringList{QStringLiteral("Tabellen Kunder er låst eller fejl i SQL sætning: %1!").arg(forkert)});
 
-    // A statement that names a table that is not there recreates only this object's table
-    m_log->tekster.clear();
-    CPeriodeTabel perioder(*m_session);
-    perioder.Execute(perioder.Sql(u"drop table %s"));
-    QCOMPARE(perioder.OpenSql(perioder.Sql(u"select count(*) from %s")), 1);
-    QVERIFY(perioder.HasRecords());
-    QCOMPARE(perioder.GetRecordset()->GetFieldValue(0).toInt(), 0);
-    QVERIFY(m_log->tekster.isEmpty());
 }
 
-void TstTabeller::manglendeTabelGenskabes()
+void TstTabeller::manglendeTabelErSkade()
 {
+    // Every table is made when the file is opened; one that goes while the program runs is
+    // told as damage, once, and is not made again empty by opening, a statement or a write.
     CAnsatTabel ansatte(*m_session);
     CAnsatPost a;
     a.navn = QStringLiteral("Anne");
-    ansatte.Write(a, true);
+    QCOMPARE(ansatte.Write(a, true), 1);
     QCOMPARE(ansatte.Execute(ansatte.Sql(u"drop table %s")), 1);
-    QVERIFY(!ansatte.Exists());
-    QCOMPARE(ansatte.Open(), 1);
-    QVERIFY(ansatte.Exists());
-    QVERIFY(!ansatte.HasRecords());
-    ansatte.Close();
-
-    // A write into a table that has gone creates it again
+    QCOMPARE(ansatte.Open(), -1);
+    QVERIFY(!ansatte.GetRecordset());
+    CPeriodeTabel perioder(*m_session);
+    QCOMPARE(perioder.Execute(perioder.Sql(u"drop table %s")), 1);
+    QCOMPARE(perioder.OpenSql(perioder.Sql(u"select count(*) from %s")), -1);
     CPrisTabel priser(*m_session);
-    priser.Execute(priser.Sql(u"drop table %s"));
+    QCOMPARE(priser.Execute(priser.Sql(u"drop table %s")), 1);
     CPrisPost p;
     p.pris = 500;
-    QCOMPARE(priser.Write(p, true), 1);
-    QCOMPARE(p.id, 1);
-    QVERIFY(m_log->tekster.isEmpty());
+    QCOMPARE(priser.Write(p, true), 0);
+    for (const char* tabel : {"Medarbejdere", "Periode", "Priser"})
+        QVERIFY2(!m_session->TabelFindes(QString::fromLatin1(tabel)), tabel);
+    QCOMPARE(m_log->tekster.size(), 1);
+    QVERIFY2(m_log->tekster[0].contains(u"er beskadiget") && m_log->tekster[0].contains(u"Medarbejdere"), qPrintable(m_log->tekster[0]));
+
+    // Inside a command the write fails, told.
+    NulstilDatabaseskade();
+    m_log->tekster.clear();
+    const CUdfald<void> udfald = Kommando(*m_session, [&] { static_cast<void>(priser.Write(p, true)); });
+    QVERIFY(!udfald);
+    QVERIFY(udfald.fejl().fortalt);
+    QCOMPARE(m_log->tekster.size(), 1);
+
+    // Opening the file again makes what is missing, as for a file of an older program.
+    const QString sti = m_session->Sti();
+    m_session->Close();
+    m_session->Open(sti);
+    SikrAlleTabeller(*m_session);
+    for (const char* tabel : {"Medarbejdere", "Periode", "Priser"})
+        QVERIFY2(m_session->TabelFindes(QString::fromLatin1(tabel)), tabel);
+    NulstilDatabaseskade();
 }
 
 void TstTabeller::gennemloebOgSeek()

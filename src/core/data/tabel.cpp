@@ -2,6 +2,14 @@
 
 #include "core/base/besked.h"
 
+namespace {
+
+// Every table is made when the file is opened: one missing later was taken from the file behind
+// the program's back, and making it again, empty, would hide what was lost.
+bool ErSkade(const CDbFejl& fejl) { return fejl.Beskadiget() || fejl.art() == CDbFejl::Art::TabelMangler; }
+
+} // namespace
+
 CTabel::CTabel(CDbSession& session)
     : m_session(session), m_egenDef(std::make_unique<CTabelDef>(session)), m_def(m_egenDef.get())
 {
@@ -42,14 +50,16 @@ void CTabel::Fortael(const QString& tekst, const QString& database) const
 void CTabel::VisSkade(const CDbFejl& fejl) const
 {
     // Told once while the program runs, whoever finds it; the work that found it ends told.
-    VisDatabaseskade(m_session.Sti(), fejl.tekst());
+    VisDatabaseskade(m_session.Sti(), fejl.art() == CDbFejl::Art::TabelMangler
+                                          ? QStringLiteral("En tabel mangler (%1).").arg(fejl.tekst())
+                                          : fejl.tekst());
     if (m_session.GiverFejlTilbage())
         throw CFejlUndtagelse{CFejl{QStringLiteral("Databasen er beskadiget."), fejl.tekst(), true}};
 }
 
 void CTabel::VisLaesefejl(const CDbFejl& fejl) const
 {
-    if (fejl.Beskadiget()) {
+    if (ErSkade(fejl)) {
         VisSkade(fejl);
         return;
     }
@@ -58,7 +68,7 @@ void CTabel::VisLaesefejl(const CDbFejl& fejl) const
 
 void CTabel::VisLaast(const std::optional<CDbFejl>& fejl) const
 {
-    if (fejl && fejl->Beskadiget()) {
+    if (fejl && ErSkade(*fejl)) {
         VisSkade(*fejl);
         return;
     }
@@ -75,14 +85,6 @@ int CTabel::Open()
     } catch (const CDbFejl& fejl) {
         sidste = fejl;
         m_def->CloseRecordset();
-        if (fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1) {
-            try {
-                m_def->OpenTable(GetTableName());
-                return 1;
-            } catch (const CDbFejl&) {
-                m_def->CloseRecordset();
-            }
-        }
     }
     VisLaast(sidste);
     return -1;
@@ -98,15 +100,6 @@ int CTabel::OpenSql(const QString& sql, const QVariantList& parametre)
     } catch (const CDbFejl& fejl) {
         sidste = fejl;
         m_def->CloseTable();
-        if (fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1) {
-            try {
-                m_def->OpenQuery(sql, parametre);
-                m_forespoergsel = true;
-                return 1;
-            } catch (const CDbFejl&) {
-                m_def->CloseTable();
-            }
-        }
     }
     VisLaast(sidste);
     return -1;
@@ -132,6 +125,10 @@ int CTabel::Execute(const QString& sql, const QVariantList& parametre)
             MeddelAendring();
         return 1;
     } catch (const CDbFejl& fejl) {
+        if (ErSkade(fejl)) {
+            VisSkade(fejl);
+            return -1;
+        }
         QString tekst = QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), sql);
         if (!fejl.Aarsag().isEmpty())
             tekst += u'\n' + fejl.Aarsag();
@@ -259,34 +256,31 @@ int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStrin
         skrivning.felter = vaerdier.size();
         skrivning.hvor = hvor;
     };
-    for (int forsoeg = 0; forsoeg < 2; ++forsoeg) {
-        try {
-            forbered();
-            CDbSaetning& s = skrivning.saetning;
-            int pos = 1;
-            for (const auto& felt : vaerdier)
-                s.Bind(pos++, felt.second);
-            if (!insert)
-                for (const QVariant& n : noegler)
-                    s.Bind(pos++, n);
-            s.Udfoer();
-            s.Nulstil();
-            if (insert) {
-                if (nyNoegle)
-                    *nyNoegle = m_session.SidsteRaekkeId();
-                return 1;
-            }
-            return m_session.AendredeRaekker() == 0 ? 0 : 1;
-        } catch (const CDbFejl& fejl) {
-            skrivning = CSkrivning();   // prepared anew next time
-            // A missing table is created and the write tried once more: an update then finds no row.
-            if (forsoeg == 0 && fejl.art() == CDbFejl::Art::TabelMangler && Create() != -1)
-                continue;
-            Fortael(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()));
-            return 0;
+    try {
+        forbered();
+        CDbSaetning& s = skrivning.saetning;
+        int pos = 1;
+        for (const auto& felt : vaerdier)
+            s.Bind(pos++, felt.second);
+        if (!insert)
+            for (const QVariant& n : noegler)
+                s.Bind(pos++, n);
+        s.Udfoer();
+        s.Nulstil();
+        if (insert) {
+            if (nyNoegle)
+                *nyNoegle = m_session.SidsteRaekkeId();
+            return 1;
         }
+        return m_session.AendredeRaekker() == 0 ? 0 : 1;
+    } catch (const CDbFejl& fejl) {
+        skrivning = CSkrivning();   // prepared anew next time
+        if (ErSkade(fejl))
+            VisSkade(fejl);
+        else
+            Fortael(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()));
+        return 0;
     }
-    return 0;
 }
 
 bool CTabel::AabnFind(const QString& sql, const QVariantList& noegler)

@@ -30,7 +30,8 @@ struct CTabelBeskrivelse {
 using CFeltVaerdier = std::vector<std::pair<const char*, QVariant>>;
 
 // Base of the table classes: opening a table or a statement, running action statements,
-// creating a missing table on first use, and the table layer's messages.
+// creating a table (when the file is opened), and the table layer's messages. A table missing
+// after that is damage: it is told, never made again empty.
 class CTabel
 {
 public:
