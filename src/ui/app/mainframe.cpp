@@ -31,6 +31,9 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
+
+#include <algorithm>
+#include <vector>
 #include <QWhatsThis>
 
 CMainFrame::CMainFrame(CPelvaroApp& app, QWidget* parent) : QMainWindow(parent), m_app(app), m_mdi(new QMdiArea(this))
@@ -58,17 +61,36 @@ CMainFrame::~CMainFrame()
     disconnect(m_mdi, nullptr, this, nullptr);
 }
 
-QAction* CMainFrame::NyKommando(int nr, const QString& tekst, const QString& prompt, void (CMainFrame::*handler)())
+QAction* CMainFrame::NyKommando(int nr, const QString& tekst, const QString& prompt)
 {
     auto* a = new QAction(tekst, this);
     a->setData(nr);
     const qsizetype skift = prompt.indexOf(u'\n');
     a->setStatusTip(skift < 0 ? prompt : prompt.left(skift));
     a->setToolTip(skift < 0 ? prompt : prompt.mid(skift + 1));
-    connect(a, &QAction::triggered, this, handler);
     addAction(a);
     m_kommandoer[nr] = a;
     return a;
+}
+
+QAction* CMainFrame::NyKommando(int nr, const QString& tekst, const QString& prompt, void (CMainFrame::*handler)())
+{
+    QAction* a = NyKommando(nr, tekst, prompt);
+    connect(a, &QAction::triggered, this, handler);
+    return a;
+}
+
+void CMainFrame::VinduesKommandoer(QMenu* menu, CMenuplads plads)
+{
+    for (const CVindue& v : Vinduer()) {
+        if (v.menu != plads)
+            continue;
+        QAction* a = NyKommando(v.kommando, QString::fromUtf16(v.menutekst), QString::fromUtf16(v.statustekst));
+        connect(a, &QAction::triggered, this, [this, art = v.art] { m_app.OpenView(art); });
+        if (v.altTal > 0)
+            a->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + v.altTal)));
+        menu->addAction(a);
+    }
 }
 
 QAction* CMainFrame::Kommando(int nr) const
@@ -81,7 +103,7 @@ void CMainFrame::OpretMenuer()
 {
     using M = CMainFrame;
     QMenu* udskriv = menuBar()->addMenu(QStringLiteral("&Udskriv"));
-    udskriv->addAction(NyKommando(32780, QStringLiteral("Udskrifter..."), QStringLiteral("Udskrifter"), &M::Udskrifter));
+    VinduesKommandoer(udskriv, CMenuplads::Udskriv);
     QAction* print = NyKommando(57607, QStringLiteral("&Udskriv..."), QStringLiteral("Udskriv på printer\nUdskriv"), &M::Udskriv);
     print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     udskriv->addAction(print);
@@ -91,13 +113,7 @@ void CMainFrame::OpretMenuer()
     udskriv->addSeparator();
     udskriv->addAction(NyKommando(57665, QStringLiteral("&Afslut"), QStringLiteral("Afslut programmet\nAfslut"), &M::Afslut));
 
-    QMenu* funktioner = menuBar()->addMenu(QStringLiteral("Funktioner"));
-    funktioner->addAction(NyKommando(32779, QStringLiteral("Tidsregistrering..."), QStringLiteral("Tidsregistrering"), &M::Tidsregistrering));
-    funktioner->addAction(NyKommando(32774, QStringLiteral("Medarbejdere..."), QStringLiteral("Medarbejdere"), &M::Medarbejdere));
-    funktioner->addAction(NyKommando(32775, QStringLiteral("Kunder..."), QStringLiteral("Kundekartotek"), &M::Kunder));
-    funktioner->addAction(NyKommando(32776, QStringLiteral("Sager..."), QStringLiteral("Sager"), &M::Sager));
-    funktioner->addAction(NyKommando(32777, QStringLiteral("Timepriser..."), QStringLiteral("Timepriser"), &M::Timepriser));
-    funktioner->addAction(NyKommando(32778, QStringLiteral("Fakturering..."), QStringLiteral("Fakturering"), &M::Fakturering));
+    VinduesKommandoer(menuBar()->addMenu(QStringLiteral("Funktioner")), CMenuplads::Funktioner);
 
     QMenu* opsaetning = menuBar()->addMenu(QStringLiteral("Ops&ætning"));
     opsaetning->addAction(NyKommando(32785, QStringLiteral("&Datafiler..."),
@@ -138,9 +154,6 @@ void CMainFrame::OpretMenuer()
         ->setShortcut(QKeySequence(Qt::Key_F6));
     NyKommando(57681, QStringLiteral("Forrige vindue"), QStringLiteral("Skifter til det forrige vindue\nForrige vindue"), &M::ForrigeVindue)
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
-    Kommando(32779)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
-    Kommando(32780)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_2));
-    Kommando(32778)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_3));
 }
 
 void CMainFrame::OpretVaerktoejslinje()
@@ -149,9 +162,14 @@ void CMainFrame::OpretVaerktoejslinje()
     m_vaerktoej->setObjectName(QStringLiteral("vaerktoejslinje"));
     m_vaerktoej->setMovable(false);
     m_vaerktoej->setIconSize(QSize(32, 15));
-    for (const int nr : {32779, 32775, 32774, 32778, 32780}) {
-        QAction* a = Kommando(nr);
-        a->setIcon(KommandoIkon(nr));
+    std::vector<const CVindue*> knapper;
+    for (const CVindue& v : Vinduer())
+        if (v.vaerktoejsplads > 0)
+            knapper.push_back(&v);
+    std::ranges::sort(knapper, {}, &CVindue::vaerktoejsplads);
+    for (const CVindue* v : knapper) {
+        QAction* a = Kommando(v->kommando);
+        a->setIcon(KommandoIkon(v->kommando));
         m_vaerktoej->addAction(a);
     }
     // The check marks follow the bars however they are hidden or shown.
@@ -344,14 +362,6 @@ void CMainFrame::OpdaterUdskriftKommandoer()
     Kommando(57607)->setEnabled(kan);
     Kommando(57609)->setEnabled(kan);
 }
-
-void CMainFrame::Tidsregistrering() { m_app.OpenView(CVinduesart::Tidsforbrug); }
-void CMainFrame::Medarbejdere() { m_app.OpenView(CVinduesart::Medarbejdere); }
-void CMainFrame::Kunder() { m_app.OpenView(CVinduesart::Kunder); }
-void CMainFrame::Sager() { m_app.OpenView(CVinduesart::Sagdef); }
-void CMainFrame::Timepriser() { m_app.OpenView(CVinduesart::Priser); }
-void CMainFrame::Fakturering() { m_app.OpenView(CVinduesart::Fakturering); }
-void CMainFrame::Udskrifter() { m_app.OpenView(CVinduesart::Udskrifter); }
 
 void CMainFrame::UdskriftOpsaetning()
 {

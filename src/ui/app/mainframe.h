@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "ui/app/vinduesart.h"
+
 #include <map>
 #include <memory>
 
@@ -48,6 +50,9 @@ protected:
 private:
     bool m_lukAltid = false;
     QAction* NyKommando(int nr, const QString& tekst, const QString& prompt, void (CMainFrame::*handler)());
+    QAction* NyKommando(int nr, const QString& tekst, const QString& prompt);   // connected by the caller
+    // The commands that open the windows of a menu, in the window table's order.
+    void VinduesKommandoer(QMenu* menu, CMenuplads plads);
     void OpretMenuer();
     void OpretVaerktoejslinje();
     void Placer();
@@ -59,13 +64,6 @@ private:
     CFormView* AktivView() const;
 
     // command handlers
-    void Tidsregistrering();
-    void Medarbejdere();
-    void Kunder();
-    void Sager();
-    void Timepriser();
-    void Fakturering();
-    void Udskrifter();
     void UdskriftOpsaetning();
     void Datafiler();
     void OmPelvaro();

@@ -22,6 +22,13 @@ enum class CVinduesart {
 
 inline constexpr int AntalVinduesarter = 9;
 
+// The menu where a kind of window is opened from.
+enum class CMenuplads {
+    Ingen,        // opened by another window
+    Udskriv,
+    Funktioner,
+};
+
 // What the program knows of a kind of window: one line for each kind, in vinduesart.cpp.
 struct CVindue {
     CVinduesart art;
@@ -29,6 +36,13 @@ struct CVindue {
     int dialogNr;                  // the form's number, from which its help contexts follow
     bool gemmerVedDeaktivering;    // stores its pending edits when it loses the activation
     CFormView* (*lav)(CPelvaroApp& app);
+    // The command that opens it: its menu (in the table's order), number, text and status text.
+    CMenuplads menu = CMenuplads::Ingen;
+    int kommando = 0;
+    const char16_t* menutekst = nullptr;
+    const char16_t* statustekst = nullptr;
+    int altTal = 0;                // opened by Alt and this digit too (0: not)
+    int vaerktoejsplads = 0;       // its button's place on the tool bar, from 1 (0: none)
 };
 std::span<const CVindue> Vinduer();
 const CVindue& Vindue(CVinduesart art);
