@@ -10,6 +10,18 @@
 
 using namespace CRegistrering;
 
+namespace {
+
+// A page of the overview that must be read.
+QList<COversigtLinie> Side(COversigtLaeser& l, int antal)
+{
+    auto side = l.NaesteSide(antal);
+    if (!QTest::qVerify(side.ok(), "NaesteSide", side.ok() ? "" : qPrintable(side.fejl().Tekst()), __FILE__, __LINE__))
+        return {};
+    return *std::move(side);
+}
+
+} // namespace
 
 class TstRegistrering : public QObject
 {
@@ -214,13 +226,13 @@ void TstRegistrering::uafhaengigSagMedPerioder()
 
     // The list shows the case once; the preferred copy stands for it
     CSagsvalg valg(*m_s);
-    valg.FyldEgneSager(4);
+    QVERIFY(valg.FyldEgneSager(4));
     QCOMPARE(valg.egne.size(), 1);
     QCOMPARE(valg.egne[0].id, base.sagsnr);
     QCOMPARE(valg.egne[0].tekst, QStringLiteral("K17  Tilbygning \"nord\" 50%"));
-    valg.FyldEgneSager(4, med.sagsnr);
+    QVERIFY(valg.FyldEgneSager(4, med.sagsnr));
     QCOMPARE(valg.egne[0].id, med.sagsnr);
-    valg.FyldEgneSager(5);
+    QVERIFY(valg.FyldEgneSager(5));
     QVERIFY(valg.egne.isEmpty());
 }
 
@@ -339,11 +351,11 @@ void TstRegistrering::soegning()
     m_s->Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
                                "values (4, -1, -1, -1, 'Byg', 'K17', '')"));
     CSagsvalg v(*m_s);
-    v.FyldGrupperOgPerioder();
-    v.FyldEgneSager(4);
+    QVERIFY(v.FyldGrupperOgPerioder());
+    QVERIFY(v.FyldEgneSager(4));
     v.periode = 1;   // something chosen before, so that a reset shows
     QFETCH(QString, tekst);
-    v.Soeg(tekst);
+    QVERIFY(v.Soeg(tekst));
     const auto idtekst = [](const QList<CValgPar>& l, int i) { return i > 0 ? l[i - 1].idtxt : QString(); };
     QTEST(idtekst(v.egne, v.egen), "egen");
     QTEST(idtekst(v.hoveder, v.hoved), "hoved");
@@ -359,9 +371,9 @@ void TstRegistrering::soegetekst()
     m_s->Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
                                "values (4, -1, -1, -1, 'Byg', 'K17', '')"));
     CSagsvalg v(*m_s);
-    v.FyldGrupperOgPerioder();
-    v.FyldEgneSager(4);
-    v.VaelgHoved(CSagsvalg::Indeks(v.hoveder, adm));
+    QVERIFY(v.FyldGrupperOgPerioder());
+    QVERIFY(v.FyldEgneSager(4));
+    QVERIFY(v.VaelgHoved(CSagsvalg::Indeks(v.hoveder, adm)));
     v.under = CSagsvalg::Indeks(v.undere, lon);
     v.periode = CSagsvalg::Indeks(v.perioder, p);
     QCOMPARE(v.DanSoegetekst(), QStringLiteral("ADM LØN 2004"));
@@ -376,7 +388,7 @@ void TstRegistrering::soegetekst()
     v.egen = 0;
     QCOMPARE(v.DanSoegetekst(), QString());
     // What the search text says is what the search chooses
-    v.Soeg(QStringLiteral("ADM   2004"));
+    QVERIFY(v.Soeg(QStringLiteral("ADM   2004")));
     QCOMPARE(v.HovedId(), adm);
     QCOMPARE(v.PeriodeId(), p);
     QCOMPARE(v.UnderId(), -1);
@@ -386,7 +398,7 @@ void TstRegistrering::oversigt()
 {
     {
         COversigtLaeser tom(*m_s);
-        QVERIFY(tom.NaesteSide(10).isEmpty());
+        QVERIFY(Side(tom, 10).isEmpty());
         QVERIFY(tom.Slut());
     }
     m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (7, 'Syv')"));
@@ -407,7 +419,7 @@ void TstRegistrering::oversigt()
     COversigtLaeser l(*m_s);
     QList<COversigtLinie> alle;
     while (!l.Slut())
-        alle += l.NaesteSide(4);
+        alle += Side(l, 4);
     QCOMPARE(alle.size(), 26);
     for (int i = 1; i < alle.size(); ++i)
         QVERIFY(std::pair(alle[i - 1].tid, alle[i - 1].ansatnr) >= std::pair(alle[i].tid, alle[i].ansatnr));
@@ -421,6 +433,17 @@ void TstRegistrering::oversigt()
     const auto gammel = std::find_if(alle.begin(), alle.end(), [](const COversigtLinie& x) { return x.timer == u"8"; });
     QVERIFY(gammel != alle.end());
     QVERIFY(gammel->kunde.isEmpty() && gammel->hovedgruppe.isEmpty());
+
+    // A page whose names cannot be read is a failure, told by the window, not a page
+    // without names; and the reading ends there.
+    m_s->Udfoer(QStringLiteral("alter table \"hoved\" rename column txt to tekst"));
+    CBeskedLog log;
+    COversigtLaeser fejl(*m_s);
+    const auto side = fejl.NaesteSide(4);
+    QVERIFY(!side);
+    QVERIFY2(side.fejl().database.contains(u"txt"), qPrintable(side.fejl().Tekst()));
+    QVERIFY(fejl.Slut());
+    QVERIFY(log.tekster.isEmpty());
 }
 
 void TstRegistrering::oversigtensSiderErFuldstaendige()
@@ -431,11 +454,11 @@ void TstRegistrering::oversigtensSiderErFuldstaendige()
                                "(1, 1, 3, 0, 0, '2026-02-01', '', 0), (1, 1, 4, 0, 0, null, '', 0), "
                                "(1, 2, 5, 0, 0, null, '', 0), (1, 1, 6, 0, 0, '2026-01-01', '', 0), (1, 1, 7, 0, 0, null, '', 0)"));
     COversigtLaeser l(*m_s);
-    QList<COversigtLinie> alle = l.NaesteSide(2);
+    QList<COversigtLinie> alle = Side(l, 2);
     // Saved after the first page was read, dated before everything: not in this reading
     m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 8, 0, 0, '2025-01-01', '', 0)"));
     while (!l.Slut())
-        alle += l.NaesteSide(2);
+        alle += Side(l, 2);
     QStringList timer;
     for (const COversigtLinie& x : std::as_const(alle))
         timer << x.timer;
@@ -448,7 +471,7 @@ void TstRegistrering::oversigtensSiderErFuldstaendige()
     COversigtLaeser igen(*m_s);
     QList<COversigtLinie> anden;
     while (!igen.Slut())
-        anden += igen.NaesteSide(3);
+        anden += Side(igen, 3);
     QCOMPARE(anden.size(), 8);
     QCOMPARE(anden[4].timer, QStringLiteral("8"));
 }

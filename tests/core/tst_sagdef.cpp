@@ -141,13 +141,13 @@ void TstSagdef::uafhaengigSagMedKopier()
     m_s->Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values "
                                "(3, 2, -1, -1, 'Byg', 'K17', 'Byg'), (3, 3, -1, -1, 'Byg', 'K17', 'Byg'), (4, -1, -1, -1, 'Byg', 'K17', 'Byg')"));
     CSagsvalg valg(*m_s);
-    valg.FyldEgneSager(3);
+    QVERIFY(valg.FyldEgneSager(3));
     QCOMPARE(valg.egne.size(), 1);   // four rows, one case
     // Renaming takes the period copies along, but not another customer's case of the same name
     QVERIFY(CSagdef::GemSag(*m_s, 4, QStringLiteral("K18"), QStringLiteral("Tilbygning"), QStringLiteral("Tilbygning, fase 1")));
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where egetSagsnr = 'K18' and egenTxt = 'Tilbygning'")), 4);
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 4 and egetSagsnr = 'K17'")), 1);
-    valg.FyldEgneSager(3);
+    QVERIFY(valg.FyldEgneSager(3));
     QCOMPARE(valg.egne.size(), 1);
     QVERIFY(CSagdef::SletSag(*m_s, 4));
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where kundenr = 3 and egetSagsnr <> ''")), 0);
@@ -268,8 +268,8 @@ void TstSagdef::saerligeTegnFindesAfSoegningen()
     h.idtxt = QStringLiteral("Ø'%\"");
     QVERIFY(CSagdef::GemHovedgruppe(*m_s, h));
     CSagsvalg valg(*m_s);
-    valg.FyldGrupperOgPerioder();
-    valg.Soeg(QStringLiteral("Ø'%\""));
+    QVERIFY(valg.FyldGrupperOgPerioder());
+    QVERIFY(valg.Soeg(QStringLiteral("Ø'%\"")));
     QCOMPARE(valg.HovedId(), h.id);
     QCOMPARE(valg.hoveder.first().tekst, QStringLiteral("Ø'%\"  Æbler \"og\" 50%"));
 }

@@ -40,45 +40,49 @@ void Hent(CDbSession& session, COversigtLaeser::CNavne& n, QList<qint32> noegler
 
 } // namespace
 
-QList<COversigtLinie> COversigtLaeser::NaesteSide(int antal)
+CUdfald<QList<COversigtLinie>> COversigtLaeser::NaesteSide(int antal)
 {
+    auto raekker = NaesteRaekker(antal);
+    if (!raekker)
+        return raekker.fejl();
     QList<COversigtLinie> linier;
-    for (const COversigtRaekke& r : NaesteRaekker(antal))
+    for (const COversigtRaekke& r : *raekker)
         linier.append(Linie(r));
     return linier;
 }
 
-QList<COversigtRaekke> COversigtLaeser::NaesteRaekker(int antal)
+CUdfald<QList<COversigtRaekke>> COversigtLaeser::NaesteRaekker(int antal)
 {
-    QList<COversigtRaekke> raekker;
     if (m_slut)
+        return QList<COversigtRaekke>();
+    auto udfald = LaesTabeller(m_session, [&] {
+        QList<COversigtRaekke> raekker;
+        if (m_start) {
+            // The overview shows the registrations that exist when it opens: one saved while it
+            // is being read does not shift the pages still to come.
+            m_start = false;
+            CRegTabel sager(m_session);
+            static_cast<void>(sager.OpenSql(sager.Sql(u"select coalesce(max(id), 0) from %s")));   // throws on a failure
+            m_hoejsteId = static_cast<qint32>(sager.GetRecordset()->GetFieldValue(0).toLongLong());
+        }
+        // Dated registrations first, then those without a date; each part a walk down its index.
+        while (!m_slut && raekker.size() < antal) {
+            const qsizetype foer = raekker.size();
+            const int mangler = antal - static_cast<int>(foer);
+            LaesDel(raekker, mangler);
+            if (raekker.size() - foer < mangler) {
+                if (m_udenDato)
+                    m_slut = true;
+                m_udenDato = true;
+                m_harNoegle = false;
+            }
+        }
+        LaesNavne(raekker, 0);
         return raekker;
-    if (m_start) {
-        // The overview shows the registrations that exist when it opens: one saved while it
-        // is being read does not shift the pages still to come.
-        m_start = false;
-        CRegTabel sager(m_session);
-        if (sager.OpenSql(sager.Sql(u"select coalesce(max(id), 0) from %s")) != 1 || !sager.HasRecords()) {
-            m_slut = true;
-            return raekker;
-        }
-        m_hoejsteId = static_cast<qint32>(sager.GetRecordset()->GetFieldValue(0).toLongLong());
-    }
-    // Dated registrations first, then those without a date; each part a walk down its index.
-    while (!m_slut && raekker.size() < antal) {
-        const qsizetype foer = raekker.size();
-        const int mangler = antal - static_cast<int>(foer);
-        if (!LaesDel(raekker, mangler))
-            m_slut = true;
-        else if (raekker.size() - foer < mangler) {
-            if (m_udenDato)
-                m_slut = true;
-            m_udenDato = true;
-            m_harNoegle = false;
-        }
-    }
-    LaesNavne(raekker, 0);
-    return raekker;
+    });
+    if (!udfald)
+        m_slut = true;
+    return udfald;
 }
 
 void COversigtLaeser::LaesNavne(const QList<COversigtRaekke>& raekker, qsizetype fra)
@@ -98,18 +102,14 @@ void COversigtLaeser::LaesNavne(const QList<COversigtRaekke>& raekker, qsizetype
         if (r.periodeID != -1)
             perioder << r.periodeID;
     }
-    try {
-        Hent(m_session, m_medarbejdere, ansatte, QStringLiteral("select nr, navn from \"Medarbejdere\" where nr in (%1)"));
-        // The first customer row of a number, as everywhere else.
-        Hent(m_session, m_kunder, kunder,
-             QStringLiteral("select nr, navn from \"Kunder\" where nr in (%1) order by nr, id"));
-        Hent(m_session, m_sager, sager, QStringLiteral("select sagsnr, egetSagsnr from \"Sagsinfo\" where sagsnr in (%1) and egetSagsnr <> ''"));
-        Hent(m_session, m_hoveder, hoveder, QStringLiteral("select id, txt from \"hoved\" where id in (%1)"));
-        Hent(m_session, m_undere, undere, QStringLiteral("select id, txt from \"under\" where id in (%1)"));
-        Hent(m_session, m_perioder, perioder, QStringLiteral("select id, txt from \"Periode\" where id in (%1)"));
-    } catch (const CDbFejl& fejl) {
-        CRegTabel(m_session).VisLaesefejl(fejl);
-    }
+    Hent(m_session, m_medarbejdere, ansatte, QStringLiteral("select nr, navn from \"Medarbejdere\" where nr in (%1)"));
+    // The first customer row of a number, as everywhere else.
+    Hent(m_session, m_kunder, kunder,
+         QStringLiteral("select nr, navn from \"Kunder\" where nr in (%1) order by nr, id"));
+    Hent(m_session, m_sager, sager, QStringLiteral("select sagsnr, egetSagsnr from \"Sagsinfo\" where sagsnr in (%1) and egetSagsnr <> ''"));
+    Hent(m_session, m_hoveder, hoveder, QStringLiteral("select id, txt from \"hoved\" where id in (%1)"));
+    Hent(m_session, m_undere, undere, QStringLiteral("select id, txt from \"under\" where id in (%1)"));
+    Hent(m_session, m_perioder, perioder, QStringLiteral("select id, txt from \"Periode\" where id in (%1)"));
 }
 
 QString COversigtLaeser::Tekst(const COversigtRaekke& r, int kolonne) const
@@ -146,7 +146,7 @@ COversigtLinie COversigtLaeser::Linie(const COversigtRaekke& r) const
     return l;
 }
 
-bool COversigtLaeser::LaesDel(QList<COversigtRaekke>& linier, int antal)
+void COversigtLaeser::LaesDel(QList<COversigtRaekke>& linier, int antal)
 {
     QString sql = felter + QStringLiteral("where s.id <= ? and s.tid is ") + (m_udenDato ? u"null" : u"not null");
     QVariantList p{m_hoejsteId};
@@ -163,11 +163,10 @@ bool COversigtLaeser::LaesDel(QList<COversigtRaekke>& linier, int antal)
                       : QStringLiteral(" order by s.tid desc, s.ansatnr desc, s.id desc limit ?");
     p << antal;
     CRegTabel sager(m_session);
-    if (sager.OpenSql(sql, p) != 1)
-        return false;
+    static_cast<void>(sager.OpenSql(sql, p));   // throws on a failure
     const qsizetype foer = linier.size();
     QString sidsteTid;
-    const bool ok = sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+    static_cast<void>(sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
         COversigtRaekke r;
         r.id = rs.Heltal("id");
         r.tid = rs.Dato("tid");
@@ -183,14 +182,11 @@ bool COversigtLaeser::LaesDel(QList<COversigtRaekke>& linier, int antal)
         }
         r.antal = rs.Kommatal("antal");
         linier.append(r);
-    });
-    if (!ok)
-        return false;
+    }));
     if (linier.size() > foer) {
         m_harNoegle = true;
         m_tid = sidsteTid;
         m_ansatnr = linier.last().ansatnr;
         m_id = linier.last().id;
     }
-    return true;
 }

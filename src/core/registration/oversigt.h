@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/udfald.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -52,8 +54,9 @@ public:
     };
 
     explicit COversigtLaeser(CDbSession& session) : m_session(session) {}
-    QList<COversigtRaekke> NaesteRaekker(int antal);
-    QList<COversigtLinie> NaesteSide(int antal);   // the same, as texts
+    // The next rows; after a failure, none more.
+    CUdfald<QList<COversigtRaekke>> NaesteRaekker(int antal);
+    CUdfald<QList<COversigtLinie>> NaesteSide(int antal);   // the same, as texts
     [[nodiscard]] bool Slut() const { return m_slut; }
 
     // The texts of a row that this reader has read.
@@ -61,8 +64,9 @@ public:
     QString Tekst(const COversigtRaekke& r, int kolonne) const;   // the columns of Linie, 0 to 7
 
 private:
-    // Appends up to `antal` rows of the current part (dated or not); false on a failure.
-    [[nodiscard]] bool LaesDel(QList<COversigtRaekke>& raekker, int antal);
+    // These throw their failures: they run inside NaesteRaekker's reader.
+    // Appends up to `antal` rows of the current part (dated or not).
+    void LaesDel(QList<COversigtRaekke>& raekker, int antal);
     void LaesNavne(const QList<COversigtRaekke>& raekker, qsizetype fra);
 
     CDbSession& m_session;

@@ -53,35 +53,49 @@ int CSagsvalg::Indeks(const QList<CValgPar>& liste, qint32 id)
 }
 
 template <class Tabel>
-QList<CValgPar> CSagsvalg::Laes(const QString& hvor, const QVariantList& parametre)
+QList<CValgPar> CSagsvalg::Laes(CDbSession& session, const QString& hvor, const QVariantList& parametre)
 {
     QList<CValgPar> liste;
-    Tabel t(m_session);
+    Tabel t(session);
     const QString sql = t.Sql(u"select id, idtxt, txt from %s ") + hvor + QStringLiteral(" order by ") + CDbSession::Dansk(QStringLiteral("idtxt")) + u", "
                         + CDbSession::Dansk(QStringLiteral("txt")) + QStringLiteral(", id");
-    if (t.OpenSql(sql, parametre) != 1)
-        return liste;
-    // A failure has been told; the list shows the rows read before it.
+    // Inside LaesTabeller: a failure throws.
+    static_cast<void>(t.OpenSql(sql, parametre));
     static_cast<void>(t.GennemloebRaekker([&](const CTabelRecordset& rs) {
         liste.append({rs.Heltal("id"), rs.Tekst("idtxt"), Indgang(rs.Tekst("idtxt"), rs.Tekst("txt"))});
     }));
     return liste;
 }
 
-void CSagsvalg::FyldGrupperOgPerioder()
+CUdfald<void> CSagsvalg::FyldGrupperOgPerioder()
 {
-    perioder = Laes<CPeriodeTabel>({}, {});
-    hoveder = Laes<CHovedTabel>({}, {});
+    const auto udfald = LaesTabeller(m_session, [&] {
+        perioder.clear();
+        hoveder.clear();
+        perioder = Laes<CPeriodeTabel>(m_session, {}, {});
+        hoveder = Laes<CHovedTabel>(m_session, {}, {});
+    });
     periode = std::min<int>(periode, static_cast<int>(perioder.size()));
     hoved = std::min<int>(hoved, static_cast<int>(hoveder.size()));
+    return udfald;
 }
 
-void CSagsvalg::FyldUndergrupper()
+CUdfald<void> CSagsvalg::FyldUndergrupper()
 {
     undere.clear();
     under = 0;
-    if (hoved > 0)
-        undere = Laes<CUnderTabel>(QStringLiteral("where hovedid = ?"), {HovedId()});
+    if (hoved == 0)
+        return {};
+    auto udfald = Undergrupper(m_session, HovedId());
+    if (!udfald)
+        return udfald.fejl();
+    undere = std::move(*udfald);
+    return {};
+}
+
+CUdfald<QList<CValgPar>> CSagsvalg::Undergrupper(CDbSession& session, qint32 hovedid)
+{
+    return LaesTabeller(session, [&] { return Laes<CUnderTabel>(session, QStringLiteral("where hovedid = ?"), {hovedid}); });
 }
 
 void CSagsvalg::RydUndergrupper()
@@ -90,7 +104,7 @@ void CSagsvalg::RydUndergrupper()
     under = 0;
 }
 
-void CSagsvalg::FyldEgneSager(qint32 kundenr, qint32 foretrukken)
+CUdfald<void> CSagsvalg::FyldEgneSager(qint32 kundenr, qint32 foretrukken)
 {
     egne.clear();
     egen = 0;
@@ -98,23 +112,26 @@ void CSagsvalg::FyldEgneSager(qint32 kundenr, qint32 foretrukken)
     const QString sql = sager.Sql(u"select sagsnr, egetSagsnr, egenTxt from %s where kundenr = ? and "
                                   u"(egenTxt <> '' or egetSagsnr <> '') order by ")
         + CDbSession::Dansk(QStringLiteral("egetSagsnr")) + u", " + CDbSession::Dansk(QStringLiteral("egenTxt")) + QStringLiteral(", sagsnr");
-    if (sager.OpenSql(sql, {kundenr}) != 1)
-        return;
     QString forrigeNr, forrigeTxt;
-    // A failure has been told; the list shows the rows read before it.
-    static_cast<void>(sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
-        const qint32 sagsnr = rs.Heltal("sagsnr");
-        const QString nr = rs.Tekst("egetSagsnr");
-        const QString txt = rs.Tekst("egenTxt");
-        if (!egne.isEmpty() && nr == forrigeNr && txt == forrigeTxt) {
-            if (sagsnr == foretrukken)
-                egne.last().id = sagsnr;
-            return;
-        }
-        egne.append({sagsnr, nr, Indgang(nr, txt)});
-        forrigeNr = nr;
-        forrigeTxt = txt;
-    }));
+    const auto udfald = LaesTabeller(m_session, [&] {
+        static_cast<void>(sager.OpenSql(sql, {kundenr}));   // a failure throws here
+        static_cast<void>(sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+            const qint32 sagsnr = rs.Heltal("sagsnr");
+            const QString nr = rs.Tekst("egetSagsnr");
+            const QString txt = rs.Tekst("egenTxt");
+            if (!egne.isEmpty() && nr == forrigeNr && txt == forrigeTxt) {
+                if (sagsnr == foretrukken)
+                    egne.last().id = sagsnr;
+                return;
+            }
+            egne.append({sagsnr, nr, Indgang(nr, txt)});
+            forrigeNr = nr;
+            forrigeTxt = txt;
+        }));
+    });
+    if (!udfald)
+        egne.clear();
+    return udfald;
 }
 
 void CSagsvalg::VaelgEgen(int i)
@@ -126,10 +143,10 @@ void CSagsvalg::VaelgEgen(int i)
     }
 }
 
-void CSagsvalg::VaelgHoved(int i)
+CUdfald<void> CSagsvalg::VaelgHoved(int i)
 {
     hoved = i;
-    FyldUndergrupper();
+    return FyldUndergrupper();
 }
 
 QString CSagsvalg::DanSoegetekst()
@@ -157,12 +174,12 @@ void CSagsvalg::NulstilAlt()
     periode = 0;
 }
 
-void CSagsvalg::Soeg(const QString& t)
+CUdfald<void> CSagsvalg::Soeg(const QString& t)
 {
     const QString w0 = Felt(t, 0);
     if (t.isEmpty() || w0.isEmpty()) {
         NulstilAlt();
-        return;
+        return {};
     }
     QString w;
     if (const int e = FoersteMed(egne, w0)) {
@@ -175,7 +192,8 @@ void CSagsvalg::Soeg(const QString& t)
         egen = 0;
         if (hoved != h) {
             hoved = h;
-            FyldUndergrupper();
+            if (auto udfald = FyldUndergrupper(); !udfald)
+                return udfald;
         }
         const int felter = CTekstFunktioner::AntalFelter(t, u' ');
         const qsizetype dobbelt = t.indexOf(QStringLiteral("  "));
@@ -192,7 +210,8 @@ void CSagsvalg::Soeg(const QString& t)
         }
     } else {
         NulstilAlt();
-        return;
+        return {};
     }
     periode = SidsteMed(perioder, w);
+    return {};
 }

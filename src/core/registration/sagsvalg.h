@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/udfald.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -28,12 +30,15 @@ public:
     QList<CValgPar> egne, hoveder, undere, perioder;
     int egen = 0, hoved = 0, under = 0, periode = 0;
 
-    void FyldGrupperOgPerioder();
-    void FyldUndergrupper();   // the subgroups of the chosen main group; none chosen
+    // The readers below leave a list empty when it cannot be read, and say why.
+    CUdfald<void> FyldGrupperOgPerioder();
+    CUdfald<void> FyldUndergrupper();   // the subgroups of the chosen main group; none chosen
+    // The subgroups of a main group, as the lists show them.
+    static CUdfald<QList<CValgPar>> Undergrupper(CDbSession& session, qint32 hovedid);
     void RydUndergrupper();    // the dash entry alone, chosen
     // The customer's independent cases, each once however many period copies it has; the
     // copy numbered `foretrukken` stands for its case where it is one of them.
-    void FyldEgneSager(qint32 kundenr, qint32 foretrukken = -1);
+    CUdfald<void> FyldEgneSager(qint32 kundenr, qint32 foretrukken = -1);
 
     // The ids chosen, -1 for none.
     qint32 EgenId() const { return Id(egne, egen); }
@@ -49,14 +54,14 @@ public:
 
     // The reactions to choosing an entry in one of the lists.
     void VaelgEgen(int i);
-    void VaelgHoved(int i);
+    CUdfald<void> VaelgHoved(int i);
 
     // The text that describes the chosen case in the search field; empty when there is
     // nothing to write (the field is then left as it is).
     QString DanSoegetekst();
     // Chooses the case whose ID texts the typed text names (blank-separated: independent
     // case or main group, subgroup, period; two blanks skip the subgroup).
-    void Soeg(const QString& tekst);
+    CUdfald<void> Soeg(const QString& tekst);
 
     // The entry (1..n) of the last element with the id; 0 when none has it.
     static int Indeks(const QList<CValgPar>& liste, qint32 id);
@@ -65,7 +70,7 @@ private:
     static qint32 Id(const QList<CValgPar>& liste, int valg) { return valg > 0 && valg <= liste.size() ? liste[valg - 1].id : -1; }
     static QString IdTekst(const QList<CValgPar>& liste, int valg) { return valg > 0 && valg <= liste.size() ? liste[valg - 1].idtxt : QString(); }
     template <class Tabel>
-    QList<CValgPar> Laes(const QString& hvor, const QVariantList& parametre);
+    static QList<CValgPar> Laes(CDbSession& session, const QString& hvor, const QVariantList& parametre);
     void NulstilAlt();
 
     CDbSession& m_session;

@@ -176,7 +176,7 @@ void CPrisView::FyldLister()
     m_underIds.clear();
     m_ansatNumre.clear();
     CSagsvalg valg(m_app.Session());
-    valg.FyldGrupperOgPerioder();
+    Gjort(valg.FyldGrupperOgPerioder());
     m_hoved->addItem(QStringLiteral("Udefineret (alle hovedgrupper)"));
     for (const CValgPar& h : std::as_const(valg.hoveder)) {
         m_hoved->addItem(h.tekst);
@@ -221,11 +221,8 @@ void CPrisView::FyldUndergrupper(qint32 hovedid)
     m_underIds.clear();
     m_under->addItem(QStringLiteral("Udefineret (alle undergrupper)"));
     if (hovedid != 0) {
-        CSagsvalg valg(m_app.Session());
-        valg.FyldGrupperOgPerioder();
-        valg.hoved = CSagsvalg::Indeks(valg.hoveder, hovedid);
-        valg.FyldUndergrupper();
-        for (const CValgPar& u : std::as_const(valg.undere)) {
+        const QList<CValgPar> undere = VaerdiEllerTom(CSagsvalg::Undergrupper(m_app.Session(), hovedid));
+        for (const CValgPar& u : undere) {
             m_under->addItem(u.tekst);
             m_underIds << u.id;
         }

@@ -89,7 +89,7 @@ void CSagEgenDlg::FyldSager()
     m_titel->setText(QStringLiteral("Sager for ") + Bogstaveligt(m_kunde->itemText(m_kunde->currentIndex())));
     m_linie = -1;
     CSagsvalg valg(m_app.Session());
-    valg.FyldEgneSager(Kundenr());
+    Gjort(valg.FyldEgneSager(Kundenr()));
     {
         QList<CIdListeModel::CLinie> linier;
         for (const CValgPar& p : std::as_const(valg.egne))

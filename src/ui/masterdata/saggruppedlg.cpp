@@ -95,7 +95,7 @@ CSagGruppeDlg::CSagGruppeDlg(CPelvaroApp& app, QWidget* parent)
     connect(luk, &QPushButton::clicked, this, &CSagGruppeDlg::LukVindue);
 
     CSagsvalg valg(app.Session());
-    valg.FyldGrupperOgPerioder();
+    Gjort(valg.FyldGrupperOgPerioder());
     Udfyld(m_hovedListe, valg.hoveder);
     if (m_hovedListe->count() > 0) {
         m_hovedListe->setCurrentRow(0);
@@ -136,11 +136,7 @@ void CSagGruppeDlg::FyldUndergrupper()
 {
     m_underTitel->setText(QStringLiteral("&Undergrupper til %1").arg(Bogstaveligt(m_hoved.txt)));
     m_huskFakt.clear();
-    CSagsvalg valg(m_app.Session());
-    valg.FyldGrupperOgPerioder();
-    valg.hoved = CSagsvalg::Indeks(valg.hoveder, m_hovedId);
-    valg.FyldUndergrupper();
-    Udfyld(m_underListe, valg.undere);
+    Udfyld(m_underListe, VaerdiEllerTom(CSagsvalg::Undergrupper(m_app.Session(), m_hovedId)));
     m_underLinie = -1;
     m_underId = -1;
     m_nyUnder->setEnabled(true);

@@ -51,7 +51,7 @@ CSagPeriodeDlg::CSagPeriodeDlg(CPelvaroApp& app, QWidget* parent) : CSagdefSide(
     connect(luk, &QPushButton::clicked, this, &CSagPeriodeDlg::LukVindue);
 
     CSagsvalg valg(app.Session());
-    valg.FyldGrupperOgPerioder();
+    Gjort(valg.FyldGrupperOgPerioder());
     {
         QList<CIdListeModel::CLinie> linier;
         for (const CValgPar& p : std::as_const(valg.perioder))

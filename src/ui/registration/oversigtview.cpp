@@ -20,14 +20,14 @@ const char16_t* const overskrifter[] = {u"Dato",        u"Medarbejder", u"Kunde"
 COversigtModel::COversigtModel(CDbSession& session, QObject* parent) : QAbstractTableModel(parent), m_session(session)
 {
     m_laeser.emplace(m_session);
-    m_raekker = m_laeser->NaesteRaekker(Side);
+    m_raekker = VaerdiEllerTom(m_laeser->NaesteRaekker(Side));
 }
 
 void COversigtModel::Genindlaes()
 {
     beginResetModel();
     m_laeser.emplace(m_session);
-    m_raekker = m_laeser->NaesteRaekker(Side);
+    m_raekker = VaerdiEllerTom(m_laeser->NaesteRaekker(Side));
     endResetModel();
 }
 
@@ -64,7 +64,7 @@ void COversigtModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid())
         return;
-    const QList<COversigtRaekke> flere = m_laeser->NaesteRaekker(Side);
+    const QList<COversigtRaekke> flere = VaerdiEllerTom(m_laeser->NaesteRaekker(Side));
     if (flere.isEmpty())
         return;
     beginInsertRows({}, static_cast<int>(m_raekker.size()), static_cast<int>(m_raekker.size() + flere.size() - 1));

@@ -87,7 +87,7 @@ void CSagView::StartVaerdier()
     VisDagensTimetal();
     m_gem->setEnabled(false);
     m_slet->setEnabled(false);
-    m_valg.FyldGrupperOgPerioder();
+    Gjort(m_valg.FyldGrupperOgPerioder());
     m_valg.periode = 0;
     m_valg.hoved = 0;
     m_valg.RydUndergrupper();

@@ -30,7 +30,7 @@ void CSagView::MedarbejderValgt()
 void CSagView::KundeValgt()
 {
     NoterKunde();
-    m_valg.FyldEgneSager(ValgtKundenr(), -1);
+    Gjort(m_valg.FyldEgneSager(ValgtKundenr(), -1));
     m_valg.egen = 0;
     VisSagsvalg();
     OpdaterGemKnap();
@@ -46,7 +46,7 @@ void CSagView::EgenSagValgt(int i)
 
 void CSagView::HovedgruppeValgt(int i)
 {
-    m_valg.VaelgHoved(i);
+    Gjort(m_valg.VaelgHoved(i));
     DanSoegetekst();
     FindTimepris();
     OpdaterGemKnap();
@@ -70,7 +70,7 @@ void CSagView::SoegetekstAendret()
 {
     if (!m_reager)
         return;
-    m_valg.Soeg(m_soeg->text());
+    Gjort(m_valg.Soeg(m_soeg->text()));
     VisSagsvalg();
     FindTimepris();
     OpdaterGemKnap();
@@ -200,10 +200,10 @@ void CSagView::IndlaesRegistrering(int linie)
             m_kunde->setCurrentIndex(i);
     }
     NoterKunde();
-    m_valg.FyldEgneSager(ValgtKundenr(), m_reg.sagsnr);
+    Gjort(m_valg.FyldEgneSager(ValgtKundenr(), m_reg.sagsnr));
     m_valg.egen = ErUafhaengigSag(m_sag) ? CSagsvalg::Indeks(m_valg.egne, m_reg.sagsnr) : 0;
     m_valg.hoved = CSagsvalg::Indeks(m_valg.hoveder, m_sag.hovedID);
-    m_valg.FyldUndergrupper();
+    Gjort(m_valg.FyldUndergrupper());
     m_valg.under = CSagsvalg::Indeks(m_valg.undere, m_sag.underID);
     m_valg.periode = CSagsvalg::Indeks(m_valg.perioder, m_sag.periodeID);
     DanSoegetekst();
@@ -355,11 +355,11 @@ void CSagView::OpdaterMedarbejderliste(qint32 ansatnr)
 void CSagView::OpdaterSagslister()
 {
     const qint32 egen = m_valg.EgenId(), hoved = m_valg.HovedId(), under = m_valg.UnderId(), periode = m_valg.PeriodeId();
-    m_valg.FyldEgneSager(ValgtKundenr(), -1);
-    m_valg.FyldGrupperOgPerioder();
+    Gjort(m_valg.FyldEgneSager(ValgtKundenr(), -1));
+    Gjort(m_valg.FyldGrupperOgPerioder());
     m_valg.egen = egen == -1 ? 0 : CSagsvalg::Indeks(m_valg.egne, egen);
     m_valg.hoved = hoved == -1 ? 0 : CSagsvalg::Indeks(m_valg.hoveder, hoved);
-    m_valg.FyldUndergrupper();
+    Gjort(m_valg.FyldUndergrupper());
     m_valg.under = under == -1 ? 0 : CSagsvalg::Indeks(m_valg.undere, under);
     m_valg.periode = periode == -1 ? 0 : CSagsvalg::Indeks(m_valg.perioder, periode);
     VisSagsvalg();
