@@ -475,9 +475,22 @@ void TstFaktureringsvinduer::timerGemtMensEditorenErAaben()
     QVERIFY(editor);
     auto* punkter = Felt<QTreeWidget>(editor, 1089);
 
-    // Before anything is added: Anne's new hours join her unbilled item
+    const auto valgte = [punkter] {
+        QStringList t;
+        for (const QTreeWidgetItem* item : punkter->selectedItems())
+            t << item->text(4);
+        return t;
+    };
+
+    // Before anything is added: Anne's new hours join her unbilled item; the item chosen
+    // before stays chosen and current
+    punkter->clearSelection();
+    punkter->setCurrentItem(punkter->topLevelItem(1));
+    QCOMPARE(valgte(), QStringList{QStringLiteral("1 á 500")});
     gem(3);
     QTRY_COMPARE(Kolonne(punkter, 4), (QStringList{QStringLiteral("5 á 450"), QStringLiteral("1 á 500")}));
+    QCOMPARE(valgte(), QStringList{QStringLiteral("1 á 500")});
+    QCOMPARE(punkter->currentItem(), punkter->topLevelItem(1));
     Klik(editor, 1095);   // "Vælg alle"
     Klik(editor, 1092);
     QVERIFY(stemmer());

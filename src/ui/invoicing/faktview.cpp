@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 using namespace CFakturering;
 
@@ -360,10 +362,34 @@ void CFaktView::LaesPunkter()
     });
     if (!Gjort(laest))
         return;
+    // The chosen items stay chosen, and the current one current, where they are still there.
+    using CNoegle = std::tuple<qint32, qint32, qint32, qint32, qint32, double, bool, QString>;
+    const auto noegle = [](const CPunkt& p) {
+        return CNoegle{p.sagsnr, p.periodeID, p.hovedID, p.underID, p.ansatnr, p.pris, p.faktureret, p.fakttekst};
+    };
+    const std::vector<CPunkt>& foer = m_niveauer.niveau[m_niveau];
+    QList<CNoegle> valgte;
+    for (QTreeWidgetItem* item : m_punkter->selectedItems())
+        if (const int i = m_punkter->indexOfTopLevelItem(item); i >= 0 && i < static_cast<int>(foer.size()))
+            valgte << noegle(foer[static_cast<size_t>(i)]);
+    const int aktuel = m_punkter->indexOfTopLevelItem(m_punkter->currentItem());
+    const std::optional<CNoegle> aktuelNoegle =
+        aktuel >= 0 && aktuel < static_cast<int>(foer.size()) ? std::optional(noegle(foer[static_cast<size_t>(aktuel)])) : std::nullopt;
+
     m_grupper = std::move(grupper);
     m_niveauer = std::move(niveauer);
     m_skift->setEnabled(!m_niveauer.EnsAntal());
     FyldPunkter();
+
+    const std::vector<CPunkt>& nu = m_niveauer.niveau[m_niveau];
+    for (int i = 0; i < static_cast<int>(nu.size()) && i < m_punkter->topLevelItemCount(); ++i) {
+        const CNoegle n = noegle(nu[static_cast<size_t>(i)]);
+        QTreeWidgetItem* item = m_punkter->topLevelItem(i);
+        if (aktuelNoegle && n == *aktuelNoegle)
+            m_punkter->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        if (valgte.contains(n))
+            item->setSelected(true);
+    }
 }
 
 bool CFaktView::GemAendringer()
