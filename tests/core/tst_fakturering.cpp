@@ -51,7 +51,7 @@ private:
         if (!TilfoejLinie(*m_s, id, l))
             return -1;
         m_s->Udfoer(QStringLiteral("insert into src (sagid, faktid) select id, ? from Sager where sagsnr = 3 and faktur = 1"), {id});
-        return GemFaktura(*m_s, id, QStringLiteral("0"), QDate(2026, 2, 1)) ? id : -1;
+        return GemFaktura(*m_s, id, QStringLiteral("0"), QDate(2026, 2, 1), {}) ? id : -1;
     }
 
     CTestDatabase* m_db = nullptr;
@@ -236,7 +236,7 @@ void TstFakturering::tilfoejFakturererPerSag()
     QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 0 and sagsnr <> 3")), 0);
     QVERIFY(std::all_of(n.niveau[2].cbegin(), n.niveau[2].cend(), [](const CPunkt& p) { return p.faktureret; }));
 
-    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("17"), QDate(2026, 3, 2)));
+    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("17"), QDate(2026, 3, 2), {}));
     QCOMPARE(Tal(QStringLiteral("select srcialt from Faktura where id = ?"), {id}), 900 + 750 + 450 + 1350 + 900);
 }
 
@@ -380,7 +380,7 @@ void TstFakturering::tilfoejFakturererPunktetsRegistreringer()
                                    "(1, 1, 5, 450, 2250, '2026-01-20', '', 0)"));
     const auto linier = Tilfoej(*m_s, id, grupper, n, niveau, {raekke});
     QVERIFY(linier);
-    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("1"), QDate(2026, 3, 1)));
+    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("1"), QDate(2026, 3, 1), {}));
 
     QList<int> billed;
     QVERIFY(ForHverRaekke(*m_s, QStringLiteral("select distinct r.sagsnr from Sager r join src l on l.sagid = r.id where l.faktid = ? "
@@ -434,7 +434,7 @@ void TstFakturering::ufaerdigeFakturaerAfsluttes()
     const qint32 faerdig = NyFaktura();
     CFaktLiniePost l{0, 0, QStringLiteral("Fast"), {}, 328.125, true};
     QVERIFY(TilfoejLinie(*m_s, faerdig, l));
-    QVERIFY(GemFaktura(*m_s, faerdig, QStringLiteral("3"), QDate(2026, 3, 1)));
+    QVERIFY(GemFaktura(*m_s, faerdig, QStringLiteral("3"), QDate(2026, 3, 1), {}));
     m_s->Udfoer(QStringLiteral("update Faktura set ialt = 328.125 where id = ?"), {faerdig});   // an old total with fractions
 
     // Unfinished, not damaged
@@ -482,7 +482,7 @@ void TstFakturering::tilfaeldigeForloeb()
         const auto luk = [&] {
             if (!editor)
                 return;
-            QVERIFY(GemFaktura(*m_s, editor->id, QStringLiteral("F"), QDate(2026, 3, 1)));
+            QVERIFY(GemFaktura(*m_s, editor->id, QStringLiteral("F"), QDate(2026, 3, 1), {}));
             static_cast<void>(SletHvisTom(*m_s, editor->id));   // deleted when emptied, kept otherwise
             editor.reset();
         };
@@ -657,7 +657,7 @@ void TstFakturering::summerIOere()
     const qint32 id = NyFaktura();
     for (const CFaktLiniePost& l : linier)
         QVERIFY(TilfoejLinie(*m_s, id, l));
-    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("1"), QDate(2026, 3, 1)));
+    QVERIFY(GemFaktura(*m_s, id, QStringLiteral("1"), QDate(2026, 3, 1), {}));
     const auto dokument = LaesDokument(*m_s, id);
     QVERIFY(dokument && *dokument);
     const CFakturaDokument& d = **dokument;

@@ -17,6 +17,7 @@ enum class CDataArt {
     Fakturaer,        // Faktura
     Fakturalinier,    // dest
     Links,            // src: registrations on invoices
+    Indstillinger,    // Indstillinger: the business's own settings
     Alt,              // everything, as after deleting all data
 };
 

@@ -121,7 +121,7 @@ public:
     CDbSession& operator=(const CDbSession&) = delete;
 
     // The schema version this program writes; a file with a higher one is refused.
-    static constexpr int SkemaVersion = 4;
+    static constexpr int SkemaVersion = 5;
     // The schema version of the open file (0: a new file, or one from before the versions).
     int Version();
     void SaetVersion(int version);

@@ -4,7 +4,7 @@ bool CKundePost::operator==(const CKundePost& a) const
 {
     return nr == a.nr && navn == a.navn && adresse1 == a.adresse1 && adresse2 == a.adresse2
         && postnr_by == a.postnr_by && telefon == a.telefon && mobil == a.mobil && fax == a.fax
-        && email == a.email && senr == a.senr;
+        && email == a.email && senr == a.senr && ean == a.ean;
 }
 
 bool CRegPost::operator==(const CRegPost& a) const

@@ -24,6 +24,7 @@ struct CKundePost {
     QString fax;
     QString email;
     QString senr;
+    QString ean;   // the customer's EAN/GLN location number, for e-invoices; empty when none
     // Equal over every column but the row id: tells whether the user changed a loaded customer.
     bool operator==(const CKundePost& a) const;
 };
@@ -91,6 +92,7 @@ struct CFaktPost {
     QDate dato;
     double srcialt = 0;
     double ialt = 0;
+    QString reference;   // the buyer's reference: an order number or the person addressed
 };
 
 struct CFaktLiniePost {

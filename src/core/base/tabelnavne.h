@@ -18,9 +18,10 @@ inline constexpr const char* Priser = "Priser";
 inline constexpr const char* Faktura = "Faktura";
 inline constexpr const char* Fakturalinier = "dest";
 inline constexpr const char* Links = "src";
+inline constexpr const char* Indstillinger = "Indstillinger";   // the business's own settings, by name
 
-inline constexpr const char* alle[] = {Medarbejdere, Kunder, Sagsinfo, Sager,  Hoved, Under,
-                                       Periode,      Priser, Faktura,  Fakturalinier, Links};
+inline constexpr const char* alle[] = {Medarbejdere, Kunder, Sagsinfo,      Sager, Hoved,        Under,
+                                       Periode,      Priser, Faktura, Fakturalinier, Links, Indstillinger};
 } // namespace Tabelnavn
 
 // Whether the table is one of the program's (exact, case-sensitive).

@@ -1,9 +1,11 @@
 #include "core/base/databasefil.h"
 
+#include "core/base/tabelnavne.h"
 #include "core/data/sagtabel.h"
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -99,12 +101,29 @@ void Trin4(CDbSession& session)
     OpretIndeks<CFaktTabel>(session, "nr");
 }
 
+// The columns version 5 added.
+constexpr std::pair<const char*, const char*> version5Felter[] = {{"Kunder", "ean"}, {"Faktura", "reference"}};
+
+// Version 5: what an e-invoice needs. The customer's EAN number, the invoice's buyer reference
+// and the business's own settings (bank account, payment period), by name.
+void Trin5(CDbSession& session)
+{
+    for (const auto& [tabel, felt] : version5Felter) {
+        const QStringList har = session.Kolonner(QString::fromLatin1(tabel));
+        if (!har.isEmpty() && !har.contains(QLatin1String(felt)))
+            session.Udfoer(QStringLiteral("alter table %1 add column %2 TEXT not null default ''")
+                               .arg(CTabelDef::Citeret(QString::fromLatin1(tabel)), CTabelDef::Citeret(QString::fromLatin1(felt))));
+    }
+    session.Udfoer(QStringLiteral("create table if not exists %1 (\"navn\" TEXT primary key, \"vaerdi\" TEXT not null default '')")
+                       .arg(CTabelDef::Citeret(QString::fromLatin1(Tabelnavn::Indstillinger))));
+}
+
 struct COpgradering {
     int version;
     void (*trin)(CDbSession&);
 };
 
-constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}, {3, Trin3}, {4, Trin4}};
+constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}, {3, Trin3}, {4, Trin4}, {5, Trin5}};
 static_assert(std::size(opgraderinger) == CDbSession::SkemaVersion, "one step for each schema version");
 
 } // namespace
@@ -131,7 +150,7 @@ void OpgraderSkema(CDbSession& session)
 namespace {
 
 template <class... Tabeller>
-QString Mangler(CDbSession& session)
+QString Mangler(CDbSession& session, int version)
 {
     QString mangler;
     const auto tjek = [&](const CTabelBeskrivelse& b) {
@@ -143,11 +162,15 @@ QString Mangler(CDbSession& session)
             mangler = QStringLiteral("Tabellen %1 mangler.").arg(tabel);
             return;
         }
-        for (const CFeltBeskrivelse& f : b.felter)
-            if (!har.contains(QString::fromLatin1(f.navn))) {
+        for (const CFeltBeskrivelse& f : b.felter) {
+            const bool senere = version < 5 && std::any_of(std::begin(version5Felter), std::end(version5Felter), [&](const auto& v) {
+                                    return qstrcmp(v.first, b.navn) == 0 && qstrcmp(v.second, f.navn) == 0;
+                                });
+            if (!senere && !har.contains(QString::fromLatin1(f.navn))) {
                 mangler = QStringLiteral("Tabellen %1 mangler feltet %2.").arg(tabel, QString::fromLatin1(f.navn));
                 return;
             }
+        }
     };
     (tjek(Tabeller::Beskrivelse()), ...);
     return mangler;
@@ -163,9 +186,13 @@ QString SkemaMangler(CDbSession& session)
                 return QStringLiteral("Tabellen %1 mangler.").arg(QString::fromLatin1(tabel));
         return {};
     }
-    // Since version 1 every table has had every column.
-    return Mangler<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CFaktTabel, CSrcTabel, CHovedTabel, CUnderTabel,
-                   CPeriodeTabel, CFaktLinieTabel>(session);
+    // Since version 1 every table has had every column but those a later version added.
+    const int version = session.Version();
+    const QString mangler = Mangler<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CFaktTabel, CSrcTabel, CHovedTabel,
+                                    CUnderTabel, CPeriodeTabel, CFaktLinieTabel>(session, version);
+    if (mangler.isEmpty() && version >= 5 && !session.TabelFindes(QString::fromLatin1(Tabelnavn::Indstillinger)))
+        return QStringLiteral("Tabellen %1 mangler.").arg(QString::fromLatin1(Tabelnavn::Indstillinger));
+    return mangler;
 }
 
 void SikrEgenForretning(CDbSession& session)

@@ -78,7 +78,8 @@ constexpr CKolonne<CKundePost> kundeKolonner[] = {
     {{"mobil", T::Text, 20, FeltVariabel}, &CKundePost::mobil},
     {{"fax", T::Text, 20, FeltVariabel}, &CKundePost::fax},
     {{"email", T::Text, 70, FeltVariabel}, &CKundePost::email},
-    {{"senr", T::Text, 8, FeltVariabel}, &CKundePost::senr}};
+    {{"senr", T::Text, 8, FeltVariabel}, &CKundePost::senr},
+    {{"ean", T::Text, 13, FeltVariabel}, &CKundePost::ean}};
 constexpr auto kundeFelter = Felter(kundeKolonner);
 constexpr CIndeksBeskrivelse kundeIndekser[] = {{"id", false}, {"nr", false}};
 
@@ -144,7 +145,8 @@ constexpr CKolonne<CFaktPost> faktKolonner[] = {{{"id", T::Long, 4, FeltAuto}, &
                                                 {{"kundenr", T::Long, 4, FeltFast}, &CFaktPost::kundenr},
                                                 {{"dato", T::DatoTid, 8, FeltFast}, &CFaktPost::dato},
                                                 {{"srcialt", T::Double, 8, FeltFast}, &CFaktPost::srcialt},
-                                                {{"ialt", T::Double, 8, FeltFast}, &CFaktPost::ialt}};
+                                                {{"ialt", T::Double, 8, FeltFast}, &CFaktPost::ialt},
+                                                {{"reference", T::Text, 70, FeltVariabel}, &CFaktPost::reference}};
 constexpr auto faktFelter = Felter(faktKolonner);
 constexpr CIndeksBeskrivelse faktIndekser[] = {{"id", true}, {"kundenr", false}, {"nr", false}};
 

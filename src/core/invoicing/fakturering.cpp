@@ -311,10 +311,10 @@ CUdfald<std::optional<CFaktPost>> LaesFaktura(CDbSession& session, qint32 faktid
 {
     return Laes([&] {
         std::optional<CFaktPost> ud;
-        AlleRaekker(session, QStringLiteral("select id, nr, kundenr, dato, srcialt, ialt from Faktura where id = ?"), {faktid},
+        AlleRaekker(session, QStringLiteral("select id, nr, kundenr, dato, srcialt, ialt, reference from Faktura where id = ?"), {faktid},
                     [&](const CDbSaetning& q) {
                         ud = CFaktPost{static_cast<qint32>(q.Heltal(0)), q.Tekst(1), static_cast<qint32>(q.Heltal(2)),
-                                       Dato(q, 3), q.Kommatal(4), q.Kommatal(5)};
+                                       Dato(q, 3), q.Kommatal(4), q.Kommatal(5), q.Tekst(6)};
                     });
         return ud;
     });
@@ -408,11 +408,11 @@ double GemtIalt(const QList<CFaktLiniePost>& linier) { return static_cast<double
 
 } // namespace
 
-CUdfald<void> GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato)
+CUdfald<void> GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, const QString& reference)
 {
     return Kommando(session, [&] {
-        session.Udfoer(QStringLiteral("update Faktura set nr = ?2, dato = ?3, ialt = ?4, srcialt = %1 where id = ?1").arg(linketSum),
-                       {faktid, nr, dato, GemtIalt(Udpak(Linier(session, faktid)))});
+        session.Udfoer(QStringLiteral("update Faktura set nr = ?2, dato = ?3, ialt = ?4, reference = ?5, srcialt = %1 where id = ?1").arg(linketSum),
+                       {faktid, nr, dato, GemtIalt(Udpak(Linier(session, faktid))), reference.trimmed()});
         if (session.AendredeRaekker() == 0)
             Afvis(QStringLiteral("Fakturaen findes ikke længere."));
         session.Meddel(CAendring{CDataArt::Fakturaer, {faktid}, {}});
@@ -515,7 +515,7 @@ CUdfald<std::optional<CKundePost>> LaesKunde(CDbSession& session, qint32 nr)
     return Laes([&] {
         std::optional<CKundePost> kunde;
         AlleRaekker(session,
-                    QStringLiteral("select id, nr, navn, adresse1, adresse2, postnr_by, telefon, mobil, fax, email, senr from Kunder "
+                    QStringLiteral("select id, nr, navn, adresse1, adresse2, postnr_by, telefon, mobil, fax, email, senr, ean from Kunder "
                                    "where nr = ? order by id limit 1"),
                     {nr}, [&](const CDbSaetning& q) {
                         CKundePost k;
@@ -530,6 +530,7 @@ CUdfald<std::optional<CKundePost>> LaesKunde(CDbSession& session, qint32 nr)
                         k.fax = q.Tekst(8);
                         k.email = q.Tekst(9);
                         k.senr = q.Tekst(10);
+                        k.ean = q.Tekst(11);
                         kunde = k;
                     });
         return kunde;

@@ -79,7 +79,7 @@ CUdfald<void> SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr);
 CUdfald<void> BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB);
 // Stores number and date; the total becomes the net sum of the stored lines (Summer), and
 // srcialt the sum of the linked registrations.
-CUdfald<void> GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato);
+CUdfald<void> GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, const QString& reference);
 // Deletes the invoice when it has no lines, as SletFaktura does; true when it was deleted.
 CUdfald<bool> SletHvisTom(CDbSession& session, qint32 faktid);
 // Invoices the editor's close has not finished (it is open, or the program stopped while it

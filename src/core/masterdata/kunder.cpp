@@ -33,6 +33,8 @@ CKundePost Tilpasset(CKundePost k)
 {
     QString* felter[] = {&k.navn, &k.adresse1, &k.adresse2, &k.postnr_by, &k.telefon, &k.mobil, &k.fax, &k.email, &k.senr};
     k.senr.remove(u' ');
+    k.ean.remove(u' ');
+    k.ean.truncate(13);
     for (int i = 0; i < 9; ++i)
         *felter[i] = felter[i]->left(MaksLaengde(i));
     return k;

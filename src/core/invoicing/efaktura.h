@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/invoicing/fakturering.h"
+#include "core/masterdata/virksomhed.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class CDbSession;
+
+// An invoice as an electronic invoice: a UBL 2.1 Invoice file of the Peppol BIS Billing 3.0
+// kind, which Danish public customers (by EAN number) and bookkeeping systems take.
+namespace CEFaktura {
+
+// Everything the file is made from: the invoice as printed, the business itself (customer 0),
+// its payment data and the payment terms text.
+struct CGrundlag {
+    CFakturering::CFakturaDokument dokument;
+    std::optional<CKundePost> egen;
+    CVirksomhed virksomhed;
+    QString betalingsbetingelser;
+};
+
+// The invoice's grounds; nullopt when the invoice is gone.
+CUdfald<std::optional<CGrundlag>> Laes(CDbSession& session, qint32 faktid, const QString& betalingsbetingelser);
+
+// What is missing or wrong for a valid file, each in words a user can act on; empty when
+// nothing is.
+QStringList Mangler(const CGrundlag& grundlag);
+
+// The file, UTF-8. Only for grounds that Mangler finds nothing wrong with.
+QByteArray Xml(const CGrundlag& grundlag);
+
+// "Faktura 1042.xml"; characters a file name cannot hold become '-'.
+QString Filnavn(const CFaktPost& faktura);
+
+// The files of the invoices, in the order given, or none and what is missing for any of them
+// (each line naming its invoice when there are several).
+struct CFil {
+    qint32 id = 0;
+    QString navn;
+    QByteArray xml;
+};
+struct CResultat {
+    std::vector<CFil> filer;
+    QStringList mangler;
+};
+CUdfald<CResultat> Lav(CDbSession& session, const QList<qint32>& ider, const QString& betalingsbetingelser);
+
+// An invoice line's quantity, unit price and unit as the file states them: read from the
+// calculation text ("7,5 timer á 450"), unit "HUR" when the text speaks of hours and "C62"
+// otherwise; quantity 1 (or -1) and the amount as the price when the text holds no such pair or
+// the pair does not give the amount to the øre.
+struct CMaengde {
+    double antal = 1;
+    double pris = 0;
+    QString enhed;
+};
+CMaengde Maengde(const CFakturering::CDokumentLinie& linie);
+
+} // namespace CEFaktura
