@@ -13,6 +13,7 @@
 #include "ui/masterdata/importdlg.h"
 #include "ui/invoicing/eksportdlg.h"
 #include "ui/masterdata/soegkundedlg.h"
+#include "ui/masterdata/virksomheddlg.h"
 #include "ui/printing/opsaetningdlg.h"
 
 #include "core/base/sikkerhedskopi.h"
@@ -177,7 +178,7 @@ void TstVinduer::menuerOgVaerktoejslinje()
                                   QStringLiteral("&Vis"), QStringLiteral("Vindu&e"), QStringLiteral("&Hjælp")}));
     const QList<QList<int>> forventet{{32780, 57607, 57609, 57606, 0, 57665},
                                       {32779, 32774, 32775, 32776, 32777, 32778},
-                                      {32785, 32771},
+                                      {32785, 32771, 32786},
                                       {59392, 59393},
                                       {57650, 57651, 57649},
                                       {57670, 0, 57664}};
@@ -562,9 +563,12 @@ void TstVinduer::hjaelpTilHverKontrol()
     CEksportDlg eksport(*m_app, {});
     COverskrivDlg overskriv;
     COpsaetningDlg opsaetning(*m_app);
-    tjek({&datafiler, &om, &opstart, reg, oversigt, ansatte, kunder, &soeg, &import, priser, sagdef, &eksport, &overskriv, &opsaetning});
-    // The restore button, then the invoicing, reports, export, overwrite and print settings forms.
-    QCOMPARE(kontroller, 5 + 3 + 2 + 24 + 2 + 5 + 17 + 3 + 33 + 8 + 1 + 6 + 15 + 9 + 1 + 93);
+    CVirksomhedDlg virksomhed(*m_app);
+    tjek({&datafiler, &om, &opstart, reg, oversigt, ansatte, kunder, &soeg, &import, priser, sagdef, &eksport, &overskriv, &opsaetning,
+          &virksomhed});
+    // The restore button, then the invoicing, reports, export, overwrite and print settings forms;
+    // the e-invoice buttons, the reference, the EAN number and the business's payment data.
+    QCOMPARE(kontroller, 5 + 3 + 2 + 24 + 2 + 5 + 17 + 3 + 33 + 8 + 1 + 6 + 15 + 9 + 1 + 93 + 4 + 7);
     QCOMPARE(KontekstAnker(datafiler.findChild<QWidget*>(QStringLiteral("id1203"))), QStringLiteral("808C04B3"));
     QCOMPARE(HjaelpAnker(101, 1009), QStringLiteral("806503F1"));
 

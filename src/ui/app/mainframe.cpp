@@ -8,6 +8,7 @@
 #include "ui/app/ikoner.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/pelvaroapp.h"
+#include "ui/masterdata/virksomheddlg.h"
 #include "ui/printing/opsaetningdlg.h"
 
 #include "core/base/besked.h"
@@ -119,6 +120,8 @@ void CMainFrame::OpretMenuer()
     opsaetning->addAction(NyKommando(32785, QStringLiteral("&Datafiler..."),
                                      QStringLiteral("Viser hvor programmet gemmer sine data"), &M::Datafiler));
     opsaetning->addAction(NyKommando(32771, QStringLiteral("Uds&krift..."), QStringLiteral("Opsætning af udskrift"), &M::UdskriftOpsaetning));
+    opsaetning->addAction(NyKommando(32786, QStringLiteral("&Virksomhed..."),
+                                     QStringLiteral("Bankoplysninger og betalingsfrist til fakturaer og e-fakturaer"), &M::Virksomhed));
 
     QMenu* vis = menuBar()->addMenu(QStringLiteral("&Vis"));
     QAction* vaerktoej = NyKommando(59392, QStringLiteral("&Værktøjslinje"),
@@ -366,6 +369,12 @@ void CMainFrame::OpdaterUdskriftKommandoer()
 void CMainFrame::UdskriftOpsaetning()
 {
     COpsaetningDlg dlg(m_app, this);
+    dlg.exec();
+}
+
+void CMainFrame::Virksomhed()
+{
+    CVirksomhedDlg dlg(m_app, this);
     dlg.exec();
 }
 

@@ -66,6 +66,7 @@ private:
     // command handlers
     void UdskriftOpsaetning();
     void Datafiler();
+    void Virksomhed();
     void OmPelvaro();
     void Udskriv();
     void VisUdskrift();

@@ -5,6 +5,7 @@
 #include "ui/app/kundemodel.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
+#include "ui/invoicing/efakturagem.h"
 #include "ui/invoicing/eksportdlg.h"
 #include "ui/invoicing/faktview.h"
 
@@ -193,6 +194,7 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     m_visListe = NyKnap(QStringLiteral("Vis fakturaliste"), 1093, this);
     m_udskrivListe = NyKnap(QStringLiteral("Udskriv fakturaliste"), 1094, this);
     m_pdf = NyKnap(QStringLiteral("&Gem som PDF..."), 1095, this);
+    m_efaktura = NyKnap(QStringLiteral("Gem som e-faktura..."), 1096, this);
     QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1152, this);
 
     auto* layout = new QGridLayout(this);
@@ -211,7 +213,7 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     sagKnapper->addStretch();
     layout->addLayout(sagKnapper, 2, 1);
     auto* fakturaKnapper = new QVBoxLayout;
-    for (QPushButton* k : {m_vis, m_slet, m_eksporter, m_visListe, m_udskrivListe, m_pdf})
+    for (QPushButton* k : {m_vis, m_slet, m_eksporter, m_visListe, m_udskrivListe, m_pdf, m_efaktura})
         fakturaKnapper->addWidget(k);
     fakturaKnapper->addStretch();
     fakturaKnapper->addWidget(luk);
@@ -222,7 +224,7 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     FyldKunder();
     Opdater(-1);
     FoelgAendringer(app.Session(), {CDataArt::Kunder, CDataArt::Sager, CDataArt::Registreringer, CDataArt::Links, CDataArt::Fakturaer});
-    for (QPushButton* k : {m_fakturer, m_vis, m_slet, m_eksporter, m_udskrivListe, m_visListe, m_pdf})
+    for (QPushButton* k : {m_fakturer, m_vis, m_slet, m_eksporter, m_udskrivListe, m_visListe, m_pdf, m_efaktura})
         k->setEnabled(false);
 
     connect(m_kunder, &QComboBox::activated, this, [this] { OpdaterFraCombo(); });
@@ -242,6 +244,7 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
             [this] { UdskrivDokument(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument()); });
     connect(m_pdf, &QPushButton::clicked, this,
             [this] { GemDokumentSomPdf(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument()); });
+    connect(m_efaktura, &QPushButton::clicked, this, [this] { GemEFakturaer(this, m_app, ValgteIder()); });
     connect(luk, &QPushButton::clicked, this, [this] { parentWidget()->close(); });
 }
 
@@ -349,7 +352,7 @@ void CFaktlistView::FakturaValgAendret()
     const qsizetype antal = m_fakturaer->selectionModel()->selectedRows().size();
     m_vis->setEnabled(antal == 1);
     m_slet->setEnabled(antal == 1);
-    for (QPushButton* k : {m_eksporter, m_udskrivListe, m_visListe, m_pdf})
+    for (QPushButton* k : {m_eksporter, m_udskrivListe, m_visListe, m_pdf, m_efaktura})
         k->setEnabled(antal >= 1);
     emit KanUdskriveAendret();
 }
@@ -358,9 +361,7 @@ bool CFaktlistView::KanUdskrive() const { return m_fakturaer->selectionModel()->
 
 CDokument CFaktlistView::Dokument()
 {
-    QList<qint32> ider;
-    for (int r : Valgte(m_fakturaer))
-        ider << m_fakturaModel->Id(r);
+    const QList<qint32> ider = ValgteIder();
     if (ider.isEmpty())
         return {};
     CDbSession& session = m_app.Session();
@@ -460,11 +461,16 @@ void CFaktlistView::SletFaktura()
     FyldSager();
 }
 
-void CFaktlistView::Eksporter()
+QList<qint32> CFaktlistView::ValgteIder() const
 {
     QList<qint32> ider;
     for (int r : Valgte(m_fakturaer))
         ider << m_fakturaModel->Id(r);
-    CEksportDlg dlg(m_app, ider, this);
+    return ider;
+}
+
+void CFaktlistView::Eksporter()
+{
+    CEksportDlg dlg(m_app, ValgteIder(), this);
     dlg.exec();
 }

@@ -86,6 +86,7 @@ private:
     void OpdaterFakturer();
     void FakturaValgAendret();
     QList<int> Valgte(QTableView* tabel) const;
+    QList<qint32> ValgteIder() const;   // the chosen invoices' ids
     void Fakturer();
     void VisFaktura();
     void SletFaktura();
@@ -107,4 +108,5 @@ private:
     QPushButton* m_visListe;
     QPushButton* m_udskrivListe;
     QPushButton* m_pdf;
+    QPushButton* m_efaktura;
 };

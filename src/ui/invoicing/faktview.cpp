@@ -5,6 +5,7 @@
 #include "ui/app/kontroller.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
+#include "ui/invoicing/efakturagem.h"
 #include "ui/invoicing/eksportdlg.h"
 #include "ui/masterdata/kundeview.h"
 
@@ -93,6 +94,8 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     m_dato = Nummereret(new CDatoFelt(this), 1101);
     m_dato->setCalendarPopup(true);
     m_dato->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    m_reference = Nummereret(new QLineEdit(this), 1112);
+    m_reference->setMaxLength(70);
     m_punkter = Nummereret(NyListe(this, {QStringLiteral("Periode"), QStringLiteral("Tekst"), QStringLiteral("Sag"),
                                           QStringLiteral("Medarbejder"), QStringLiteral("Pris")},
                                    {120, 120, 120, 120, 120}),
@@ -109,6 +112,7 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     QPushButton* vis = NyKnap(QStringLiteral("&Vis faktura"), 1107, this);
     QPushButton* eksport = NyKnap(QStringLiteral("&Eksport faktura"), 1108, this);
     QPushButton* pdf = NyKnap(QStringLiteral("&Gem som PDF..."), 1111, this);
+    QPushButton* efaktura = NyKnap(QStringLiteral("Gem som e-faktura..."), 1113, this);
     QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1090, this);
 
     auto* venstre = new QGridLayout;
@@ -133,6 +137,8 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     felter->addWidget(m_nummer, 6, 1);
     felter->addWidget(Ledetekst(QStringLiteral("F&aktura dato"), m_dato, this), 7, 0);
     felter->addWidget(m_dato, 7, 1);
+    felter->addWidget(Ledetekst(QStringLiteral("&Deres reference"), m_reference, this), 8, 0);
+    felter->addWidget(m_reference, 8, 1);
     venstre->addLayout(felter, 2, 0, 1, 2);
     venstre->setRowStretch(1, 1);   // the lines take the height to spare
 
@@ -146,10 +152,14 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     punktKnapper->addWidget(m_skift);
     punktKnapper->addStretch();
     hoejre->addLayout(punktKnapper, 3, 1);
-    auto* knapper = new QHBoxLayout;
-    knapper->addStretch();
-    for (QPushButton* k : {udskriv, vis, pdf, eksport, luk})
-        knapper->addWidget(k);
+    // Two rows, so that the buttons do not hold the items list's width.
+    auto* knapper = new QGridLayout;
+    knapper->setColumnStretch(0, 1);
+    int i = 0;
+    for (QPushButton* k : {udskriv, vis, pdf, efaktura, eksport, luk}) {
+        knapper->addWidget(k, i / 4, 1 + i % 4);
+        ++i;
+    }
     hoejre->addLayout(knapper, 4, 1);
     hoejre->setRowStretch(1, 1);
 
@@ -204,11 +214,13 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
             TilfoejRaekke(l);
         m_nummer->setText(faktura->nr);
         m_dato->setDate(faktura->dato);
+        m_reference->setText(faktura->reference);
         BeregnIalt();
     }
     if (m_faktid == -1) {
         // Nothing to edit: the invoice is gone, or could not be made.
-        for (QWidget* w : std::initializer_list<QWidget*>{tilfoej, ny, slet, op, ned, udskriv, vis, pdf, eksport, m_nummer, m_dato})
+        for (QWidget* w : std::initializer_list<QWidget*>{tilfoej, ny, slet, op, ned, udskriv, vis, pdf, efaktura, eksport, m_nummer, m_dato,
+                                                         m_reference})
             w->setEnabled(false);
     }
     LaesLinie();
@@ -266,6 +278,10 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     connect(udskriv, &QPushButton::clicked, this, gemOg(UdskrivDokument));
     connect(vis, &QPushButton::clicked, this, gemOg(VisDokument));
     connect(pdf, &QPushButton::clicked, this, gemOg(GemDokumentSomPdf));
+    connect(efaktura, &QPushButton::clicked, this, [this] {
+        if (GemAendringer())
+            GemEFakturaer(this, m_app, {m_faktid});
+    });
     connect(eksport, &QPushButton::clicked, this, [this] {
         if (!GemAendringer())
             return;
@@ -556,7 +572,7 @@ bool CFaktView::GemFaktura()
 {
     // Its own invoice: not read back as a change made elsewhere.
     const QScopedValueRollback egne(m_egneAendringer, true);
-    return m_faktid < 0 || Gjort(CFakturering::GemFaktura(m_app.Session(), m_faktid, m_nummer->text(), m_dato->date()));
+    return m_faktid < 0 || Gjort(CFakturering::GemFaktura(m_app.Session(), m_faktid, m_nummer->text(), m_dato->date(), m_reference->text()));
 }
 
 void CFaktView::NyLinie()

@@ -87,6 +87,7 @@ private:
     QLineEdit* m_beloeb;
     QLineEdit* m_ialt;
     QLineEdit* m_nummer;
+    QLineEdit* m_reference;
     QDateEdit* m_dato;
     QTreeWidget* m_punkter;
     QPushButton* m_skift;

@@ -12,6 +12,7 @@
 #include "core/base/poster.h"
 #include "core/base/talformat.h"
 #include "core/masterdata/kunder.h"
+#include "core/masterdata/virksomhed.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -24,6 +25,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 struct CFelt {
@@ -32,11 +35,14 @@ struct CFelt {
 };
 constexpr CFelt tekstfelter[] = {{1015, u"Na&vn"},        {1016, u"&Adresse"}, {1017, u"U&dvidet adresse"},
                                  {1022, u"&Postnr og by"}, {1023, u"&Telefon"}, {1024, u"&Mobil"},
-                                 {1025, u"&Fax"},          {1026, u"&E-mail"},  {1027, u"SE-/CVR-n&r"}};
+                                 {1025, u"&Fax"},          {1026, u"&E-mail"},  {1027, u"SE-/CVR-n&r"},
+                                 {1033, u"&EAN-nr."}};
+constexpr int AntalTekstfelter = static_cast<int>(std::size(tekstfelter));
+constexpr int SeNr = 8, EanNr = 9;
 
 QString* Tekst(CKundePost& k, int i)
 {
-    QString* felter[] = {&k.navn, &k.adresse1, &k.adresse2, &k.postnr_by, &k.telefon, &k.mobil, &k.fax, &k.email, &k.senr};
+    QString* felter[] = {&k.navn, &k.adresse1, &k.adresse2, &k.postnr_by, &k.telefon, &k.mobil, &k.fax, &k.email, &k.senr, &k.ean};
     return felter[i];
 }
 
@@ -58,10 +64,10 @@ CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
 
     auto* felter = new QFormLayout;
     felter->addRow(Ledetekst(QStringLiteral("K&undenummer"), m_nr, this), m_nr);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < AntalTekstfelter; ++i) {
         auto* e = Nummereret(new QLineEdit(this), tekstfelter[i].nr);
         // The SE number is shown in pairs with blanks, which do not count.
-        e->setMaxLength(i == 8 ? 11 : CKunder::MaksLaengde(i));
+        e->setMaxLength(i == SeNr ? 11 : i == EanNr ? 13 : CKunder::MaksLaengde(i));
         e->setMinimumWidth(300);
         felter->addRow(Ledetekst(QString::fromUtf16(tekstfelter[i].label), e, this), e);
         m_tekster << e;
@@ -84,6 +90,7 @@ CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
     connect(m_liste, &QTableView::doubleClicked, this, &CKundeView::DobbeltKlik);
     connect(m_nr, &QLineEdit::textChanged, this, &CKundeView::TekstAendret);
     connect(m_tekster[0], &QLineEdit::textChanged, this, &CKundeView::TekstAendret);
+    connect(m_tekster[EanNr], &QLineEdit::editingFinished, this, &CKundeView::EanForladt);
     connect(ny, &QPushButton::clicked, this, &CKundeView::NyKunde);
     connect(m_slet, &QPushButton::clicked, this, &CKundeView::SletKunde);
     connect(soeg, &QPushButton::clicked, this, &CKundeView::Soeg);
@@ -143,8 +150,8 @@ void CKundeView::Vis(const CKundePost& k)
     m_nr->setEnabled(k.nr != 0);
     m_nr->setText(k.nr != 0 ? QString::number(k.nr) : QString());
     CKundePost kopi = k;
-    for (int i = 0; i < 9; ++i)
-        m_tekster[i]->setText(i == 8 ? CTekstFunktioner::FormatTelefon(k.senr) : *Tekst(kopi, i));
+    for (int i = 0; i < AntalTekstfelter; ++i)
+        m_tekster[i]->setText(i == SeNr ? CTekstFunktioner::FormatTelefon(k.senr) : *Tekst(kopi, i));
     m_reager = true;
     m_aktuel = k;
     m_aktuelId = k.id;
@@ -157,9 +164,13 @@ CKundePost CKundeView::LaesFelter() const
     // A number beyond the range reads as no number (0), not as a wrapped one.
     const qint64 nr = m_aktuel.nr != 0 ? m_nr->text().trimmed().toLongLong() : 0;
     k.nr = nr >= std::numeric_limits<qint32>::min() && nr <= std::numeric_limits<qint32>::max() ? static_cast<qint32>(nr) : 0;
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < AntalTekstfelter; ++i)
         *Tekst(k, i) = m_tekster[i]->text();
-    return CKunder::Tilpasset(k);
+    // An EAN number that is not one is never stored (leaving the field said why).
+    k = CKunder::Tilpasset(k);
+    if (!k.ean.isEmpty() && !CVirksomhedsdata::GyldigEan(k.ean))
+        k.ean = m_aktuel.ean;
+    return k;
 }
 
 qint32 CKundeView::AktueltKundenr() const
@@ -255,6 +266,19 @@ void CKundeView::TekstAendret()
         m_model->SaetTekst(ValgtRaekke(), CKunder::ListeLinie(0, m_tekster[0]->text()));
     else
         m_model->SaetTekst(ValgtRaekke(), QStringLiteral("%1 %2").arg(m_nr->text().trimmed().toInt()).arg(m_tekster[0]->text()));
+}
+
+void CKundeView::EanForladt()
+{
+    QLineEdit* felt = m_tekster[EanNr];
+    QString ean = felt->text();
+    ean.remove(u' ');
+    if (!m_reager || ean.isEmpty() || CVirksomhedsdata::GyldigEan(ean))
+        return;
+    VisBesked(QStringLiteral("EAN-nummeret %1 er ikke gyldigt: det skal være 13 cifre, hvoraf det sidste er kontrolcifferet.").arg(ean),
+              CBeskedIkon::Advarsel);
+    felt->setText(m_aktuel.ean);
+    felt->setFocus();
 }
 
 bool CKundeView::eventFilter(QObject* o, QEvent* e)

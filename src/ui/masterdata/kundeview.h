@@ -40,6 +40,7 @@ private:
     void VaelgRaekke(int raekke);   // without the reaction to a new choice
     void LinieValgt();
     void TekstAendret();
+    void EanForladt();   // an EAN number that is not one is refused, told, and the stored one shown
     void NyKunde();
     void SletKunde();
     void Soeg();
@@ -60,5 +61,5 @@ private:
     QPushButton* m_soegIgen;
     QPushButton* m_slet;
     QLineEdit* m_nr;
-    QList<QLineEdit*> m_tekster;   // navn ... senr, in the order of the record
+    QList<QLineEdit*> m_tekster;   // navn ... senr, ean, in the order of the record
 };

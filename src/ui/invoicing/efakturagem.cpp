@@ -1,0 +1,64 @@
+#include "ui/invoicing/efakturagem.h"
+
+#include "ui/app/pelvaroapp.h"
+
+#include "core/base/besked.h"
+#include "core/base/settings.h"
+#include "core/base/sikkerfil.h"
+#include "core/invoicing/efaktura.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+// Where the last e-invoice went, while the program runs.
+QString& SidsteMappe()
+{
+    static QString mappe = QDir::homePath();
+    return mappe;
+}
+
+} // namespace
+
+bool GemEFakturaer(QWidget* parent, CPelvaroApp& app, const QList<qint32>& ider)
+{
+    if (ider.isEmpty())
+        return false;
+    const auto lavet = CEFaktura::Lav(app.Session(), ider, app.Settings().m_strBetaling);
+    if (!Gjort(lavet))
+        return false;
+    if (!lavet->mangler.isEmpty()) {
+        VisBesked(QStringLiteral("E-fakturaen kan ikke laves, før dette er rettet:\n\n• %1").arg(lavet->mangler.join(QStringLiteral("\n• "))),
+                  CBeskedIkon::Advarsel, CBeskedKnapper::Ok, QStringLiteral("Gem som e-faktura"));
+        return false;
+    }
+    QList<std::pair<QString, const QByteArray*>> filer;
+    if (lavet->filer.size() == 1) {
+        const CEFaktura::CFil& fil = lavet->filer.front();
+        QString sti = QFileDialog::getSaveFileName(parent, QStringLiteral("Gem som e-faktura"), QDir(SidsteMappe()).filePath(fil.navn),
+                                                   QStringLiteral("E-fakturaer (*.xml)"));
+        if (sti.isEmpty())
+            return false;
+        if (!sti.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
+            sti += QStringLiteral(".xml");
+        filer.append({sti, &fil.xml});
+    } else {
+        const QString mappe = QFileDialog::getExistingDirectory(parent, QStringLiteral("Gem e-fakturaerne i mappen"), SidsteMappe());
+        if (mappe.isEmpty())
+            return false;
+        for (const CEFaktura::CFil& fil : lavet->filer)
+            filer.append({QDir(mappe).filePath(fil.navn), &fil.xml});
+    }
+    SidsteMappe() = QFileInfo(filer.front().first).absolutePath();
+    for (const auto& [sti, xml] : std::as_const(filer)) {
+        QString fejl;
+        if (!CSikkerFil::Skriv(sti, *xml, &fejl)) {
+            VisBesked(QStringLiteral("E-fakturaen %1 kunne ikke skrives. %2").arg(QDir::toNativeSeparators(sti), fejl), CBeskedIkon::Fejl,
+                      CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+            return false;
+        }
+    }
+    return true;
+}
