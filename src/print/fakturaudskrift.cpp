@@ -4,7 +4,9 @@
 
 #include "core/base/settings.h"
 #include "core/base/talformat.h"
+#include "core/invoicing/efaktura.h"
 #include "core/invoicing/fakturering.h"
+#include "core/masterdata/virksomhed.h"
 
 CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session, qint32 faktid)
 {
@@ -18,6 +20,9 @@ CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession
     if (!egenLaest)
         return egenLaest.fejl();
     const std::optional<CKundePost>& egen = *egenLaest;
+    const auto betaling = CVirksomhedsdata::Laes(session);
+    if (!betaling)
+        return betaling.fejl();
     const int W = u.PrintableWidth();
 
     // The sender, unless the paper carries its own letterhead.
@@ -42,6 +47,7 @@ CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession
     u.UseSpacedLineHeight();
     u.SetTabStops({});
     u.PrintLine(QStringLiteral("\tDato ") + data->faktura.dato.toString(QStringLiteral("d/M yyyy")));
+    u.PrintLine(QStringLiteral("\tForfaldsdato ") + betaling->Forfald(data->faktura.dato).toString(QStringLiteral("d/M yyyy")));
 
     // The address where the envelope's window is.
     const int X = u.MmToX(settings.m_nRudeVenstre) - u.LeftMargin();
@@ -59,6 +65,8 @@ CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession
     u.Title(u.Side() == 1);
     u.Advance(3);
     u.PrintLine(QStringLiteral("Faktura nummer %1").arg(data->faktura.nr));
+    if (!data->faktura.reference.trimmed().isEmpty())
+        u.PrintLine(QStringLiteral("Deres reference %1").arg(data->faktura.reference.trimmed()));
     u.Advance(2);
 
     const int tab = static_cast<int>(0.4 * W);
@@ -85,6 +93,20 @@ CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession
     if (!settings.m_strBetaling.isEmpty()) {
         u.Advance(1);
         u.PrintLine(QStringLiteral("Betalingsbetingelser: %1").arg(settings.m_strBetaling));
+    }
+    // Where to pay, as the e-invoice says it.
+    const CVirksomhed& v = *betaling;
+    QStringList betales;
+    if (v.HarBank())
+        betales << QStringLiteral("Bank: reg.nr. %1, kontonr. %2").arg(v.regnr, v.kontonr);
+    if (!v.iban.isEmpty())
+        betales << (v.bic.isEmpty() ? QStringLiteral("IBAN: %1").arg(v.iban) : QStringLiteral("IBAN: %1, BIC: %2").arg(v.iban, v.bic));
+    if (v.HarFik())
+        betales << QStringLiteral("Indbetalingskort: +71<%1 +%2<").arg(CEFaktura::BetalingsId(data->faktura.nr), v.fikKreditornr);
+    if (!betales.isEmpty()) {
+        u.Advance(settings.m_strBetaling.isEmpty() ? 1 : 0);
+        for (const QString& l : std::as_const(betales))
+            u.PrintLine(l);
     }
     return {};
 }

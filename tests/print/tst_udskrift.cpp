@@ -2,6 +2,7 @@
 #include "print/udskrift.h"
 
 #include "core/base/settings.h"
+#include "core/invoicing/efaktura.h"
 #include "core/invoicing/fakturering.h"
 
 #include "testdb.h"
@@ -326,6 +327,31 @@ void TstUdskrift::fakturaSomPdf()
     QVERIFY(jensen != ord.cend());
     QVERIFY2(std::abs(jensen->x - 32 * 72 / 25.4) < 2.9, qPrintable(QString::number(jensen->x)));
     QVERIFY2(std::abs(jensen->y - 55 * 72 / 25.4) < 2.9, qPrintable(QString::number(jensen->y)));
+
+    // The due date, the buyer's reference and where to pay, as the e-invoice has them; the
+    // address stays in the window
+    QVERIFY(tekst.contains(u"Forfaldsdato 13/3 2026"));
+    QVERIFY(!tekst.contains(u"Deres reference"));
+    QVERIFY(CFakturering::GemFaktura(f.db.session, f.id, QStringLiteral("17"), QDate(2026, 3, 5), QStringLiteral("Ordre 4711")));
+    CVirksomhed v;
+    v.regnr = QStringLiteral("1234");
+    v.kontonr = QStringLiteral("1234567890");
+    v.fikKreditornr = QStringLiteral("87654321");
+    v.betalingsdage = 30;
+    QVERIFY(CVirksomhedsdata::Gem(f.db.session, v));
+    QVERIFY(SkrivPdf(fil, QPageSize(QPageSize::A4), m_settings, false,
+                     [&](CUdskrift& u) { return UdskrivFaktura(u, m_settings, f.db.session, f.id).ok(); }));
+    const QString igen = Layout(fil);
+    for (const QString& del : QStringList{QStringLiteral("Forfaldsdato 4/4 2026"), QStringLiteral("Deres reference Ordre 4711"),
+                               QStringLiteral("Bank: reg.nr. 1234, kontonr. 1234567890"),
+                               QString(QStringLiteral("Indbetalingskort: +71<") + CEFaktura::BetalingsId(QStringLiteral("17")) + QStringLiteral(" +87654321<"))})
+        QVERIFY2(igen.contains(del), qPrintable(del));
+    QVERIFY(igen.indexOf(u"Betalingsbetingelser") < igen.indexOf(u"Bank: reg.nr."));
+    const QList<COrd> ord2 = Ord(fil);
+    const auto jensen2 = std::find_if(ord2.cbegin(), ord2.cend(), [](const COrd& o) { return o.tekst == u"Jensen"; });
+    QVERIFY(jensen2 != ord2.cend());
+    QCOMPARE(jensen2->y, jensen->y);
+    QCOMPARE(jensen2->x, jensen->x);
 }
 
 // 2,000 lines: several pages, "FAKTURA" on the first only.

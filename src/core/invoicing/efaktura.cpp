@@ -56,20 +56,6 @@ std::pair<QString, QString> PostnrOgBy(const QString& tekst)
     return {QString(), tekst.trimmed()};
 }
 
-// The 15-digit payment id of an FI "+71" payment: the invoice number's digits, then a
-// modulus-10 check digit (weights 2, 1, 2, ... from the right, digit sums added).
-QString BetalingsId(const QString& nr)
-{
-    QString cifre = KunCifre(nr).right(14);
-    cifre = cifre.rightJustified(14, u'0');
-    int sum = 0;
-    for (int i = 0; i < 14; ++i) {
-        int v = cifre[13 - i].digitValue() * (i % 2 == 0 ? 2 : 1);
-        sum += v / 10 + v % 10;
-    }
-    return cifre + QString::number((10 - sum % 10) % 10);
-}
-
 QString KundeTekst(const CKundePost& k) { return CKunder::ListeLinie(k.nr, k.navn); }
 
 // The first non-empty line of a text.
@@ -382,6 +368,18 @@ CUdfald<CResultat> Lav(CDbSession& session, const QList<qint32>& ider, const QSt
     if (!r.mangler.isEmpty())
         r.filer.clear();
     return r;
+}
+
+QString BetalingsId(const QString& fakturanr)
+{
+    // Weights 2, 1, 2, ... from the right, the digits of each product added.
+    const QString cifre = KunCifre(fakturanr).right(14).rightJustified(14, u'0');
+    int sum = 0;
+    for (int i = 0; i < 14; ++i) {
+        const int v = cifre[13 - i].digitValue() * (i % 2 == 0 ? 2 : 1);
+        sum += v / 10 + v % 10;
+    }
+    return cifre + QString::number((10 - sum % 10) % 10);
 }
 
 QString Filnavn(const CFaktPost& faktura)

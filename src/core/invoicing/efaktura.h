@@ -61,4 +61,8 @@ struct CMaengde {
 };
 CMaengde Maengde(const CFakturering::CDokumentLinie& linie);
 
+// The 15-digit payment id of an FI "+71" payment for the invoice number: its digits, then a
+// modulus-10 check digit. The printed invoice and the e-invoice give the same.
+QString BetalingsId(const QString& fakturanr);
+
 } // namespace CEFaktura
