@@ -9,6 +9,7 @@
 #include "core/base/settings.h"
 #include "core/base/sikkerfil.h"
 #include "core/base/sikkerhedskopi.h"
+#include "core/invoicing/efaktura.h"
 #include "core/invoicing/eksport.h"
 #include "core/invoicing/fakturering.h"
 #include "core/masterdata/kundeimport.h"
@@ -48,6 +49,8 @@ struct CKommando {
 const CKommando kommandoer[] = {
     {"invoice-pdf", "FAKTURA... -o FIL", "De udskrevne fakturaer i én PDF, hver fra en ny side."},
     {"invoice-list-pdf", "FAKTURA... -o FIL", "Fakturalisten over fakturaerne som PDF."},
+    {"invoice-ubl", "FAKTURA... (-o FIL | --dir MAPPE)",
+     "Fakturaerne som e-fakturaer (Peppol BIS Billing 3.0), én fil hver; mangler der noget, nævnes det, og intet skrives."},
     {"export", "FAKTURA... [-o FIL] [--append]", "Fakturaernes linier til tekstfil med den gemte opsætning."},
     {"report", "--level ART... [--from DATO --to DATO] [--invoiced] [--comments] [--only ART=ID[,ID]...] (--pdf FIL | --csv FIL)",
      "Udskriften med op til fire sorteringer."},
@@ -86,6 +89,7 @@ private:
                                int maksArgumenter = -1);
 
     int FakturaPdf(const QStringList& a, bool liste);
+    int EFaktura(const QStringList& a);
     int Eksport(const QStringList& a);
     int Rapport(const QStringList& a);
     int Import(const QStringList& a);
@@ -213,6 +217,52 @@ int CCli::FakturaPdf(const QStringList& a, bool liste)
     if (!SkrivPdf(fil, QPageSize(QPageSize::A4), m_settings, false, layouts, &fejl)) {
         Fejl(fejl.isEmpty() ? QStringLiteral("PDF-filen %1 kunne ikke skrives.").arg(fil) : fejl);
         return DataFejl;
+    }
+    return Ok;
+}
+
+int CCli::EFaktura(const QStringList& a)
+{
+    if (const auto slut = Fortolk(QStringLiteral("invoice-ubl"), a,
+                                  {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Filen (én faktura)."), QStringLiteral("fil")},
+                                   {QStringLiteral("dir"), QStringLiteral("Mappen, filerne skrives i, hver med fakturaens navn."), QStringLiteral("mappe")}}))
+        return *slut;
+    const QString fil = m_parser.value(QStringLiteral("o")), mappe = m_parser.value(QStringLiteral("dir"));
+    if (fil.isEmpty() == mappe.isEmpty()) {
+        Fejl(QStringLiteral("Angiv enten filen med -o eller mappen med --dir."));
+        return ForkertBrug;
+    }
+    if (!mappe.isEmpty() && !QFileInfo(mappe).isDir()) {
+        Fejl(QStringLiteral("Mappen %1 findes ikke.").arg(mappe));
+        return ForkertBrug;
+    }
+    if (!Aabn(false))
+        return DataFejl;
+    QList<qint32> ider;
+    if (!Fakturaer(m_parser.positionalArguments(), ider))
+        return ForkertBrug;
+    if (!fil.isEmpty() && ider.size() > 1) {
+        Fejl(QStringLiteral("Med -o kan der kun skrives én faktura; brug --dir til flere."));
+        return ForkertBrug;
+    }
+    const auto lavet = CEFaktura::Lav(m_session, ider, m_settings.m_strBetaling);
+    if (!lavet) {
+        Fejl(lavet.fejl().Tekst());
+        return DataFejl;
+    }
+    if (!lavet->mangler.isEmpty()) {
+        Fejl(QStringLiteral("Ingen e-faktura er skrevet; først skal dette rettes:"));
+        for (const QString& m : lavet->mangler)
+            Fejl(QStringLiteral("  ") + m);
+        return ForkertBrug;
+    }
+    for (const CEFaktura::CFil& f : lavet->filer) {
+        const QString sti = fil.isEmpty() ? QDir(mappe).filePath(f.navn) : fil;
+        QString fejl;
+        if (!CSikkerFil::Skriv(sti, f.xml, &fejl)) {
+            Fejl(QStringLiteral("E-fakturaen %1 kunne ikke skrives. %2").arg(sti, fejl));
+            return DataFejl;
+        }
     }
     return Ok;
 }
@@ -534,6 +584,8 @@ int CCli::Koer(const QString& kommando, const QStringList& a)
         return FakturaPdf(a, false);
     if (kommando == u"invoice-list-pdf")
         return FakturaPdf(a, true);
+    if (kommando == u"invoice-ubl")
+        return EFaktura(a);
     if (kommando == u"export")
         return Eksport(a);
     if (kommando == u"report")

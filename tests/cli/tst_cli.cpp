@@ -1,5 +1,6 @@
 #include "core/base/settings.h"
 #include "core/base/sikkerhedskopi.h"
+#include "core/invoicing/efaktura.h"
 #include "core/invoicing/eksport.h"
 #include "core/reports/rapport.h"
 
@@ -20,6 +21,7 @@ private slots:
     void brugOgFejl_data();
     void brugOgFejl();
     void fakturaerSomPdf();
+    void eFakturaer();
     void eksportSomDialogen();
     void rapportSomProgrammet();
     void import();
@@ -93,6 +95,13 @@ void TstCli::brugOgFejl_data()
     QTest::newRow("løst argument") << rapport({QStringLiteral("løst")}) << 1;
     QTest::newRow("check med argument") << QStringList{QStringLiteral("check"), QStringLiteral("alt")} << 1;
     QTest::newRow("backup med argument") << QStringList{QStringLiteral("backup"), QStringLiteral("-o"), QStringLiteral("k.db"), QStringLiteral("mere")} << 1;
+    QTest::newRow("e-faktura uden -o og --dir") << QStringList{QStringLiteral("invoice-ubl"), QStringLiteral("17")} << 1;
+    QTest::newRow("e-faktura med -o og --dir") << QStringList{QStringLiteral("invoice-ubl"), QStringLiteral("17"), QStringLiteral("-o"),
+                                                              QStringLiteral("f.xml"), QStringLiteral("--dir"), QStringLiteral(".")}
+                                               << 1;
+    QTest::newRow("e-fakturaer med -o") << QStringList{QStringLiteral("invoice-ubl"), QStringLiteral("17"), QStringLiteral("18"),
+                                                       QStringLiteral("-o"), QStringLiteral("f.xml")}
+                                        << 1;
     QTest::newRow("PDF i mappe, der ikke findes") << QStringList{QStringLiteral("invoice-pdf"), QStringLiteral("17"), QStringLiteral("-o"),
                                                                  QStringLiteral("/findes/ikke/f.pdf")}
                                                   << 2;
@@ -128,6 +137,36 @@ void TstCli::fakturaerSomPdf()
     p.waitForFinished();
     const QString liste = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY(liste.indexOf(u"Faktura nr. 18") >= 0 && liste.indexOf(u"Faktura nr. 18") < liste.indexOf(u"Faktura nr. 17"));
+}
+
+// What is missing is listed and nothing written; then one file for each invoice, as the window
+// writes them.
+void TstCli::eFakturaer()
+{
+    const QString mappe = Fil(QStringLiteral("ubl"));
+    QVERIFY(QDir().mkpath(mappe));
+    const QStringList argumenter{QStringLiteral("invoice-ubl"), QStringLiteral("17"), QStringLiteral("18"), QStringLiteral("--dir"), mappe};
+    CKoersel k = Koer(argumenter);
+    QCOMPARE(k.status, 1);
+    for (const char* m : {"Faktura 17: Egen forretning mangler CVR-nummer (Kunder → Egen forretning)",
+                          "Faktura 17: Kunden 5 Fem har hverken EAN- eller CVR-nummer", "Faktura 18: Fakturaen mangler Deres reference",
+                          "Faktura 17: Bankoplysninger mangler (Opsætning → Virksomhed...)"})
+        QVERIFY2(k.fejl.contains(QString::fromUtf8(m)), qPrintable(k.fejl));
+    QVERIFY(QDir(mappe).isEmpty());
+
+    CDbSession& s = m_db->session;
+    s.Udfoer(QStringLiteral("update Kunder set senr = '12345678', adresse1 = 'Torvet 1', postnr_by = '8000 Aarhus C' where nr = 0"));
+    s.Udfoer(QStringLiteral("update Kunder set ean = '5790000123452' where nr = 5"));
+    s.Udfoer(QStringLiteral("update Faktura set reference = 'Ordre 9'"));
+    s.Udfoer(QStringLiteral("insert into Indstillinger (navn, vaerdi) values ('regnr', '1234'), ('kontonr', '12345678')"));
+    k = Koer(argumenter);
+    QCOMPARE(k.status, 0);
+    QCOMPARE(QDir(mappe).entryList(QDir::Files), (QStringList{QStringLiteral("Faktura 17.xml"), QStringLiteral("Faktura 18.xml")}));
+    const auto lavet = CEFaktura::Lav(s, {1}, CSettings().m_strBetaling);
+    QVERIFY(lavet && lavet->filer.size() == 1);
+    QFile f(QDir(mappe).filePath(QStringLiteral("Faktura 17.xml")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), lavet->filer.front().xml);
 }
 
 // The stored layout, the same bytes as the dialog's, and appending.
