@@ -256,13 +256,13 @@ int CCli::EFaktura(const QStringList& a)
             Fejl(QStringLiteral("  ") + m);
         return ForkertBrug;
     }
-    for (const CEFaktura::CFil& f : lavet->filer) {
-        const QString sti = fil.isEmpty() ? QDir(mappe).filePath(f.navn) : fil;
-        QString fejl;
-        if (!CSikkerFil::Skriv(sti, f.xml, &fejl)) {
-            Fejl(QStringLiteral("E-fakturaen %1 kunne ikke skrives. %2").arg(sti, fejl));
-            return DataFejl;
-        }
+    std::vector<std::pair<QString, QByteArray>> filer;
+    for (const CEFaktura::CFil& f : lavet->filer)
+        filer.emplace_back(fil.isEmpty() ? QDir(mappe).filePath(f.navn) : fil, f.xml);
+    QString fejl;
+    if (!CSikkerFil::SkrivAlle(filer, &fejl)) {
+        Fejl(fejl);
+        return DataFejl;
     }
     return Ok;
 }

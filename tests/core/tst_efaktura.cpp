@@ -1,4 +1,5 @@
 #include "core/invoicing/efaktura.h"
+#include "core/base/sikkerfil.h"
 #include "core/masterdata/virksomhed.h"
 
 #include "testdb.h"
@@ -62,6 +63,7 @@ private slots:
     void felterKontrolleres_data();
     void felterKontrolleres();
     void opgraderingTilfoejerFelterne();
+    void mangeFilerSkrivesSammen();
 
 private:
     qint32 Faktura(const QString& nr, qint32 kundenr, const QList<CLinie>& linier, const QString& reference = QStringLiteral("Ordre 77"));
@@ -345,6 +347,28 @@ void TstEFaktura::opgraderingTilfoejerFelterne()
     QCOMPARE(SkemaMangler(s), QString());
     QCOMPARE(::Antal(s, QStringLiteral("select count(*) from Faktura where reference = ''")), 1);
     QCOMPARE(CVirksomhedsdata::Laes(s)->betalingsdage, 8);
+}
+
+// Many files are all written before any takes its name: a full disk halfway leaves every old
+// file as it was and no temporary one.
+void TstEFaktura::mangeFilerSkrivesSammen()
+{
+    QTemporaryDir mappe;
+    const QString a = mappe.filePath(QStringLiteral("Faktura 1.xml")), b = mappe.filePath(QStringLiteral("Faktura 2.xml"));
+    QVERIFY(CSikkerFil::SkrivAlle({{a, "gammel a"}, {b, "gammel b"}}));
+    QString fejl;
+    QVERIFY(!MedFilgraense(4096, [&] { return CSikkerFil::SkrivAlle({{a, "ny a"}, {b, QByteArray(8192, 'x')}}, &fejl); }));
+    QVERIFY2(fejl.contains(u"Faktura 2.xml kunne ikke skrives"), qPrintable(fejl));
+    const auto indhold = [](const QString& sti) {
+        QFile f(sti);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QCOMPARE(indhold(a), QByteArray("gammel a"));
+    QCOMPARE(indhold(b), QByteArray("gammel b"));
+    QCOMPARE(QDir(mappe.path()).entryList(QDir::Files).size(), 2);
+    QVERIFY(CSikkerFil::SkrivAlle({{a, "ny a"}, {b, "ny b"}}));
+    QCOMPARE(indhold(a), QByteArray("ny a"));
+    QCOMPARE(indhold(b), QByteArray("ny b"));
 }
 
 QTEST_GUILESS_MAIN(TstEFaktura)

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -108,33 +109,96 @@ qint64 CSikkerFil::writeData(const char* data, qint64 laengde)
     return skrevet;
 }
 
-bool CSikkerFil::Gem()
+bool CSikkerFil::Luk(bool synk)
 {
     if (m_fd < 0) {
         if (m_fejl.isEmpty())
             m_fejl = QStringLiteral("Filen %1 blev ikke åbnet.").arg(QDir::toNativeSeparators(m_sti));
         return false;
     }
-    if (m_fejl.isEmpty() && ::fsync(m_fd) != 0)
+    if (synk && m_fejl.isEmpty() && ::fsync(m_fd) != 0)
         SaetFejl(errno);
     if (::close(m_fd) != 0)
         SaetFejl(errno);
     m_fd = -1;
     QIODevice::close();
+    if (!m_fejl.isEmpty()) {
+        Fortryd();
+        return false;
+    }
+    return true;
+}
+
+bool CSikkerFil::Flyt()
+{
     if (m_fejl.isEmpty() && std::rename(QFile::encodeName(m_midlertidig).constData(), QFile::encodeName(m_sti).constData()) != 0)
         SaetFejl(errno);
     if (!m_fejl.isEmpty()) {
-        ::unlink(QFile::encodeName(m_midlertidig).constData());
-        m_midlertidig.clear();
+        Fortryd();
         return false;
     }
     m_midlertidig.clear();
-    // The new name on disk too.
-    const int mappe = ::open(QFile::encodeName(QFileInfo(m_sti).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (mappe >= 0) {
-        ::fsync(mappe);
-        ::close(mappe);
+    return true;
+}
+
+namespace {
+
+// The new names in a folder on disk too.
+void SynkMappe(const QString& mappe)
+{
+    const int fd = ::open(QFile::encodeName(mappe).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
+}
+
+} // namespace
+
+bool CSikkerFil::Gem()
+{
+    if (!Luk(true) || !Flyt())
+        return false;
+    SynkMappe(QFileInfo(m_sti).absolutePath());
+    return true;
+}
+
+bool CSikkerFil::SkrivAlle(const std::vector<std::pair<QString, QByteArray>>& filer, QString* fejl)
+{
+    std::vector<std::unique_ptr<CSikkerFil>> skrevet;
+    const auto fejlet = [&](const CSikkerFil& f) {
+        if (fejl)
+            *fejl = f.Fejl();
+        return false;   // the files written so far go with their objects
+    };
+    QStringList mapper;
+    for (const auto& [sti, bytes] : filer) {
+        auto f = std::make_unique<CSikkerFil>(sti);
+        if (!f->open(WriteOnly) || f->write(bytes) != bytes.size() || !f->Luk(false))
+            return fejlet(*f);
+        const QString mappe = QFileInfo(f->m_sti).absolutePath();
+        if (!mapper.contains(mappe))
+            mapper << mappe;
+        skrevet.push_back(std::move(f));
+    }
+    // Every file's bytes on disk before any takes its name: one flush of each file system
+    // instead of one for each file.
+    for (const QString& mappe : std::as_const(mapper)) {
+        const int fd = ::open(QFile::encodeName(mappe).constData(), O_RDONLY | O_DIRECTORY);
+        const bool ok = fd >= 0 && ::syncfs(fd) == 0;
+        const int fejlnr = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            skrevet.front()->SaetFejl(fejlnr);
+            return fejlet(*skrevet.front());
+        }
+    }
+    for (const auto& f : skrevet)
+        if (!f->Flyt())
+            return fejlet(*f);
+    for (const QString& mappe : std::as_const(mapper))
+        SynkMappe(mappe);
     return true;
 }
 

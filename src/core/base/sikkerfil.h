@@ -3,6 +3,9 @@
 #include <QIODevice>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 // A file written beside its target and moved onto it only when every byte is on disk: a full
 // disk or any other failed write leaves the old file as it was and no half-written one. A
 // target that exists and is not a plain file (a folder, a device) is refused.
@@ -24,6 +27,9 @@ public:
 
     // The whole file at once.
     [[nodiscard]] static bool Skriv(const QString& sti, const QByteArray& bytes, QString* fejl = nullptr);
+    // Many files, each whole or not at all: all written first, then on disk together, then each
+    // put in its place. On a failure the files not yet in place are left as they were.
+    [[nodiscard]] static bool SkrivAlle(const std::vector<std::pair<QString, QByteArray>>& filer, QString* fejl = nullptr);
     // The old contents followed by the bytes, written whole as a new file.
     [[nodiscard]] static bool Tilfoej(const QString& sti, const QByteArray& bytes, QString* fejl = nullptr);
     // Why the path cannot be written to (a folder, a device); empty when it can.
@@ -35,6 +41,8 @@ protected:
 
 private:
     void SaetFejl(int fejlnr);
+    [[nodiscard]] bool Luk(bool synk);   // closes the file written, on disk first when synk
+    [[nodiscard]] bool Flyt();            // gives it the target's name
 
     QString m_sti;
     QString m_midlertidig;

@@ -34,7 +34,7 @@ bool GemEFakturaer(QWidget* parent, CPelvaroApp& app, const QList<qint32>& ider)
                   CBeskedIkon::Advarsel, CBeskedKnapper::Ok, QStringLiteral("Gem som e-faktura"));
         return false;
     }
-    QList<std::pair<QString, const QByteArray*>> filer;
+    std::vector<std::pair<QString, QByteArray>> filer;
     if (lavet->filer.size() == 1) {
         const CEFaktura::CFil& fil = lavet->filer.front();
         QString sti = QFileDialog::getSaveFileName(parent, QStringLiteral("Gem som e-faktura"), QDir(SidsteMappe()).filePath(fil.navn),
@@ -43,22 +43,19 @@ bool GemEFakturaer(QWidget* parent, CPelvaroApp& app, const QList<qint32>& ider)
             return false;
         if (!sti.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
             sti += QStringLiteral(".xml");
-        filer.append({sti, &fil.xml});
+        filer.emplace_back(sti, fil.xml);
     } else {
         const QString mappe = QFileDialog::getExistingDirectory(parent, QStringLiteral("Gem e-fakturaerne i mappen"), SidsteMappe());
         if (mappe.isEmpty())
             return false;
         for (const CEFaktura::CFil& fil : lavet->filer)
-            filer.append({QDir(mappe).filePath(fil.navn), &fil.xml});
+            filer.emplace_back(QDir(mappe).filePath(fil.navn), fil.xml);
     }
     SidsteMappe() = QFileInfo(filer.front().first).absolutePath();
-    for (const auto& [sti, xml] : std::as_const(filer)) {
-        QString fejl;
-        if (!CSikkerFil::Skriv(sti, *xml, &fejl)) {
-            VisBesked(QStringLiteral("E-fakturaen %1 kunne ikke skrives. %2").arg(QDir::toNativeSeparators(sti), fejl), CBeskedIkon::Fejl,
-                      CBeskedKnapper::Ok, QStringLiteral("Fejl"));
-            return false;
-        }
+    QString fejl;
+    if (!CSikkerFil::SkrivAlle(filer, &fejl)) {
+        VisBesked(fejl, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+        return false;
     }
     return true;
 }
