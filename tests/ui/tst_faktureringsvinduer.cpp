@@ -76,6 +76,7 @@ private slots:
     void punkterDerIkkeKanLaeses();
     void timerGemtMensEditorenErAaben();
     void andreVinduerFoelgerMed();
+    void referenceOgEFaktura();
 
 private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
@@ -435,6 +436,31 @@ void TstFaktureringsvinduer::fakturaDerIkkeKanGemmes()
     QTRY_VERIFY(!Editor());
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where nr = '77' and ialt = 1400")), 1);
     QCOMPARE(svarer.tekster.size(), 1);
+}
+
+// The buyer's reference is stored with the invoice; an e-invoice that lacks something says all of
+// it at once and asks for no file, from the editor and from the list.
+void TstFaktureringsvinduer::referenceOgEFaktura()
+{
+    CFaktView* editor = FaktureretSag1();
+    QVERIFY(editor);
+    CBeskedSvarer svarer;
+    Klik(editor, 1113);
+    QCOMPARE(svarer.tekster.size(), 1);
+    for (const char* m : {"Fakturaen mangler Deres reference", "Bankoplysninger mangler (Opsætning → Virksomhed...)",
+                          "Egen forretning mangler CVR-nummer"})
+        QVERIFY2(svarer.tekster[0].contains(QString::fromUtf8(m)), qPrintable(svarer.tekster[0]));
+    Skriv(Felt<QLineEdit>(editor, 1112), QStringLiteral("Ordre 4711"));
+    Klik(editor, 1090);
+    QTRY_VERIFY(!Editor());
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where reference = 'Ordre 4711'")), 1);
+
+    CFaktlistView* liste = Liste();
+    Vaelg(liste->findChild<QTableView*>(QStringLiteral("id1089")), {0});
+    Klik(liste, 1096);
+    QCOMPARE(svarer.tekster.size(), 2);
+    QVERIFY(!svarer.tekster[1].contains(u"Deres reference"));
+    QVERIFY(svarer.tekster[1].contains(u"Bankoplysninger mangler"));
 }
 
 // Items that cannot be read make no invoice: the user is told, and the editor has nothing to add.

@@ -12,6 +12,7 @@
 #include "ui/masterdata/kundeview.h"
 #include "ui/masterdata/sagdefview.h"
 #include "ui/masterdata/soegkundedlg.h"
+#include "ui/masterdata/virksomheddlg.h"
 #include "ui/registration/sagview.h"
 
 #include "core/data/sagtabel.h"
@@ -78,6 +79,7 @@ private slots:
     void mangeKunder();
     void skrivningDerFejler_data();
     void skrivningDerFejler();
+    void virksomhed();
 
 private:
 
@@ -223,6 +225,25 @@ void TstStamvinduer::kunder()
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where senr = '12345678' and adresse1 = 'Østergade 1, 2. th.'")), 1);
     liste->setCurrentRow(1);
     QCOMPARE(Felt<QLineEdit>(v, 1027)->text(), QStringLiteral("12 34 56 78"));
+
+    // An EAN number with a wrong check digit is refused when the field is left, told once, and
+    // never stored; a right one is
+    {
+        QLineEdit* ean = Felt<QLineEdit>(v, 1033);
+        CBeskedSvarer svar;
+        Skriv(ean, QStringLiteral("5790000123458"));
+        Felt<QLineEdit>(v, 1015)->setFocus();
+        QCOMPARE(svar.tekster.size(), 1);
+        QVERIFY2(svar.tekster[0].contains(u"ikke gyldigt"), qPrintable(svar.tekster[0]));
+        QVERIFY(ean->text().isEmpty());
+        liste->setCurrentRow(2);
+        QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where ean <> ''")), 0);
+        liste->setCurrentRow(1);
+        Skriv(Felt<QLineEdit>(v, 1033), QStringLiteral("5790000123452"));
+        liste->setCurrentRow(2);
+        QCOMPARE(svar.tekster.size(), 1);
+        QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where nr = 5 and ean = '5790000123452'")), 1);
+    }
 
     // A new customer gets the next number, the line "10 " and the focus in the name
     QTest::mouseClick(Felt<QPushButton>(v, 1019), Qt::LeftButton);
@@ -452,6 +473,35 @@ void TstStamvinduer::skrivningDerFejler()
 }
 
 QTEST_MAIN(TstStamvinduer)
+// The business's payment data: each field checked when it is left, an account needs both its
+// numbers, and what is accepted is stored.
+void TstStamvinduer::virksomhed()
+{
+    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    CVirksomhedDlg dlg(*m_app);
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    CBeskedSvarer svar;
+    Skriv(Felt<QLineEdit>(&dlg, 1301), QStringLiteral("12"));
+    Felt<QLineEdit>(&dlg, 1302)->setFocus();
+    QCOMPARE(svar.tekster, QStringList{QStringLiteral("Registreringsnummeret skal være 4 cifre.")});
+    Skriv(Felt<QLineEdit>(&dlg, 1301), QStringLiteral("1234"));
+    dlg.accept();
+    QCOMPARE(svar.tekster.last(), QStringLiteral("Skriv både registreringsnummer og kontonummer."));
+    QVERIFY(dlg.isVisible());
+    Skriv(Felt<QLineEdit>(&dlg, 1302), QStringLiteral("12 3456 7890"));
+    Skriv(Felt<QLineEdit>(&dlg, 1306), QStringLiteral("14"));
+    dlg.accept();
+    QCOMPARE(svar.tekster.size(), 2);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    const auto v = CVirksomhedsdata::Laes(m_app->Session());
+    QVERIFY(v);
+    QCOMPARE(v->regnr, QStringLiteral("1234"));
+    QCOMPARE(v->kontonr, QStringLiteral("1234567890"));
+    QCOMPARE(v->betalingsdage, 14);
+}
+
 #include "tst_stamvinduer.moc"
 
 void TstStamvinduer::mangeKunder()
