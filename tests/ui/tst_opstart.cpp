@@ -20,7 +20,9 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <sqlite3.h>
 
 namespace {
@@ -80,6 +82,7 @@ private slots:
     void laasFraEnAndenComputer();
     void beskadigetDatabaseAdvarerEfterStart();
     void sigtermLukkerSomHovedvinduet();
+    void startLigeEfterLukning();
 };
 
 void TstOpstart::initTestCase()
@@ -387,6 +390,35 @@ void TstOpstart::sigtermLukkerSomHovedvinduet()
     CSettings s;
     LoadSettings(s, mappe.path());
     QVERIFY(!s.m_bVaerktoejslinje);   // the window state was stored as on a normal close
+}
+
+// A start while the copy before it is still ending (it holds the directory's lock but no longer
+// listens) waits for it and shows its window; it does not end as if the directory were in use.
+void TstOpstart::startLigeEfterLukning()
+{
+    QTemporaryDir mappe;
+    {
+        CPelvaroApp foer;
+        QVERIFY(foer.InitInstance(mappe.path()));
+    }
+    QLockFile laas(mappe.filePath(QStringLiteral("pelvaro.lock")));
+    QVERIFY(laas.tryLock(0));
+    std::thread afslutning([&laas] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        laas.unlock();
+    });
+    CPelvaroApp ny;
+    const bool startet = ny.InitInstance(mappe.path());
+    afslutning.join();
+    QVERIFY2(startet, qPrintable(opstartFejl.join(u'\n')));
+    QVERIFY(opstartFejl.isEmpty());
+    ny.MainFrame()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ny.MainFrame()));
+
+    // Ending makes no copy when the day has one: closing does not copy the whole database
+    const QList<CSikkerhedskopi::CKopi> foer = CSikkerhedskopi::Kopier(mappe.path());
+    ny.ExitInstance();
+    QCOMPARE(CSikkerhedskopi::Kopier(mappe.path()).size(), foer.size());
 }
 
 QTEST_MAIN(TstOpstart)

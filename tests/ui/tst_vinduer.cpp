@@ -153,11 +153,12 @@ void TstVinduer::sikkerhedskopiOgGendannelse()
     QCOMPARE(CSikkerhedskopi::Kopier(m_mappe->path()).size(), 2);   // the data before it too
     QVERIFY(!m_app->Gendan(m_mappe->filePath(QStringLiteral("findes-ikke.db")), &fejl));
     QVERIFY(!fejl.isEmpty());
-    // Ending: a copy of today's data; the copy from before the restore stays outside the rotation
+    // Ending: today has its copy already, so none more; the copy from before the restore stays
+    // outside the rotation
     m_app->ExitInstance();
     const QList<CSikkerhedskopi::CKopi> kopier = CSikkerhedskopi::Kopier(m_mappe->path());
     QCOMPARE(kopier.size(), 2);
-    QVERIFY(!kopier[0].foerGendannelse && kopier[1].foerGendannelse);
+    QCOMPARE(std::count_if(kopier.cbegin(), kopier.cend(), [](const CSikkerhedskopi::CKopi& k) { return k.foerGendannelse; }), 1);
 }
 
 void TstVinduer::menuerOgVaerktoejslinje()

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -365,9 +366,19 @@ bool CPelvaroApp::TagLaas()
     m_laas->getLockInfo(&proces, &computer, &program);
     const bool andenComputer = !computer.isEmpty() && computer != QSysInfo::machineHostName();
     if (!andenComputer) {
-        if (AktiverKoerende()) {
-            m_laas.reset();
-            return false;
+        // The copy running is shown instead; one that is closing (it no longer listens) is
+        // waited for a few seconds, and then this one opens.
+        QElapsedTimer ventet;
+        ventet.start();
+        while (true) {
+            if (AktiverKoerende()) {
+                m_laas.reset();
+                return false;
+            }
+            if (m_koerendeSvarerIkke || ventet.elapsed() > VentPaaAfsluttende)
+                break;
+            if (m_laas->tryLock(100))
+                return true;
         }
     } else {
         const QString spoergsmaal =
@@ -393,21 +404,20 @@ bool CPelvaroApp::TagLaas()
 
 void CPelvaroApp::ExitInstance()
 {
+    StopServer();
+    if (m_mainFrame)
+        m_mainFrame->hide();
     if (m_kopiUr)
         m_kopiUr->stop();
     StopAfslutning();
     StopIntegritetsKontrol();
     VentPaaSikkerhedskopi();
-    // A copy of the data as they are left, when the program ran.
-    if (m_mainFrame && m_session.IsOpen())
+    // The day's copy, when the program ran and none was made today (a program left open over
+    // midnight); otherwise the newest copy is the day's already.
+    if (m_mainFrame && m_session.IsOpen() && CSikkerhedskopi::KopiForGammel(m_dataMappe, QDateTime::currentDateTime()))
         Sikkerhedskopi();
     delete m_mainFrame.data();
     m_session.Close();
-    if (m_server) {
-        m_server->close();
-        delete m_server;
-        m_server = nullptr;
-    }
     m_laas.reset();
 }
 
@@ -435,6 +445,15 @@ bool CPelvaroApp::AktiverKoerende()
     return svar;
 }
 
+void CPelvaroApp::StopServer()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
 void CPelvaroApp::StartServer()
 {
     const QString navn = ServerNavn(m_dataMappe);
@@ -443,6 +462,9 @@ void CPelvaroApp::StartServer()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(navn))
         return;   // the program still runs; a second start then reports the directory in use
+    // Once the program is ending, a new start waits for the lock instead of asking this one
+    // to show itself.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &CPelvaroApp::StopServer);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);

@@ -115,6 +115,9 @@ private:
     bool AktiverKoerende();
     bool m_koerendeSvarerIkke = false;   // the running copy took the message but did not answer
     void StartServer();
+    void StopServer();
+    // How long a start waits for a copy that is ending to let go of the data directory, in ms.
+    static constexpr int VentPaaAfsluttende = 5000;
     void VisOpstartFejl(const QString& besked);
     void Aktiver();
 
