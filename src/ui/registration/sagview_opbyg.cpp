@@ -58,6 +58,9 @@ void CSagView::Opbyg()
     m_kommentar->setMinimumHeight(90);
     m_kommentar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every line is one line of text: the list does not measure each line again when one is
+    // added or chosen, which a day of many registrations would feel at every save.
+    m_liste->setUniformItemSizes(true);
     m_liste->setMinimumWidth(440);
     for (QComboBox* c : {m_ansat, m_kunde, m_egen, m_hoved, m_under, m_periode}) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
