@@ -82,6 +82,9 @@ private:
     // The program's lock on the data directory, and what stopped copies left removed.
     bool TagLaas();
     bool Fakturaer(const QStringList& numre, QList<qint32>& ider);
+    // Opens the database for reading and finds the invoices the command's arguments name; the
+    // exit code when that fails.
+    std::optional<int> AabnFakturaer(QList<qint32>& ider);
     // Reads the command's arguments into m_parser. The exit code when the command ends here:
     // bad use, or the help asked for and shown.
     // At most maksArgumenter arguments besides the options (-1: any number).
@@ -190,6 +193,15 @@ bool CCli::Fakturaer(const QStringList& numre, QList<qint32>& ider)
     return true;
 }
 
+std::optional<int> CCli::AabnFakturaer(QList<qint32>& ider)
+{
+    if (!Aabn(false))
+        return DataFejl;
+    if (!Fakturaer(m_parser.positionalArguments(), ider))
+        return ForkertBrug;
+    return std::nullopt;
+}
+
 int CCli::FakturaPdf(const QStringList& a, bool liste)
 {
     if (const auto slut = Fortolk(liste ? QStringLiteral("invoice-list-pdf") : QStringLiteral("invoice-pdf"), a,
@@ -200,11 +212,9 @@ int CCli::FakturaPdf(const QStringList& a, bool liste)
         Fejl(QStringLiteral("Angiv PDF-filen med -o."));
         return ForkertBrug;
     }
-    if (!Aabn(false))
-        return DataFejl;
     QList<qint32> ider;
-    if (!Fakturaer(m_parser.positionalArguments(), ider))
-        return ForkertBrug;
+    if (const auto slut = AabnFakturaer(ider))
+        return *slut;
     std::vector<CLayout> layouts;
     if (liste) {
         // As if selected from the top in this order: the list prints the last one first.
@@ -236,11 +246,9 @@ int CCli::EFaktura(const QStringList& a)
         Fejl(QStringLiteral("Mappen %1 findes ikke.").arg(mappe));
         return ForkertBrug;
     }
-    if (!Aabn(false))
-        return DataFejl;
     QList<qint32> ider;
-    if (!Fakturaer(m_parser.positionalArguments(), ider))
-        return ForkertBrug;
+    if (const auto slut = AabnFakturaer(ider))
+        return *slut;
     if (!fil.isEmpty() && ider.size() > 1) {
         Fejl(QStringLiteral("Med -o kan der kun skrives én faktura; brug --dir til flere."));
         return ForkertBrug;
@@ -273,11 +281,9 @@ int CCli::Eksport(const QStringList& a)
                                   {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Tekstfilen (ellers den gemte)."), QStringLiteral("fil")},
                                    {QStringLiteral("append"), QStringLiteral("Tilføj til filen i stedet for at overskrive den.")}}))
         return *slut;
-    if (!Aabn(false))
-        return DataFejl;
     QList<qint32> ider;
-    if (!Fakturaer(m_parser.positionalArguments(), ider))
-        return ForkertBrug;
+    if (const auto slut = AabnFakturaer(ider))
+        return *slut;
     const QString fil = m_parser.isSet(QStringLiteral("o")) ? m_parser.value(QStringLiteral("o")) : m_settings.m_eksport.m_strFilnavn;
     if (fil.isEmpty()) {
         Fejl(QStringLiteral("Der er ikke angivet noget filnavn!\nAngiv hvilken fil, der skal eksporteres til."));

@@ -82,6 +82,8 @@ public:
         w.writeCharacters(tekst);
         w.writeEndElement();
     }
+    // An identifier and the scheme it is of ("0184" a Danish CVR number, "0088" an EAN number).
+    void Id(const QString& navn, const QString& id, const QString& skema) { Cbc(navn, id, {{QStringLiteral("schemeID"), skema}}); }
     void Kr(const QString& navn, qint64 oere) { Cbc(navn, Beloeb(oere), {{QStringLiteral("currencyID"), QStringLiteral("DKK")}}); }
     void Start(const QString& navn) { w.writeStartElement(ublCac, navn); }
     void Slut() { w.writeEndElement(); }
@@ -89,8 +91,12 @@ public:
     QXmlStreamWriter w;
 };
 
-void Adresse(CSkriver& s, const CKundePost& k)
+// A party's name and postal address.
+void NavnOgAdresse(CSkriver& s, const CKundePost& k)
 {
+    s.Start(QStringLiteral("PartyName"));
+    s.Cbc(QStringLiteral("Name"), k.navn.trimmed());
+    s.Slut();
     const auto [postnr, by] = PostnrOgBy(k.postnr_by);
     s.Start(QStringLiteral("PostalAddress"));
     s.Cbc(QStringLiteral("StreetName"), k.adresse1.trimmed());
@@ -224,11 +230,8 @@ QByteArray Xml(const CGrundlag& g)
     const QString cvr = KunCifre(egen.senr);
     s.Start(QStringLiteral("AccountingSupplierParty"));
     s.Start(QStringLiteral("Party"));
-    s.Cbc(QStringLiteral("EndpointID"), cvr, {{QStringLiteral("schemeID"), QStringLiteral("0184")}});
-    s.Start(QStringLiteral("PartyName"));
-    s.Cbc(QStringLiteral("Name"), egen.navn.trimmed());
-    s.Slut();
-    Adresse(s, egen);
+    s.Id(QStringLiteral("EndpointID"), cvr, QStringLiteral("0184"));
+    NavnOgAdresse(s, egen);
     s.Start(QStringLiteral("PartyTaxScheme"));
     s.Cbc(QStringLiteral("CompanyID"), QStringLiteral("DK") + cvr);
     s.Start(QStringLiteral("TaxScheme"));
@@ -237,7 +240,7 @@ QByteArray Xml(const CGrundlag& g)
     s.Slut();
     s.Start(QStringLiteral("PartyLegalEntity"));
     s.Cbc(QStringLiteral("RegistrationName"), egen.navn.trimmed());
-    s.Cbc(QStringLiteral("CompanyID"), cvr, {{QStringLiteral("schemeID"), QStringLiteral("0184")}});
+    s.Id(QStringLiteral("CompanyID"), cvr, QStringLiteral("0184"));
     s.Slut();
     if (!egen.telefon.trimmed().isEmpty() || !egen.email.trimmed().isEmpty()) {
         s.Start(QStringLiteral("Contact"));
@@ -252,17 +255,14 @@ QByteArray Xml(const CGrundlag& g)
     s.Start(QStringLiteral("Party"));
     const QString kundeCvr = KunCifre(kunde.senr);
     if (!kunde.ean.isEmpty())
-        s.Cbc(QStringLiteral("EndpointID"), kunde.ean, {{QStringLiteral("schemeID"), QStringLiteral("0088")}});
+        s.Id(QStringLiteral("EndpointID"), kunde.ean, QStringLiteral("0088"));
     else
-        s.Cbc(QStringLiteral("EndpointID"), kundeCvr, {{QStringLiteral("schemeID"), QStringLiteral("0184")}});
-    s.Start(QStringLiteral("PartyName"));
-    s.Cbc(QStringLiteral("Name"), kunde.navn.trimmed());
-    s.Slut();
-    Adresse(s, kunde);
+        s.Id(QStringLiteral("EndpointID"), kundeCvr, QStringLiteral("0184"));
+    NavnOgAdresse(s, kunde);
     s.Start(QStringLiteral("PartyLegalEntity"));
     s.Cbc(QStringLiteral("RegistrationName"), kunde.navn.trimmed());
     if (CVirksomhedsdata::GyldigCvr(kundeCvr))
-        s.Cbc(QStringLiteral("CompanyID"), kundeCvr, {{QStringLiteral("schemeID"), QStringLiteral("0184")}});
+        s.Id(QStringLiteral("CompanyID"), kundeCvr, QStringLiteral("0184"));
     s.Slut();
     s.Slut();
     s.Slut();
