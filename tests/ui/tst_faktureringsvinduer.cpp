@@ -77,6 +77,7 @@ private slots:
     void timerGemtMensEditorenErAaben();
     void andreVinduerFoelgerMed();
     void referenceOgEFaktura();
+    void mangeFakturaerLaesesIBlokke();
 
 private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
@@ -461,6 +462,25 @@ void TstFaktureringsvinduer::referenceOgEFaktura()
     QCOMPARE(svarer.tekster.size(), 2);
     QVERIFY(!svarer.tekster[1].contains(u"Deres reference"));
     QVERIFY(svarer.tekster[1].contains(u"Bankoplysninger mangler"));
+}
+
+// The invoices are read a block at a time as the list is scrolled: each once, newest first, one
+// made meanwhile not in the middle.
+void TstFaktureringsvinduer::mangeFakturaerLaesesIBlokke()
+{
+    m_app->Session().Udfoer(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+                                           "insert into Faktura (nr, kundenr, dato, srcialt, ialt) select 'M' || i, 5, '2026-01-01', 0, 0 from n"));
+    const qint64 alle = Tal(QStringLiteral("select count(*) from Faktura"));
+    auto* model = Liste()->findChild<QTableView*>(QStringLiteral("id1089"))->model();
+    QVERIFY(model->rowCount() < alle);
+    QVERIFY(model->canFetchMore({}));
+    m_app->Session().Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values ('Ny', 5, '2026-01-01', 0, 0)"));
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    QCOMPARE(model->rowCount(), alle);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("M10000"));
+    for (int r = 1; r < model->rowCount(); ++r)
+        QVERIFY(qobject_cast<CFakturaListeModel*>(model)->Id(r) < qobject_cast<CFakturaListeModel*>(model)->Id(r - 1));
 }
 
 // Items that cannot be read make no invoice: the user is told, and the editor has nothing to add.

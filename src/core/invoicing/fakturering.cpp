@@ -189,14 +189,26 @@ CUdfald<std::optional<CSagLinie>> SagLinie(CDbSession& session, qint32 sagsnr)
     });
 }
 
-CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr)
+CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr) { return FakturaIder(session, kundenr, -1, -1); }
+
+CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr, qint32 under, int antal)
 {
     return Laes([&] {
         QList<qint32> ud;
-        const QString sql = QStringLiteral("select id from Faktura %1 order by id desc")
-                                .arg(kundenr >= 0 ? QStringLiteral("where kundenr = ?") : QString());
-        AlleRaekker(session, sql, kundenr >= 0 ? QVariantList{kundenr} : QVariantList{},
-                    [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
+        QStringList hvor;
+        QVariantList parametre;
+        if (kundenr >= 0) {
+            hvor << QStringLiteral("kundenr = ?");
+            parametre << kundenr;
+        }
+        if (under >= 0) {
+            hvor << QStringLiteral("id < ?");
+            parametre << under;
+        }
+        parametre << antal;
+        const QString sql = QStringLiteral("select id from Faktura %1 order by id desc limit ?")
+                                .arg(hvor.isEmpty() ? QString() : QStringLiteral("where ") + hvor.join(QStringLiteral(" and ")));
+        AlleRaekker(session, sql, parametre, [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
         return ud;
     });
 }

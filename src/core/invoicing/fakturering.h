@@ -49,6 +49,8 @@ struct CFakturaLinie {
 // without an invoice gives a line with that id and nothing else).
 CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr);
 CUdfald<std::vector<CFakturaLinie>> FakturaLinier(CDbSession& session, const QList<qint32>& ider);
+// The ids a block at a time: at most `antal` ids below `under` (-1: from the newest).
+CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr, qint32 under, int antal);
 
 // Deletes the invoice with its lines and links, and makes its registrations unbilled again:
 // all of it or, when something fails, none of it.

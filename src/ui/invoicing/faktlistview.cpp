@@ -102,12 +102,35 @@ QVariant CSagStatusModel::headerData(int section, Qt::Orientation orientation, i
 
 // ---- The invoices ----
 
-void CFakturaListeModel::Saet(QList<qint32> ider)
+CUdfald<void> CFakturaListeModel::Saet(qint32 kundenr)
 {
     beginResetModel();
-    m_ider = std::move(ider);
+    m_kundenr = kundenr;
     m_blokke.clear();
+    auto ider = FakturaIder(m_session, kundenr, -1, IdBlok);
+    m_ider = ider ? *ider : QList<qint32>();
+    m_alle = !ider || m_ider.size() < IdBlok;
     endResetModel();
+    if (!ider)
+        return ider.fejl();
+    return {};
+}
+
+bool CFakturaListeModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_alle; }
+
+void CFakturaListeModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || m_alle || m_ider.isEmpty())
+        return;
+    // Below the last id read: an invoice made meanwhile is not read twice, nor one skipped.
+    const auto flere = FakturaIder(m_session, m_kundenr, m_ider.last(), IdBlok);
+    m_alle = !flere || flere->size() < IdBlok;
+    if (!Gjort(flere) || flere->isEmpty())
+        return;
+    const int foer = static_cast<int>(m_ider.size());
+    beginInsertRows({}, foer, foer + static_cast<int>(flere->size()) - 1);
+    m_ider += *flere;
+    endInsertRows();
 }
 
 int CFakturaListeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_ider.size()); }
@@ -329,7 +352,7 @@ void CFaktlistView::FyldSager()
 
 void CFaktlistView::FyldFakturaer()
 {
-    m_fakturaModel->Saet(VaerdiEllerTom(CFakturering::FakturaIder(m_app.Session(), m_filter)));
+    Gjort(m_fakturaModel->Saet(m_filter));
     FakturaValgAendret();
 }
 

@@ -35,13 +35,17 @@ private:
     const CKundeModel* m_kunder = nullptr;   // a customer's text is its first line's
 };
 
-// The invoices, newest first. The ids are read at once, the rest for the rows shown.
+// The invoices, newest first. The ids are read a block at a time as the list is scrolled, the
+// rest for the rows shown.
 class CFakturaListeModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     CFakturaListeModel(CDbSession& session, QObject* parent) : QAbstractTableModel(parent), m_session(session) {}
-    void Saet(QList<qint32> ider);
+    // The invoices of a customer (-1: all), the first block read.
+    CUdfald<void> Saet(qint32 kundenr);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -52,7 +56,10 @@ public:
 
 private:
     static constexpr int Blok = 256;
+    static constexpr int IdBlok = 4 * 1024;
     CDbSession& m_session;
+    qint32 m_kundenr = -1;
+    bool m_alle = true;   // every id has been read
     QList<qint32> m_ider;
     mutable QHash<int, std::vector<CFakturering::CFakturaLinie>> m_blokke;
     mutable std::vector<CFakturering::CFakturaLinie> m_tom;   // a block that could not be read
