@@ -64,6 +64,7 @@ private slots:
     void felterKontrolleres();
     void opgraderingTilfoejerFelterne();
     void mangeFilerSkrivesSammen();
+    void sammeNummerToFiler();
 
 private:
     qint32 Faktura(const QString& nr, qint32 kundenr, const QList<CLinie>& linier, const QString& reference = QStringLiteral("Ordre 77"));
@@ -369,6 +370,18 @@ void TstEFaktura::mangeFilerSkrivesSammen()
     QVERIFY(CSikkerFil::SkrivAlle({{a, "ny a"}, {b, "ny b"}}));
     QCOMPARE(indhold(a), QByteArray("ny a"));
     QCOMPARE(indhold(b), QByteArray("ny b"));
+}
+
+// Two invoices with one number are two files, not one file written twice.
+void TstEFaktura::sammeNummerToFiler()
+{
+    const QList<CLinie> en{{"Rådgivning", "1 time á 450", 450}};
+    const qint32 a = Faktura(QStringLiteral("17"), 12, en), b = Faktura(QStringLiteral("17"), 13, en);
+    const auto r = Lav(*m_s, {a, b}, {});
+    QVERIFY(r && r->mangler.isEmpty());
+    QCOMPARE(r->filer.size(), size_t(2));
+    QCOMPARE(r->filer[0].navn, QStringLiteral("Faktura 17.xml"));
+    QCOMPARE(r->filer[1].navn, QStringLiteral("Faktura 17 (id %1).xml").arg(b));
 }
 
 QTEST_GUILESS_MAIN(TstEFaktura)

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace CEFaktura {
@@ -362,8 +363,13 @@ CUdfald<CResultat> Lav(CDbSession& session, const QList<qint32>& ider, const QSt
         const QStringList mangler = Mangler(g);
         for (const QString& m : mangler)
             r.mangler << (ider.size() > 1 ? QStringLiteral("Faktura %1: %2").arg(g.dokument.faktura.nr, m) : m);
-        if (mangler.isEmpty() && r.mangler.isEmpty())
-            r.filer.push_back({id, Filnavn(g.dokument.faktura), Xml(g)});
+        if (mangler.isEmpty() && r.mangler.isEmpty()) {
+            // Two invoices with one number (the program allows it, with a warning) get a file each.
+            QString navn = Filnavn(g.dokument.faktura);
+            if (std::any_of(r.filer.begin(), r.filer.end(), [&](const CFil& f) { return f.navn == navn; }))
+                navn.insert(navn.size() - 4, QStringLiteral(" (id %1)").arg(id));
+            r.filer.push_back({id, navn, Xml(g)});
+        }
     }
     if (!r.mangler.isEmpty())
         r.filer.clear();

@@ -38,7 +38,8 @@ QByteArray Xml(const CGrundlag& grundlag);
 QString Filnavn(const CFaktPost& faktura);
 
 // The files of the invoices, in the order given, or none and what is missing for any of them
-// (each line naming its invoice when there are several).
+// (each line naming its invoice when there are several). A number met again gets its id in the
+// file's name: "Faktura 17 (id 42).xml".
 struct CFil {
     qint32 id = 0;
     QString navn;
