@@ -481,6 +481,24 @@ void TstFaktureringsvinduer::mangeFakturaerLaesesIBlokke()
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("M10000"));
     for (int r = 1; r < model->rowCount(); ++r)
         QVERIFY(qobject_cast<CFakturaListeModel*>(model)->Id(r) < qobject_cast<CFakturaListeModel*>(model)->Id(r - 1));
+
+    // The cases too: 3,000 more, every third without registrations, which the list leaves out
+    CDbSession& s = m_app->Session();
+    s.Udfoer(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                            "insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                            "select 100 + i, 5, -1, -1, -1, 'Sag ' || i, '', '' from n"));
+    s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) "
+                            "select sagsnr, 1, 1, 450, 450, '2026-01-05', '', 0 from Sagsinfo where sagsnr > 100 and sagsnr % 3 <> 0"));
+    m_app->CloseView(CVinduesart::Fakturering);
+    CFaktlistView* liste = Liste();
+    auto* sager = qobject_cast<CSagStatusModel*>(liste->Sagsliste()->model());
+    const qint64 medTimer = Tal(QStringLiteral("select count(distinct sagsnr) from Sager"));
+    QVERIFY(sager->rowCount() < medTimer);
+    while (sager->canFetchMore({}))
+        sager->fetchMore({});
+    QCOMPARE(sager->rowCount(), medTimer);
+    for (int r = 1; r < sager->rowCount(); ++r)
+        QVERIFY(sager->Linie(r).sagsnr > sager->Linie(r - 1).sagsnr);
 }
 
 // Items that cannot be read make no invoice: the user is told, and the editor has nothing to add.

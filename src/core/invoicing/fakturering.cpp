@@ -179,6 +179,31 @@ CUdfald<QList<CSagLinie>> Sager(CDbSession& session, qint32 kundenr)
     });
 }
 
+CUdfald<QList<CSagLinie>> Sager(CDbSession& session, qint32 kundenr, qint32 efter, int antal)
+{
+    return Laes([&] {
+        // A block is the next `antal` case rows, up to the case number the last of them has;
+        // cases without registrations are left out after reading, so read on until enough are in.
+        const QString hvor = kundenr >= 0 ? QStringLiteral("where s.kundenr = ? and s.sagsnr > ?") : QStringLiteral("where s.sagsnr > ?");
+        QList<CSagLinie> ud;
+        while (ud.size() < antal) {
+            QVariantList parametre;
+            if (kundenr >= 0)
+                parametre << kundenr;
+            parametre << efter;
+            CDbSaetning q = session.Forbered(QStringLiteral("select s.sagsnr from Sagsinfo s %1 order by s.sagsnr limit 1 offset ?").arg(hvor));
+            q.BindAlle(parametre + QVariantList{antal - 1});
+            const bool fuld = q.Step();
+            const qint32 til = fuld ? static_cast<qint32>(q.Heltal(0)) : std::numeric_limits<qint32>::max();
+            ud += SagLinier(session, hvor + QStringLiteral(" and s.sagsnr <= ?"), parametre + QVariantList{til});
+            if (!fuld)
+                break;
+            efter = til;
+        }
+        return ud;
+    });
+}
+
 CUdfald<std::optional<CSagLinie>> SagLinie(CDbSession& session, qint32 sagsnr)
 {
     return Laes([&]() -> std::optional<CSagLinie> {

@@ -34,6 +34,9 @@ struct CSagLinie {
 // The cases that have registrations, of one customer (kundenr >= 0) or of all (-1), in case
 // number order.
 CUdfald<QList<CSagLinie>> Sager(CDbSession& session, qint32 kundenr);
+// The same a block at a time: at least `antal` cases after case `efter` (-1: from the first),
+// fewer only when there are no more.
+CUdfald<QList<CSagLinie>> Sager(CDbSession& session, qint32 kundenr, qint32 efter, int antal);
 // One case as the list shows it; nullopt when it has no registrations (or is gone).
 CUdfald<std::optional<CSagLinie>> SagLinie(CDbSession& session, qint32 sagsnr);
 

@@ -34,12 +34,34 @@ using namespace CFakturering;
 
 // ---- The cases ----
 
-void CSagStatusModel::Saet(QList<CSagLinie> linier, const CKundeModel& kunder)
+CUdfald<void> CSagStatusModel::Laes(qint32 kundenr, const CKundeModel& kunder)
 {
     beginResetModel();
-    m_linier = std::move(linier);
+    m_kundenr = kundenr;
     m_kunder = &kunder;
+    auto linier = Sager(m_session, kundenr, -1, Blok);
+    m_linier = linier ? *linier : QList<CSagLinie>();
+    m_alle = !linier || m_linier.size() < Blok;
     endResetModel();
+    if (!linier)
+        return linier.fejl();
+    return {};
+}
+
+bool CSagStatusModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_alle; }
+
+void CSagStatusModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || m_alle || m_linier.isEmpty())
+        return;
+    const auto flere = Sager(m_session, m_kundenr, m_linier.last().sagsnr, Blok);
+    m_alle = !flere || flere->size() < Blok;
+    if (!Gjort(flere) || flere->isEmpty())
+        return;
+    const int foer = static_cast<int>(m_linier.size());
+    beginInsertRows({}, foer, foer + static_cast<int>(flere->size()) - 1);
+    m_linier += *flere;
+    endInsertRows();
 }
 
 void CSagStatusModel::Opdater(qint32 sagsnr, const std::optional<CSagLinie>& linie)
@@ -47,6 +69,9 @@ void CSagStatusModel::Opdater(qint32 sagsnr, const std::optional<CSagLinie>& lin
     const auto it = std::lower_bound(m_linier.cbegin(), m_linier.cend(), sagsnr, [](const CSagLinie& l, qint32 nr) { return l.sagsnr < nr; });
     const int raekke = static_cast<int>(it - m_linier.cbegin());
     const bool findes = it != m_linier.cend() && it->sagsnr == sagsnr;
+    // A case beyond the ones read so far comes with its block.
+    if (!findes && !m_alle && it == m_linier.cend())
+        return;
     if (findes && linie) {
         m_linier[raekke] = *linie;
         emit dataChanged(index(raekke, 0), index(raekke, columnCount() - 1));
@@ -201,7 +226,7 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     m_kunder = Nummereret(new QComboBox(this), 1086);
     m_sager = Nummereret(new QTableView(this), 1087);
     m_fakturaer = Nummereret(new QTableView(this), 1089);
-    m_sagModel = new CSagStatusModel(this);
+    m_sagModel = new CSagStatusModel(m_app.Session(), this);
     m_fakturaModel = new CFakturaListeModel(m_app.Session(), this);
     m_sager->setModel(m_sagModel);
     m_fakturaer->setModel(m_fakturaModel);
@@ -345,7 +370,7 @@ void CFaktlistView::VisAendringer(const CAendringsliste& aendringer)
 
 void CFaktlistView::FyldSager()
 {
-    m_sagModel->Saet(VaerdiEllerTom(CFakturering::Sager(m_app.Session(), m_filter)), m_app.Kunder());
+    Gjort(m_sagModel->Laes(m_filter, m_app.Kunder()));
     m_fakturer->setEnabled(false);
     OpdaterFakturer();
 }

@@ -19,8 +19,11 @@ class CSagStatusModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void Saet(QList<CFakturering::CSagLinie> linier, const CKundeModel& kunder);
+    CSagStatusModel(CDbSession& session, QObject* parent) : QAbstractTableModel(parent), m_session(session) {}
+    // The cases of a customer (-1: all), the first block read; the rest as the list is scrolled.
+    CUdfald<void> Laes(qint32 kundenr, const CKundeModel& kunder);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     // One case as it is now: its row replaced, added in case order, or removed (nullopt).
     void Opdater(qint32 sagsnr, const std::optional<CFakturering::CSagLinie>& linie);
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -31,6 +34,10 @@ public:
     QString Kunde(int raekke) const;
 
 private:
+    static constexpr int Blok = 1024;
+    CDbSession& m_session;
+    qint32 m_kundenr = -1;
+    bool m_alle = true;   // every case has been read
     QList<CFakturering::CSagLinie> m_linier;
     const CKundeModel* m_kunder = nullptr;   // a customer's text is its first line's
 };
