@@ -182,12 +182,6 @@ void TstEFaktura::filerneErGyldige()
     Betaling(alle);
     skriv(Faktura(QStringLiteral("2002"), 12, {{"Rådgivning", "1 time á 450", 450}}));
 
-    QProcess p;
-    p.start(QStringLiteral(PELVARO_VALIDATE_UBL), filer);
-    QVERIFY(p.waitForFinished(300000));
-    const QString ud = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(ud));
-
     // What the files say, looked at once
     const auto xml = [&](int i) {
         QFile f(filer[i]);
@@ -212,6 +206,15 @@ void TstEFaktura::filerneErGyldige()
     QCOMPARE(Element(xml(10), QStringLiteral("PaymentMeansCode")), QStringLiteral("31"));
     QCOMPARE(Antal(xml(11), QStringLiteral("PaymentMeans")), 1);
     QCOMPARE(Element(xml(11), QStringLiteral("PaymentMeansCode")), QStringLiteral("42"));
+
+    // The checker of the schema, EN 16931 and the Peppol rules with the Danish ones, once for all
+    if (!QFileInfo::exists(QStringLiteral(PELVARO_VALIDATE_UBL)))
+        QSKIP("The e-invoice checker " PELVARO_VALIDATE_UBL " is not there: the files were not validated.");
+    QProcess p;
+    p.start(QStringLiteral(PELVARO_VALIDATE_UBL), filer);
+    QVERIFY(p.waitForFinished(300000));
+    const QString ud = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(ud));
 }
 
 // Whatever a valid file needs and the data lack is named, all of it at once, and nothing is made.

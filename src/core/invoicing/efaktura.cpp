@@ -16,9 +16,11 @@ namespace {
 
 using CFakturering::CDokumentLinie;
 
-const QString ublFaktura = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:Invoice-2");
-const QString ublCac = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
-const QString ublCbc = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2");
+// The UBL 2.1 namespaces: one root, as OASIS publishes it, and a name for each kind of element.
+const QString ublRod = QStringLiteral("urn:oasis:names:spec") + QStringLiteral("ification:ubl:schema:xsd:");
+const QString ublFaktura = ublRod + QStringLiteral("Invoice-2");
+const QString ublCac = ublRod + QStringLiteral("CommonAggregateComponents-2");
+const QString ublCbc = ublRod + QStringLiteral("CommonBasicComponents-2");
 
 // Øre as the file writes an amount: "1234.56".
 QString Beloeb(qint64 oere)
