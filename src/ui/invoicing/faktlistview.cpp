@@ -36,69 +36,51 @@ using namespace CFakturering;
 
 CUdfald<void> CSagStatusModel::Laes(qint32 kundenr, const CKundeModel& kunder)
 {
-    beginResetModel();
-    m_kundenr = kundenr;
-    m_kunder = &kunder;
-    auto linier = Sager(m_session, kundenr, -1, Blok);
-    m_linier = linier ? *linier : QList<CSagLinie>();
-    m_alle = !linier || m_linier.size() < Blok;
-    endResetModel();
-    if (!linier)
-        return linier.fejl();
-    return {};
+    return LaesForfra([&] {
+        m_kundenr = kundenr;
+        m_kunder = &kunder;
+    });
 }
 
-bool CSagStatusModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_alle; }
-
-void CSagStatusModel::fetchMore(const QModelIndex& parent)
+CUdfald<QList<CSagLinie>> CSagStatusModel::LaesBlok(const CSagLinie* sidste) const
 {
-    if (parent.isValid() || m_alle || m_linier.isEmpty())
-        return;
-    const auto flere = Sager(m_session, m_kundenr, m_linier.last().sagsnr, Blok);
-    m_alle = !flere || flere->size() < Blok;
-    if (!Gjort(flere) || flere->isEmpty())
-        return;
-    const int foer = static_cast<int>(m_linier.size());
-    beginInsertRows({}, foer, foer + static_cast<int>(flere->size()) - 1);
-    m_linier += *flere;
-    endInsertRows();
+    return Sager(m_session, m_kundenr, sidste ? sidste->sagsnr : -1, Blok);
 }
 
 void CSagStatusModel::Opdater(qint32 sagsnr, const std::optional<CSagLinie>& linie)
 {
-    const auto it = std::lower_bound(m_linier.cbegin(), m_linier.cend(), sagsnr, [](const CSagLinie& l, qint32 nr) { return l.sagsnr < nr; });
-    const int raekke = static_cast<int>(it - m_linier.cbegin());
-    const bool findes = it != m_linier.cend() && it->sagsnr == sagsnr;
+    const auto it = std::lower_bound(m_raekker.cbegin(), m_raekker.cend(), sagsnr, [](const CSagLinie& l, qint32 nr) { return l.sagsnr < nr; });
+    const int raekke = static_cast<int>(it - m_raekker.cbegin());
+    const bool findes = it != m_raekker.cend() && it->sagsnr == sagsnr;
     // A case beyond the ones read so far comes with its block.
-    if (!findes && !m_alle && it == m_linier.cend())
+    if (!findes && !m_alle && it == m_raekker.cend())
         return;
     if (findes && linie) {
-        m_linier[raekke] = *linie;
+        m_raekker[raekke] = *linie;
         emit dataChanged(index(raekke, 0), index(raekke, columnCount() - 1));
     } else if (findes) {
         beginRemoveRows({}, raekke, raekke);
-        m_linier.removeAt(raekke);
+        m_raekker.removeAt(raekke);
         endRemoveRows();
     } else if (linie) {
         beginInsertRows({}, raekke, raekke);
-        m_linier.insert(raekke, *linie);
+        m_raekker.insert(raekke, *linie);
         endInsertRows();
     }
 }
 
-int CSagStatusModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_linier.size()); }
 int CSagStatusModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
 
 QString CSagStatusModel::Kunde(int raekke) const
 {
-    return m_kunder ? m_kunder->Tekst(m_kunder->RaekkeMedNr(m_linier[raekke].kundenr, true)) : QString();
+    return m_kunder ? m_kunder->Tekst(m_kunder->RaekkeMedNr(m_raekker[raekke].kundenr, true)) : QString();
 }
 
 QVariant CSagStatusModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_linier.size())
+    if (!index.isValid() || index.row() >= m_raekker.size())
         return {};
-    const CSagLinie& l = m_linier[index.row()];
+    const CSagLinie& l = m_raekker[index.row()];
     if (role == Qt::DecorationRole && index.column() == 0) {
         static const QIcon ikoner[] = {PrikIkon(QColor(0xd0, 0x20, 0x20)), PrikIkon(QColor(0xf0, 0xc8, 0x00)),
                                        PrikIkon(QColor(0x20, 0xa0, 0x40))};
@@ -129,36 +111,18 @@ QVariant CSagStatusModel::headerData(int section, Qt::Orientation orientation, i
 
 CUdfald<void> CFakturaListeModel::Saet(qint32 kundenr)
 {
-    beginResetModel();
-    m_kundenr = kundenr;
-    m_blokke.clear();
-    auto ider = FakturaIder(m_session, kundenr, -1, IdBlok);
-    m_ider = ider ? *ider : QList<qint32>();
-    m_alle = !ider || m_ider.size() < IdBlok;
-    endResetModel();
-    if (!ider)
-        return ider.fejl();
-    return {};
+    return LaesForfra([&] {
+        m_kundenr = kundenr;
+        m_blokke.clear();
+    });
 }
 
-bool CFakturaListeModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_alle; }
-
-void CFakturaListeModel::fetchMore(const QModelIndex& parent)
+// Below the last id read: an invoice made meanwhile is not read twice, nor one skipped.
+CUdfald<QList<qint32>> CFakturaListeModel::LaesBlok(const qint32* sidste) const
 {
-    if (parent.isValid() || m_alle || m_ider.isEmpty())
-        return;
-    // Below the last id read: an invoice made meanwhile is not read twice, nor one skipped.
-    const auto flere = FakturaIder(m_session, m_kundenr, m_ider.last(), IdBlok);
-    m_alle = !flere || flere->size() < IdBlok;
-    if (!Gjort(flere) || flere->isEmpty())
-        return;
-    const int foer = static_cast<int>(m_ider.size());
-    beginInsertRows({}, foer, foer + static_cast<int>(flere->size()) - 1);
-    m_ider += *flere;
-    endInsertRows();
+    return FakturaIder(m_session, m_kundenr, sidste ? *sidste : -1, IdBlok);
 }
 
-int CFakturaListeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_ider.size()); }
 int CFakturaListeModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
 
 const CFakturaLinie& CFakturaListeModel::Linie(int raekke) const
@@ -166,7 +130,7 @@ const CFakturaLinie& CFakturaListeModel::Linie(int raekke) const
     const int blok = raekke / Blok;
     auto it = m_blokke.find(blok);
     if (it == m_blokke.end()) {
-        const QList<qint32> ider = m_ider.mid(blok * Blok, Blok);
+        const QList<qint32> ider = m_raekker.mid(blok * Blok, Blok);
         auto linier = FakturaLinier(m_session, ider);
         if (!linier) {
             // Numbers only, and read again when asked again.
@@ -182,7 +146,7 @@ const CFakturaLinie& CFakturaListeModel::Linie(int raekke) const
 
 QVariant CFakturaListeModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_ider.size())
+    if (!index.isValid() || index.row() >= m_raekker.size())
         return {};
     const CFakturaLinie& l = Linie(index.row());
     if (role == Qt::TextAlignmentRole)
@@ -212,7 +176,7 @@ QVariant CFakturaListeModel::headerData(int section, Qt::Orientation orientation
 void CFakturaListeModel::Fjern(int raekke)
 {
     beginRemoveRows({}, raekke, raekke);
-    m_ider.removeAt(raekke);
+    m_raekker.removeAt(raekke);
     m_blokke.clear();
     endRemoveRows();
 }
