@@ -2,15 +2,18 @@
 // amounts on a data directory: computing its lines beside sqlite3 computing the same grouped
 // sums, and writing it as a PDF beside a bare QPdfWriter loop drawing the same lines (both made
 // by the report's walk as they come); each data directory in a process of its own, with its
-// peak memory.
+// peak memory. With --vis: the print preview of the report instead, the time to its first page
+// beside its floor (the walk's lines of one page and one page drawn bare), the time to the last
+// page and the peak memory, for a report of one level and one of four with comments.
 //
-//   pelvaro_rapportbench --data-dir DIR [--data-dir DIR2]
+//   pelvaro_rapportbench [--vis] --data-dir DIR [--data-dir DIR2]
 
 #include "maaling.h"
 #include "renpdf.h"
 
 #include "print/rapportudskrift.h"
 #include "print/udskrift.h"
+#include "ui/app/visudskrift.h"
 
 #include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
@@ -23,11 +26,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -136,18 +140,116 @@ int Maal(const QString& mappe)
     return 0;
 }
 
+// The preview of the report on the levels, in a process of its own for its peak memory.
+int MaalVisning(const QString& mappe, const QList<int>& arter, bool kommentarer)
+{
+    QTemporaryDir tmp;
+    const QString db = tmp.filePath(QStringLiteral("pelvaro.db"));
+    if (!QFile::copy(QDir(mappe).filePath(QStringLiteral("pelvaro.db")), db))
+        return 1;
+    CDbSession s;
+    s.Open(db);
+    OpgraderSkema(s);
+    CRapport::CIndstillinger ind;
+    ind.arter = arter;
+    ind.lister = *CRapport::CValgLister::Laes(s);
+    ind.faktureret = true;
+    ind.kommentarer = kommentarer;
+    CSettings settings;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+
+    // The floor: the walk up to the lines of one page, and one page of them drawn bare.
+    QElapsedTimer ur;
+    ur.start();
+    double enSide = 0;
+    qint64 linier = 0;
+    CUdskrift maal(&printer, settings, true);
+    const int prSide = maal.PrintableHeight() / maal.LineHeight();
+    CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie&) {
+        if (++linier == prSide)
+            enSide = Ms(ur);
+    });
+    if (enSide == 0)
+        enSide = Ms(ur);
+    ur.start();
+    {
+        QImage billede(QSize(printer.width(), printer.height()) / 12, QImage::Format_RGB32);
+        billede.setDotsPerMeterX(static_cast<int>(printer.logicalDpiX() / 0.0254));
+        billede.setDotsPerMeterY(static_cast<int>(printer.logicalDpiY() / 0.0254));
+        billede.fill(Qt::white);
+        QPainter maler(&billede);
+        maler.scale(1.0 / 12, 1.0 / 12);
+        maler.setFont(UdskriftSkrift(settings));
+        for (int i = 0; i < prSide; ++i)
+            maler.drawText(470, 470 + i * maal.LineHeight(), QStringLiteral("Kunde %1 ialt\t12,50\t1.234,00").arg(i));
+    }
+    const double gulv = enSide + Ms(ur);
+
+    const CDokument dok{[&](CUdskrift& u) {
+                            CRapportLayout layout(u, static_cast<int>(ind.arter.size()), ind.faktureret);
+                            return CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); },
+                                                 [&u](qint64) { return u.Fortsaet(); })
+                                .fuldstaendig;
+                        },
+                        true, QString()};
+    ur.start();
+    double foerste = 0;
+    CVisUdskrift dlg(nullptr, printer, settings, dok);
+    QObject::connect(&dlg, &CVisUdskrift::sideVist, &dlg, [&](int nr) {
+        if (nr == 1 && foerste == 0)
+            foerste = Ms(ur);
+    });
+    dlg.show();
+    while (!dlg.Faerdig())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double alle = Ms(ur);
+    std::printf("%d %.1f %.1f %.1f %ld\n", dlg.Sider(), foerste, gulv, alle, TopMiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication a(argc, argv);
+    QApplication a(argc, argv);
     QCommandLineParser p;
     p.addOption({QStringLiteral("data-dir"), QStringLiteral("Datamappe (kopieres først)."), QStringLiteral("mappe")});
     p.addOption({QStringLiteral("maal"), QStringLiteral("(intern) Mål på én mappe."), QStringLiteral("mappe")});
+    p.addOption({QStringLiteral("vis"), QStringLiteral("Mål forhåndsvisningen.")});
+    p.addOption({QStringLiteral("maal-vis"), QStringLiteral("(intern) Mål forhåndsvisningen på én mappe."), QStringLiteral("mappe")});
+    p.addOption({QStringLiteral("fire"), QStringLiteral("(intern) Fire niveauer med kommentarer.")});
     p.process(a);
     if (p.isSet(QStringLiteral("maal")))
         return Maal(p.value(QStringLiteral("maal")));
+    if (p.isSet(QStringLiteral("maal-vis")))
+        return p.isSet(QStringLiteral("fire"))
+                   ? MaalVisning(p.value(QStringLiteral("maal-vis")),
+                                 {CRapport::Kunder, CRapport::Medarbejdere, CRapport::Hovedgrupper, CRapport::Dage}, true)
+                   : MaalVisning(p.value(QStringLiteral("maal-vis")), {CRapport::Kunder}, false);
+    if (p.isSet(QStringLiteral("vis"))) {
+        std::printf("| data | rapport | sider | første side ms | gulv ms | forhold | alle sider ms | top MiB |\n|---|---|---|---|---|---|---|---|\n");
+        for (const QString& m : p.values(QStringLiteral("data-dir")))
+            for (const bool fire : {false, true}) {
+                QProcess c;
+                QStringList arg{QStringLiteral("--maal-vis"), m};
+                if (fire)
+                    arg << QStringLiteral("--fire");
+                c.start(QCoreApplication::applicationFilePath(), arg);
+                c.waitForFinished(-1);
+                const QStringList t = QString::fromLatin1(c.readAllStandardOutput()).trimmed().split(u' ');
+                if (t.size() < 5) {
+                    std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(m));
+                    return 1;
+                }
+                std::printf("| %s | %s | %s | %s | %s | %.2f | %s | %s |\n", qPrintable(m), fire ? "4 niveauer, kommentarer" : "kunder",
+                            qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]), t[1].toDouble() / std::max(0.1, t[2].toDouble()),
+                            qPrintable(t[3]), qPrintable(t[4]));
+            }
+        return 0;
+    }
     std::printf("| data | linier | sider | beregning ms | sqlite3 samme summer ms | PDF ms | ren QPdfWriter ms | top MiB efter beregning / i alt | CSV ms |\n"
                 "|---|---|---|---|---|---|---|---|---|\n");
     for (const QString& m : p.values(QStringLiteral("data-dir"))) {

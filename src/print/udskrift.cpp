@@ -33,13 +33,33 @@ CUdskrift::CUdskrift(QPagedPaintDevice* enhed, const CSettings& settings, bool s
     m_til = til;
 }
 
+CUdskrift::CUdskrift(QPaintDevice* enhed, const CSettings& settings, bool sidenumre, CVisning visning)
+    : CUdskrift(enhed, settings, sidenumre)
+{
+    m_loebende = true;
+    m_visning = std::move(visning);
+}
+
+bool CUdskrift::Fortsaet()
+{
+    if (!m_afbrudt && m_visning.puls && !m_visning.puls())
+        m_afbrudt = true;
+    return !m_afbrudt;
+}
+
 void CUdskrift::TegnFuldSide()
 {
+    if (m_visning.side) {
+        if (!m_afbrudt && !m_visning.side(std::move(Nu())))
+            m_afbrudt = true;
+        Nu().clear();
+        return;
+    }
     // The page is drawn when it is in the range, and forgotten.
     if (m_maler && m_side >= std::max(m_fra, 1) && (m_til <= 0 || m_side <= m_til)) {
         if (m_tegnet++ > 0 && !m_sideEnhed->newPage())
             m_ok = false;
-        TegnSide(*m_maler, Nu());
+        Tegn(*m_maler, Nu());
     }
     Nu().clear();
 }
@@ -318,10 +338,10 @@ void CUdskrift::Advance(double linier) { m_y = static_cast<int>(m_y + m_linie * 
 void CUdskrift::Tegn(QPainter& maler, int side) const
 {
     if (side >= 1 && side <= static_cast<int>(m_sider.size()))
-        TegnSide(maler, m_sider[static_cast<size_t>(side - 1)]);
+        Tegn(maler, m_sider[static_cast<size_t>(side - 1)]);
 }
 
-void CUdskrift::TegnSide(QPainter& maler, const CSide& side) const
+void CUdskrift::Tegn(QPainter& maler, const CSide& side) const
 {
     int valgt = -1;
     for (const CTegning& t : side) {

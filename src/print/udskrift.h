@@ -48,7 +48,19 @@ public:
     // page drawn starts a new one.
     CUdskrift(QPagedPaintDevice* enhed, const CSettings& settings, bool sidenumre, QPainter* maler, int fra = 0, int til = 0,
               bool fortsaet = false);
+    // A window that shows the document while it is laid out: each page is handed over as soon
+    // as it is full and none is kept. `side` and `puls` (the layout is still at work) return
+    // false to stop: the rest is then laid out on nothing, and Fortsaet() tells the layout so.
+    struct CVisning {
+        std::function<bool(std::vector<CTegning>&&)> side;
+        std::function<bool()> puls;
+    };
+    CUdskrift(QPaintDevice* enhed, const CSettings& settings, bool sidenumre, CVisning visning);
     bool Afslut();
+    // For a long layout now and then: false when it is to stop (the window was closed).
+    bool Fortsaet();
+    // A window shows the layout's progress, so the layout needs none of its own.
+    bool Vises() const { return static_cast<bool>(m_visning.side); }
 
     // One line at x; its columns at the tab stops, the last field right-aligned at the right
     // edge (-1: the printable width). With a right edge the cursor stays on the line.
@@ -84,6 +96,7 @@ public:
     const std::vector<CSide>& Sider() const { return m_sider; }   // the pages kept
     // Draws page `side` (from 1) with the painter, which paints on a device like the one laid out for.
     void Tegn(QPainter& maler, int side) const;
+    void Tegn(QPainter& maler, const CSide& side) const;
     // Draws the pages fra..til (0: from the first, to the last) on the device, each on a page of its own.
     bool TegnSider(QPagedPaintDevice* enhed, int fra = 0, int til = 0) const;
 
@@ -100,7 +113,6 @@ private:
     const QStringList& OmbrudtKolonne(const QString& tekst, double bredde);
     void Tekst(const QString& tekst, int x, int y, CSkrift skrift);
     void NySide();
-    void TegnSide(QPainter& maler, const CSide& side) const;
     void TegnFuldSide();   // drawing at once: the page just laid out
     CSide& Nu() { return m_sider.back(); }
 
@@ -134,6 +146,8 @@ private:
     int m_til = 0;
     int m_tegnet = 0;
     bool m_ok = true;
+    CVisning m_visning;
+    bool m_afbrudt = false;
     std::vector<bool> m_nummereret;
 };
 

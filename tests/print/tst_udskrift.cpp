@@ -1,4 +1,5 @@
 #include "print/fakturaudskrift.h"
+#include "print/sidelager.h"
 #include "print/udskrift.h"
 
 #include "core/base/settings.h"
@@ -63,6 +64,7 @@ private slots:
     void ombrudtKolonne();
     void regelstreg();
     void sidenumre();
+    void siderOverdragesTilVisning();
     void fakturaSomPdf();
     void fakturaOverFlereSider();
     void fakturaliste();
@@ -246,6 +248,53 @@ void TstUdskrift::sidenumre()
     for (int s = 1; s <= med.Side(); ++s)
         QCOMPARE(med.Sider()[static_cast<size_t>(s - 1)][0].tekst, QString::number(s));
     QVERIFY(med.Sider()[0][0].y > med.TopMargin() + med.PrintableHeight());
+}
+
+// A document shown while it is laid out: the pages handed over, through the page store, are the
+// pages kept when it is laid out whole; a window that is closed stops the layout.
+void TstUdskrift::siderOverdragesTilVisning()
+{
+    CSideEnhed e;
+    const auto layout = [](CUdskrift& u, int* lagtUd = nullptr) {
+        u.SetTabStops({2000});
+        for (int i = 0; i < 400 && u.Fortsaet(); ++i) {
+            if (i % 50 == 0)
+                u.RuleLine(1, 0);
+            u.PrintLine(QStringLiteral("Linie %1 æøå\t%2").arg(i).arg(i * 7), 0, -1, i % 3 == 0);
+            if (lagtUd)
+                ++*lagtUd;
+        }
+    };
+    CUdskrift hel(&e.pdf, m_settings, true);
+    layout(hel);
+    QVERIFY(hel.Side() >= 5);
+
+    CSidelager lager;
+    CUdskrift vist(&e.pdf, m_settings, true, CUdskrift::CVisning{[&](CSide&& s) { return lager.Tilfoej(s); }, [] { return true; }});
+    QVERIFY(vist.Vises());
+    layout(vist);
+    QVERIFY(vist.Afslut());
+    QCOMPARE(lager.Antal(), hel.Side());
+    for (int nr = 1; nr <= hel.Side(); ++nr) {
+        const CSide side = lager.Side(nr);
+        const CSide& forventet = hel.Sider()[static_cast<size_t>(nr - 1)];
+        QCOMPARE(side.size(), forventet.size());
+        for (size_t i = 0; i < side.size(); ++i) {
+            const auto &a = side[i], &b = forventet[i];
+            QVERIFY2(a.tekst == b.tekst && a.x == b.x && a.y == b.y && a.x2 == b.x2 && a.skrift == b.skrift,
+                     qPrintable(QStringLiteral("side %1, tegning %2").arg(nr).arg(i)));
+        }
+    }
+    QVERIFY(lager.Side(0).empty() && lager.Side(hel.Side() + 1).empty());
+
+    // Closed after two pages: nothing more is handed over, and the layout is told to stop.
+    int overdraget = 0, lagtUd = 0;
+    CUdskrift lukket(&e.pdf, m_settings, true, CUdskrift::CVisning{[&](CSide&&) { return ++overdraget < 2; }, [] { return true; }});
+    layout(lukket, &lagtUd);
+    lukket.Afslut();
+    QCOMPARE(overdraget, 2);
+    QVERIFY(!lukket.Fortsaet());
+    QVERIFY(lagtUd < 400);
 }
 
 namespace {

@@ -3,6 +3,10 @@
 
 #include "ui/app/pelvaroapp.h"
 #include "ui/printing/udskrivview.h"
+#include "ui/app/mainframe.h"
+#include "ui/app/visudskrift.h"
+
+#include "print/udskrift.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +16,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -48,6 +53,8 @@ private slots:
     void valgBevares();
     void csv();
     void datoerSkrives();
+    void forhaandsvisning();
+    void langForhaandsvisning();
 
 private:
     CUdskrivView* View() { return qobject_cast<CUdskrivView*>(m_app->OpenView(CVinduesart::Udskrifter)); }
@@ -195,6 +202,98 @@ void TstUdskrivView::datoerSkrives()
     til->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClicks(til, QStringLiteral("31"));
     QCOMPARE(til->date(), QDate(2026, 12, 31));
+}
+
+namespace {
+
+// Whether the image has anything drawn on it.
+bool Tegnet(const QImage& billede)
+{
+    for (int y = 0; y < billede.height(); ++y)
+        for (int x = 0; x < billede.width(); ++x)
+            if (qGray(billede.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// "Vis udskrift" shows the report's page, without a progress dialog of its own, and its count.
+void TstUdskrivView::forhaandsvisning()
+{
+    CUdskrivView* v = View();
+    Vaelg(Felt<QComboBox>(v, 1186), QStringLiteral("Kunder"));
+    bool set = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CVisUdskrift*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        QTRY_VERIFY(dlg->Faerdig());
+        QCOMPARE(dlg->Sider(), 1);
+        QCOMPARE(dlg->VistSide(), 1);
+        QVERIFY(Tegnet(dlg->Billede()));
+        QStringList tekster;
+        for (const QLabel* l : dlg->findChildren<QLabel*>())
+            tekster << l->text();
+        QVERIFY2(tekster.contains(QStringLiteral("af 1")), qPrintable(tekster.join(u'|')));
+        set = true;
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    QTest::mouseClick(Felt<QPushButton>(v, 1130), Qt::LeftButton);
+    QVERIFY(set);
+}
+
+// A long document: page 1 is shown before the rest is laid out, the pages are those of the
+// whole layout and are turned with the keys; closing the window stops the layout.
+void TstUdskrivView::langForhaandsvisning()
+{
+    QPrinter& printer = m_app->MainFrame()->AktivPrinter();
+    printer.setFullPage(true);
+    int lagtUd = 0;
+    const CDokument dok{[&lagtUd](CUdskrift& u) {
+                            lagtUd = 0;
+                            for (int i = 0; i < 3000 && u.Fortsaet(); ++i, ++lagtUd)
+                                u.PrintLine(QStringLiteral("Linie %1").arg(i));
+                            return lagtUd == 3000;
+                        },
+                        true, QStringLiteral("x.pdf")};
+    CUdskrift hel(&printer, m_app->Settings(), true);
+    dok.layout(hel);
+    QVERIFY(hel.Side() > 20);
+
+    {
+        CVisUdskrift dlg(nullptr, printer, m_app->Settings(), dok);
+        bool faerdigVedFoerste = true;
+        connect(&dlg, &CVisUdskrift::sideVist, &dlg, [&](int nr) {
+            if (nr == 1 && faerdigVedFoerste)
+                faerdigVedFoerste = dlg.Faerdig();
+        });
+        dlg.show();
+        QTRY_VERIFY(dlg.Faerdig());
+        QVERIFY(!faerdigVedFoerste);
+        QCOMPARE(dlg.Sider(), hel.Side());
+        QCOMPARE(lagtUd, 3000);
+        QTest::keyClick(&dlg, Qt::Key_PageDown);
+        QCOMPARE(dlg.VistSide(), 2);
+        QTest::keyClick(&dlg, Qt::Key_End);
+        QCOMPARE(dlg.VistSide(), hel.Side());
+        QTest::keyClick(&dlg, Qt::Key_PageDown);
+        QCOMPARE(dlg.VistSide(), hel.Side());
+        QVERIFY(Tegnet(dlg.Billede()));
+        QTest::keyClick(&dlg, Qt::Key_Home);
+        QCOMPARE(dlg.VistSide(), 1);
+    }
+    {
+        CVisUdskrift dlg(nullptr, printer, m_app->Settings(), dok);
+        connect(&dlg, &CVisUdskrift::sideVist, &dlg, [&](int nr) {
+            if (nr == 1)
+                dlg.reject();
+        });
+        dlg.show();
+        QTRY_VERIFY(dlg.Faerdig());
+        QVERIFY(!dlg.isVisible());
+        QVERIFY(lagtUd < 3000);
+        QVERIFY(dlg.Sider() < hel.Side());
+    }
 }
 
 QTEST_MAIN(TstUdskrivView)

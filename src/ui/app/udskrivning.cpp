@@ -1,5 +1,7 @@
 #include "ui/app/udskrivning.h"
 
+#include "ui/app/visudskrift.h"
+
 #include "print/udskrift.h"
 
 #include "core/base/besked.h"
@@ -9,7 +11,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -64,15 +65,12 @@ void VisDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, 
     if (!dok)
         return;
     Forbered(printer);
-    QPrintPreviewDialog dlg(&printer, parent);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) {
-        Forbered(*p);
-        QPainter maler(p);
-        CUdskrift u(p, settings, dok.sidenumre, &maler);
-        dok.layout(u);
-        u.Afslut();
-    });
-    dlg.exec();
+    CVisUdskrift dlg(parent, printer, settings, dok);
+    const int valg = dlg.exec();
+    if (valg == CVisUdskrift::Udskriv)
+        UdskrivDokument(parent, printer, settings, dok);
+    else if (valg == CVisUdskrift::GemPdf)
+        GemDokumentSomPdf(parent, printer, settings, dok);
 }
 
 bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok)

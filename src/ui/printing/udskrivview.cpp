@@ -11,6 +11,7 @@
 #include "core/base/sikkerfil.h"
 
 #include "print/rapportudskrift.h"
+#include "print/udskrift.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -333,8 +334,14 @@ CIndstillinger CUdskrivView::Indstillinger()
     return ind;
 }
 
-bool CUdskrivView::Koer(const CIndstillinger& ind, const CModtager& ud)
+bool CUdskrivView::Koer(const CIndstillinger& ind, const CModtager& ud, CUdskrift* u)
 {
+    if (u && u->Vises()) {
+        const CStatus status = Lav(m_app.Session(), ind, QDate::currentDate(), ud, [u](qint64) { return u->Fortsaet(); });
+        if (!status.fuldstaendig && u->Fortsaet())
+            VisBesked(status.fejl, CBeskedIkon::Advarsel);
+        return status.fuldstaendig;
+    }
     QProgressDialog fremdrift(QStringLiteral("Udskriften laves ..."), QStringLiteral("&Afbryd"), 0, 0, this);
     fremdrift.setWindowTitle(QStringLiteral("Udskrifter"));
     fremdrift.setWindowModality(Qt::WindowModal);
@@ -360,7 +367,7 @@ CDokument CUdskrivView::Dokument()
         return {};
     return {[this, ind](CUdskrift& u) {
                 CRapportLayout layout(u, static_cast<int>(ind->arter.size()), ind->faktureret);
-                return Koer(*ind, [&layout](const CLinie& l) { layout(l); });
+                return Koer(*ind, [&layout](const CLinie& l) { layout(l); }, &u);
             },
             true, QStringLiteral("Udskrift.pdf")};
 }

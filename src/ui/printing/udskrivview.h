@@ -8,6 +8,7 @@
 
 
 class CPelvaroApp;
+class CUdskrift;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -18,6 +19,8 @@ class QRadioButton;
 
 // The reports: up to four levels, the items of each, a date interval and the options; the
 // report printed, previewed, or saved as PDF or CSV.
+class CUdskrift;
+
 class CUdskrivView : public CFormView
 {
     Q_OBJECT
@@ -30,8 +33,9 @@ public:
     // The report's settings as the form shows them.
     CRapport::CIndstillinger Indstillinger();
     // Makes the report's lines into `ud` with a progress dialog that can cancel; false when the
-    // report is not complete (a failure is told to the user).
-    bool Koer(const CRapport::CIndstillinger& ind, const CRapport::CModtager& ud);
+    // report is not complete (a failure is told to the user). A preview that shows its own
+    // progress (`u`) is asked instead of the dialog whether to go on.
+    bool Koer(const CRapport::CIndstillinger& ind, const CRapport::CModtager& ud, CUdskrift* u = nullptr);
     void GemCsv();
 
 protected:
