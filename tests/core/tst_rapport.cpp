@@ -27,6 +27,7 @@ private slots:
     void kunderUdenRegistreringerMistesIkke();
     void laesefejlGiverIngenUdskrift();
     void treOgFireNiveauer();
+    void dageFoerstIEtInterval();
 
 private:
     CResultat Lav(QList<int> arter, bool faktureret = false, bool kommentarer = false);
@@ -318,6 +319,23 @@ void TstRapport::treOgFireNiveauer()
                           QStringLiteral("---"), QStringLiteral("S|1|Uden periodeangivelse ialt|3|1500|0"), QStringLiteral("---"),
                           QStringLiteral("S|0|6 Seks; \"6\" ialt|3|1500|0"), QStringLiteral("U|0|7 Syv|300"), QStringLiteral("---"),
                           QStringLiteral("I|0|Ialt|7|3350|850")}));
+}
+
+// Days as the first level, within an interval: the days in order, each with its customers.
+void TstRapport::dageFoerstIEtInterval()
+{
+    CIndstillinger ind;
+    ind.arter = {Dage, Kunder};
+    ind.lister = *CValgLister::Laes(*m_s);
+    ind.interval = true;
+    ind.fra = QDate(2026, 1, 6);
+    ind.til = QDate(2026, 2, 1);
+    QCOMPARE(Tekst(CRapport::Lav(*m_s, ind, QDate(2026, 12, 15))),
+             (QStringList{QStringLiteral("H|0|6/1 tirsdag"), QStringLiteral("S|1|5 Fem|1|500"), QStringLiteral("---"),
+                          QStringLiteral("S|0|6/1 tirsdag ialt|1|500"), QStringLiteral("H|0|7/1 onsdag"), QStringLiteral("S|1|5 Fem|1|450"),
+                          QStringLiteral("---"), QStringLiteral("S|0|7/1 onsdag ialt|1|450"), QStringLiteral("H|0|1/2 søndag"),
+                          QStringLiteral("S|1|6 Seks; \"6\"|3|1500"), QStringLiteral("---"), QStringLiteral("S|0|1/2 søndag ialt|3|1500"),
+                          QStringLiteral("---"), QStringLiteral("I|0|Ialt|5|2450")}));
 }
 
 QTEST_GUILESS_MAIN(TstRapport)
