@@ -13,6 +13,8 @@
 #include "ui/app/formview.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
+
+#include "core/base/dbsession.h"
 #include "ui/registration/oversigtview.h"
 #include "ui/registration/sagview.h"
 
@@ -88,6 +90,21 @@ int Maal(const QString& dataMappe, int runder)
         gem.push_back(Ms(ur));
     }
     Skriv("gem", gem);
+
+    // The floor: a registration's row written by a bare statement in a transaction of its own.
+    std::vector<double> gulv;
+    for (int i = 0; i < runder; ++i) {
+        ur.start();
+        {
+            CDbTransaktion t(app.Session());
+            app.Session().Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) "
+                                                "values (1, 1, ?1, 450, ?2, '2026-12-16', '', 0)"),
+                                 {1 + i % 7, 450.0 * (1 + i % 7)});
+            t.Commit();
+        }
+        gulv.push_back(Ms(ur));
+    }
+    Skriv("gemgulv", gulv);
 
     std::vector<double> oversigt;
     for (int i = 0; i < std::max(3, runder / 4); ++i) {
@@ -269,6 +286,7 @@ int main(int argc, char* argv[])
     } raekker[] = {
         {"ansat", "vælg medarbejder (liste, pris, timetal)", "ms"},
         {"gem", "gem registrering", "ms"},
+        {"gemgulv", "gem registrering: rækken med én sætning alene", "ms"},
         {"oversigt", "åbn oversigten (første linjer vist)", "ms"},
         {"kunder", "åbn kundevinduet", "ms"},
         {"vaelgkunde", "vælg en kunde midt i listen", "ms"},
