@@ -2,9 +2,13 @@
 
 #include "core/base/besked.h"
 #include "core/base/databasefil.h"
+#include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -43,14 +47,59 @@ inline QMap<QString, qint64> Uden(QMap<QString, qint64> foer, const CAntalPerTab
     return foer;
 }
 
-// A new database with every table, in a temporary directory of its own.
+// The PostgreSQL server the tests run on as well, from PELVARO_TEST_PG; empty: files only.
+inline QString TestServer() { return qEnvironmentVariable("PELVARO_TEST_PG"); }
+
+// A trigger that makes every `naar` ("before delete") on the table fail, in the dialect of the
+// store the session is on.
+inline void FejlTrigger(CDbSession& s, const QString& navn, const QString& naar, const QString& tabel)
+{
+    if (!ErServerAdresse(s.Sti())) {
+        s.Udfoer(QStringLiteral("create trigger %1 %2 on \"%3\" begin select raise(abort, 'fejl'); end").arg(navn, naar, tabel));
+        return;
+    }
+    s.Udfoer(QStringLiteral("create or replace function test_fejl() returns trigger language plpgsql as $f$ begin raise exception 'fejl'; end $f$"));
+    s.Udfoer(QStringLiteral("create trigger %1 %2 on \"%3\" for each row execute function test_fejl()").arg(navn, naar, tabel));
+}
+
+// A new database with every table: a file in a temporary directory of its own, or, when the
+// tests run on a server, a schema of its own there, dropped again at the end.
 struct CTestDatabase {
     QTemporaryDir mappe;
     CDbSession session;
+    QString skema;
     CTestDatabase()
     {
-        session.Create(mappe.filePath(QStringLiteral("pelvaro.db")));
+        const QString server = TestServer();
+        if (server.isEmpty()) {
+            session.Create(mappe.filePath(QStringLiteral("pelvaro.db")));
+        } else {
+            static int naeste = 0;
+            skema = QStringLiteral("test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++naeste);
+            CDbSession admin;
+            admin.Open(server);
+            admin.Udfoer(QStringLiteral("drop schema if exists %1 cascade").arg(skema));
+            admin.Udfoer(QStringLiteral("create schema %1").arg(skema));
+            QUrl url(server);
+            QUrlQuery q(url);
+            q.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path=%1").arg(skema));
+            url.setQuery(q);
+            session.Create(url.toString());
+        }
         SikrAlleTabeller(session);
+    }
+    ~CTestDatabase()
+    {
+        if (skema.isEmpty())
+            return;
+        session.Close();
+        try {
+            CDbSession admin;
+            admin.Open(TestServer());
+            admin.Udfoer(QStringLiteral("drop schema %1 cascade").arg(skema));
+        } catch (const CDbFejl&) {
+            // the next run drops it before it makes it again
+        }
     }
 };
 

@@ -277,7 +277,7 @@ void TstFakturering::tilfoejOgSletErHeleEllerIntet()
         QVERIFY(Tilfoej(*m_s, id, grupper, n, 0, {0, 1, 2}));
     const auto foer = Optaelling(*m_s);
     const qint64 faktureret = Tal(QStringLiteral("select count(*) from Sager where faktur = 1"));
-    m_s->Udfoer(QStringLiteral("create trigger fejl %1 begin select raise(abort, 'fejl'); end").arg(fejl));
+    FejlTrigger(*m_s, QStringLiteral("fejl"), fejl.section(QStringLiteral(" on "), 0, 0), fejl.section(QStringLiteral(" on "), 1));
     CBeskedLog log;
     if (slet) {
         QVERIFY(!Gjort(SletFaktura(*m_s, id)));

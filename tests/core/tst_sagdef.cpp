@@ -117,7 +117,7 @@ void TstSagdef::fejlMidtIEnSletningEfterladerIntet()
     QFETCH(QString, tabel);
     Fixture();
     for (const char* handling : {"delete", "update"})
-        m_s->Udfoer(QStringLiteral("create trigger fejl_%1 before %1 on \"%2\" begin select raise(abort, 'fejl'); end").arg(QLatin1String(handling), tabel));
+        FejlTrigger(*m_s, QStringLiteral("fejl_%1").arg(QLatin1String(handling)), QStringLiteral("before %1").arg(QLatin1String(handling)), tabel);
     const QMap<QString, qint64> foer = Optaelling(*m_s);
     CBeskedLog log;
     bool ok = true;

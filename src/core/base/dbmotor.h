@@ -67,5 +67,16 @@ public:
 
 enum class CAabning { Skrivning, Laesning, Ny };
 
+// The place of a character in the Danish order of names ("DANSK"), the same on every engine:
+// signs and digits by their code, then a to z without regard to case or accents, then æ, ø, å.
+quint32 DanskVaegt(char32_t c);
+inline constexpr quint32 danskBogstav = 0x10000;   // the weight of a
+
 // The embedded engine: one file, one user at a time. Throws CDbFejl.
 std::unique_ptr<IDbForbindelse> AabnSqlite(const QString& sti, CAabning aabning);
+
+// A database on a PostgreSQL server, at a connection URL (postgresql://...); passwords come from
+// the client library's own sources, never from the program. Throws CDbFejl.
+std::unique_ptr<IDbForbindelse> AabnPostgres(const QString& url, CAabning aabning);
+// Whether the place of a database is a server's URL rather than a file.
+[[nodiscard]] bool ErServerAdresse(const QString& sti);

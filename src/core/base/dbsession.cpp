@@ -83,10 +83,10 @@ int CDbSaetning::KolonneNr(const char* navn) const
             m_kolonneNavne.push_back(m_stmt->KolonneNavn(i));
     }
     for (const auto& [adresse, k] : m_opslag)
-        if (adresse == navn && m_kolonneNavne[static_cast<size_t>(k)] == navn)
+        if (adresse == navn && qstricmp(m_kolonneNavne[static_cast<size_t>(k)].c_str(), navn) == 0)
             return k;
     for (size_t i = 0; i < m_kolonneNavne.size(); ++i) {
-        if (m_kolonneNavne[i] == navn) {
+        if (qstricmp(m_kolonneNavne[i].c_str(), navn) == 0) {   // names are case-insensitive, as in SQL
             m_opslag.emplace_back(navn, static_cast<int>(i));
             return static_cast<int>(i);
         }
@@ -115,7 +115,7 @@ CDbSession::~CDbSession() { Close(); }
 void CDbSession::Aabn(const QString& sti, CAabning aabning)
 {
     Close();
-    std::shared_ptr<IDbForbindelse> db = AabnSqlite(sti, aabning);
+    std::shared_ptr<IDbForbindelse> db = ErServerAdresse(sti) ? AabnPostgres(sti, aabning) : AabnSqlite(sti, aabning);
     const int version = db->Version();
     if (version > SkemaVersion)
         throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("Databasen er fra en nyere version af programmet (%1).").arg(version),
@@ -135,6 +135,10 @@ void CDbSession::Aabn(const QString& sti, CAabning aabning)
 
 void CDbSession::AabnFil(const QString& sti, bool laesning)
 {
+    if (ErServerAdresse(sti)) {
+        Aabn(sti, laesning ? CAabning::Laesning : CAabning::Skrivning);
+        return;
+    }
     const QFileInfo info(sti);
     if (!info.exists())
         throw CDbFejl(CDbFejl::Art::FilMangler, QStringLiteral("Databasen %1 findes ikke.").arg(sti));
@@ -167,7 +171,7 @@ CDbSession::CSorteringPaaDisk::~CSorteringPaaDisk()
 
 void CDbSession::Create(const QString& sti)
 {
-    if (QFileInfo::exists(sti))
+    if (!ErServerAdresse(sti) && QFileInfo::exists(sti))
         throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("%1 findes allerede.").arg(sti));
     Aabn(sti, CAabning::Ny);
 }

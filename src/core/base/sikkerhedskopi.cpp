@@ -317,7 +317,7 @@ QStringList Tjek(CDbSession& session)
              "%1 registreringer er knyttet til en faktura, der ikke findes."},
             {"select count(*) from src l where not exists (select 1 from Sager r where r.id = l.sagid)",
              "%1 fakturaer er knyttet til en registrering, der ikke findes."},
-            {"select count(*) from (select sagid from src group by sagid having count(*) > 1)",
+            {"select count(*) from (select sagid from src group by sagid having count(*) > 1) dobbelt",
              "%1 registreringer er knyttet til mere end én faktura."},
             {"select count(*) from Sager r where r.faktur <> 0 and not exists (select 1 from src l where l.sagid = r.id)",
              "%1 registreringer er faktureret uden at være knyttet til en faktura."},

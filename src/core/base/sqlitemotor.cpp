@@ -82,34 +82,6 @@ char32_t NaesteTegn(const unsigned char*& p, const unsigned char* slut)
     return v;
 }
 
-// The place of a character in Danish alphabetical order, without regard to case: signs and
-// digits, then a to z, then æ, ø, å. Letters with accents sort with their base letter.
-quint32 DanskVaegt(char32_t c)
-{
-    constexpr quint32 bogstav = 0x10000;
-    if (c < 0x80) {
-        if (c >= 'A' && c <= 'Z')
-            c += 'a' - 'A';
-        return c >= 'a' && c <= 'z' ? bogstav + (c - 'a') : c;
-    }
-    switch (c) {
-    case U'æ': case U'Æ': case U'ä': case U'Ä': return bogstav + 26;
-    case U'ø': case U'Ø': case U'ö': case U'Ö': return bogstav + 27;
-    case U'å': case U'Å': return bogstav + 28;
-    default: break;
-    }
-    if (c <= 0xFFFF) {
-        const QChar q(static_cast<char16_t>(c));
-        if (q.isLetter()) {
-            const QString d = q.decomposition();
-            const QChar grund = (d.isEmpty() ? q : d.front()).toCaseFolded();
-            if (grund >= u'a' && grund <= u'z')
-                return bogstav + (grund.unicode() - u'a');
-        }
-    }
-    return bogstav + 0x100 + c;
-}
-
 int DanskSammenligning(void*, int n1, const void* t1, int n2, const void* t2)
 {
     const auto* a = static_cast<const unsigned char*>(t1);
@@ -351,6 +323,34 @@ private:
 };
 
 } // namespace
+
+// The place of a character in Danish alphabetical order, without regard to case: signs and
+// digits, then a to z, then æ, ø, å. Letters with accents sort with their base letter.
+quint32 DanskVaegt(char32_t c)
+{
+    constexpr quint32 bogstav = danskBogstav;
+    if (c < 0x80) {
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        return c >= 'a' && c <= 'z' ? bogstav + (c - 'a') : c;
+    }
+    switch (c) {
+    case U'æ': case U'Æ': case U'ä': case U'Ä': return bogstav + 26;
+    case U'ø': case U'Ø': case U'ö': case U'Ö': return bogstav + 27;
+    case U'å': case U'Å': return bogstav + 28;
+    default: break;
+    }
+    if (c <= 0xFFFF) {
+        const QChar q(static_cast<char16_t>(c));
+        if (q.isLetter()) {
+            const QString d = q.decomposition();
+            const QChar grund = (d.isEmpty() ? q : d.front()).toCaseFolded();
+            if (grund >= u'a' && grund <= u'z')
+                return bogstav + (grund.unicode() - u'a');
+        }
+    }
+    return bogstav + 0x100 + c;
+}
 
 std::unique_ptr<IDbForbindelse> AabnSqlite(const QString& sti, CAabning aabning)
 {

@@ -53,7 +53,7 @@ void Trin1(CDbSession& session)
             continue;
         for (const auto& [felt, type] : t.felter) {
             const QString navn = QString::fromLatin1(felt);
-            if (har.contains(navn))
+            if (har.contains(navn, Qt::CaseInsensitive))
                 continue;
             session.Udfoer(QStringLiteral("alter table %1 add column %2 %3")
                                .arg(CTabelDef::Citeret(tabel), CTabelDef::Citeret(navn), SqlType(type)));
@@ -110,7 +110,7 @@ void Trin5(CDbSession& session)
 {
     for (const auto& [tabel, felt] : version5Felter) {
         const QStringList har = session.Kolonner(QString::fromLatin1(tabel));
-        if (!har.isEmpty() && !har.contains(QLatin1String(felt)))
+        if (!har.isEmpty() && !har.contains(QLatin1String(felt), Qt::CaseInsensitive))
             session.Udfoer(QStringLiteral("alter table %1 add column %2 TEXT not null default ''")
                                .arg(CTabelDef::Citeret(QString::fromLatin1(tabel)), CTabelDef::Citeret(QString::fromLatin1(felt))));
     }
@@ -166,7 +166,7 @@ QString Mangler(CDbSession& session, int version)
             const bool senere = version < 5 && std::any_of(std::begin(version5Felter), std::end(version5Felter), [&](const auto& v) {
                                     return qstrcmp(v.first, b.navn) == 0 && qstrcmp(v.second, f.navn) == 0;
                                 });
-            if (!senere && !har.contains(QString::fromLatin1(f.navn))) {
+            if (!senere && !har.contains(QString::fromLatin1(f.navn), Qt::CaseInsensitive)) {
                 mangler = QStringLiteral("Tabellen %1 mangler feltet %2.").arg(tabel, QString::fromLatin1(f.navn));
                 return;
             }

@@ -230,9 +230,12 @@ CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr, qint32 u
             hvor << QStringLiteral("id < ?");
             parametre << under;
         }
-        parametre << antal;
-        const QString sql = QStringLiteral("select id from Faktura %1 order by id desc limit ?")
-                                .arg(hvor.isEmpty() ? QString() : QStringLiteral("where ") + hvor.join(QStringLiteral(" and ")));
+        // All of them without a limit: a negative one is not taken everywhere.
+        if (antal >= 0)
+            parametre << antal;
+        const QString sql = QStringLiteral("select id from Faktura %1 order by id desc%2")
+                                .arg(hvor.isEmpty() ? QString() : QStringLiteral("where ") + hvor.join(QStringLiteral(" and ")),
+                                     antal >= 0 ? QStringLiteral(" limit ?") : QString());
         AlleRaekker(session, sql, parametre, [&](const CDbSaetning& q) { ud << static_cast<qint32>(q.Heltal(0)); });
         return ud;
     });
@@ -496,10 +499,10 @@ CUdfald<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider)
         CAendring afsluttet{CDataArt::Fakturaer, {}, {}};
         // Each looked at again as it is now, through the invoice's own indexes.
         const QString stadig = QStringLiteral("select 1 from Faktura f"
-                                              " left join (select faktid, count(*) n, sum(ialt) s from dest where faktid = ?1) d"
+                                              " left join (select faktid, count(*) n, sum(ialt) s from dest where faktid = ?1 group by faktid) d"
                                               " on d.faktid = f.id"
                                               " left join (select l.faktid, sum(r.ialt) s from src l join Sager r on r.id = l.sagid"
-                                              " where l.faktid = ?1) x on x.faktid = f.id where f.id = ?1 and (")
+                                              " where l.faktid = ?1 group by l.faktid) x on x.faktid = f.id where f.id = ?1 and (")
             + ufaerdig + u')';
         for (qint32 id : ider) {
             if (!Tal(session, stadig, {id}))
