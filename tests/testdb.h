@@ -62,6 +62,37 @@ inline void FejlTrigger(CDbSession& s, const QString& navn, const QString& naar,
     s.Udfoer(QStringLiteral("create trigger %1 %2 on \"%3\" for each row execute function test_fejl()").arg(navn, naar, tabel));
 }
 
+// A schema of its own on the test server and the URL that works in it; and dropping it.
+inline QString NytSkema(const QString& skema)
+{
+    CDbSession admin;
+    admin.Open(TestServer());
+    admin.Udfoer(QStringLiteral("drop schema if exists %1 cascade").arg(skema));
+    admin.Udfoer(QStringLiteral("create schema %1").arg(skema));
+    QUrl url(TestServer());
+    QUrlQuery q(url);
+    q.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path=%1").arg(skema));
+    url.setQuery(q);
+    return url.toString();
+}
+
+inline void FjernSkema(const QString& skema)
+{
+    try {
+        CDbSession admin;
+        admin.Open(TestServer());
+        admin.Udfoer(QStringLiteral("drop schema %1 cascade").arg(skema));
+    } catch (const CDbFejl&) {
+        // the next run drops it before it makes it again
+    }
+}
+
+inline QString TestSkemanavn()
+{
+    static int naeste = 0;
+    return QStringLiteral("test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++naeste);
+}
+
 // A new database with every table: a file in a temporary directory of its own, or, when the
 // tests run on a server, a schema of its own there, dropped again at the end.
 struct CTestDatabase {
@@ -70,21 +101,11 @@ struct CTestDatabase {
     QString skema;
     CTestDatabase()
     {
-        const QString server = TestServer();
-        if (server.isEmpty()) {
+        if (TestServer().isEmpty()) {
             session.Create(mappe.filePath(QStringLiteral("pelvaro.db")));
         } else {
-            static int naeste = 0;
-            skema = QStringLiteral("test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++naeste);
-            CDbSession admin;
-            admin.Open(server);
-            admin.Udfoer(QStringLiteral("drop schema if exists %1 cascade").arg(skema));
-            admin.Udfoer(QStringLiteral("create schema %1").arg(skema));
-            QUrl url(server);
-            QUrlQuery q(url);
-            q.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path=%1").arg(skema));
-            url.setQuery(q);
-            session.Create(url.toString());
+            skema = TestSkemanavn();
+            session.Create(NytSkema(skema));
         }
         SikrAlleTabeller(session);
     }
@@ -93,13 +114,29 @@ struct CTestDatabase {
         if (skema.isEmpty())
             return;
         session.Close();
-        try {
-            CDbSession admin;
-            admin.Open(TestServer());
-            admin.Udfoer(QStringLiteral("drop schema %1 cascade").arg(skema));
-        } catch (const CDbFejl&) {
-            // the next run drops it before it makes it again
+        FjernSkema(skema);
+    }
+};
+
+// An empty place for data of the kind the tests run on: a data directory not made yet, or an
+// empty schema on the server.
+struct CTomtLager {
+    QTemporaryDir mappe;
+    QString skema;
+    QString sti;
+    CTomtLager()
+    {
+        if (TestServer().isEmpty()) {
+            sti = mappe.filePath(QStringLiteral("data"));
+        } else {
+            skema = TestSkemanavn();
+            sti = NytSkema(skema);
         }
+    }
+    ~CTomtLager()
+    {
+        if (!skema.isEmpty())
+            FjernSkema(skema);
     }
 };
 

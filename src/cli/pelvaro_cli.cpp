@@ -4,6 +4,8 @@
 
 #include "core/base/besked.h"
 #include "core/base/databasefil.h"
+#include "core/base/datakopi.h"
+#include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 #include "core/base/opstart.h"
 #include "core/base/settings.h"
@@ -27,10 +29,13 @@
 #include <QPageSize>
 #include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,11 +64,14 @@ const CKommando kommandoer[] = {
     {"backup", "-o FIL", "En sammenhængende kopi af databasen, også mens programmet kører."},
     {"restore", "FIL", "Erstatter databasen med en kopi (de nuværende data kopieres først)."},
     {"check", "", "Databasens integritet og dataenes sammenhæng."},
+    {"copy-to", "MÅL", "Alle data til en tom datamappe eller en tom database på en server (postgresql://...)."},
 };
 
 QString Hjaelp()
 {
-    QString t = QStringLiteral("Brug: pelvaro-cli [--data-dir MAPPE] KOMMANDO [argumenter]\n\nKommandoer:\n");
+    QString t = QStringLiteral("Brug: pelvaro-cli [--data-dir MAPPE] [--database URL] KOMMANDO [argumenter]\n\n"
+                               "--database: dataene på en PostgreSQL-server (postgresql://...) i stedet for datamappens fil;\n"
+                               "adgangskoden hentes fra ~/.pgpass, PGPASSWORD eller en servicefil.\n\nKommandoer:\n");
     for (const CKommando& k : kommandoer)
         t += QStringLiteral("  %1 %2\n      %3\n").arg(QString::fromLatin1(k.navn), QString::fromUtf8(k.syntaks), QString::fromUtf8(k.beskrivelse));
     t += QStringLiteral("\nFAKTURA er et fakturanummer (den nyeste med nummeret) eller id:N. \"pelvaro-cli KOMMANDO --help\" viser kommandoens muligheder.\n");
@@ -73,7 +81,7 @@ QString Hjaelp()
 class CCli
 {
 public:
-    CCli(QString dataMappe) : m_mappe(std::move(dataMappe)) {}
+    CCli(QString dataMappe, QString server) : m_mappe(std::move(dataMappe)), m_server(std::move(server)) {}
     int Koer(const QString& kommando, const QStringList& argumenter);
 
 private:
@@ -99,8 +107,10 @@ private:
     int Kopi(const QStringList& a);
     int Gendan(const QStringList& a);
     int Tjek(const QStringList& a);
+    int KopierTil(const QStringList& a);
 
     QString m_mappe;
+    QString m_server;   // the data on a server, at this URL, rather than in the directory's file
     CDbSession m_session;
     CSettings m_settings;
     std::unique_ptr<QLockFile> m_laas;
@@ -112,7 +122,7 @@ std::optional<int> CCli::Fortolk(const QString& kommando, const QStringList& arg
 {
     m_parser.addOptions(muligheder);
     m_parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Viser denne hjælp.")});
-    QString brug = QStringLiteral("Brug: pelvaro-cli [--data-dir MAPPE] %1").arg(kommando);
+    QString brug = QStringLiteral("Brug: pelvaro-cli [--data-dir MAPPE] [--database URL] %1").arg(kommando);
     for (const CKommando& k : kommandoer)
         if (kommando == QString::fromLatin1(k.navn)) {
             m_parser.setApplicationDescription(QString::fromUtf8(k.beskrivelse));
@@ -152,7 +162,17 @@ bool CCli::TagLaas()
 
 bool CCli::Aabn(bool skriver)
 {
-    const QString db = QDir(m_mappe).filePath(QString::fromLatin1(DatabaseFilnavn));
+    const QString db = m_server.isEmpty() ? QDir(m_mappe).filePath(QString::fromLatin1(DatabaseFilnavn)) : m_server;
+    if (!m_server.isEmpty()) {
+        // The server keeps several users apart itself.
+        QString aarsag;
+        if (AabnDatabase(m_session, db, &aarsag) != COpstartUdfald::Ok) {
+            Fejl(QStringLiteral("Databasen på serveren %1 kan ikke åbnes. %2").arg(UdenAdgangskode(db), aarsag));
+            return false;
+        }
+        LoadSettings(m_settings, m_mappe);
+        return true;
+    }
     if (!QFileInfo::exists(db)) {
         Fejl(QStringLiteral("Der er ingen database i %1.").arg(QDir::toNativeSeparators(m_mappe)));
         return false;
@@ -513,11 +533,49 @@ int CCli::Kopi(const QStringList& a)
     if (!Aabn(false))
         return DataFejl;
     QString fejl;
+    if (!m_server.isEmpty()) {
+        // From a server the copy is the same file as from a data directory, made by copying
+        // every row into a new one.
+        const QString fil = QFileInfo(m_parser.value(QStringLiteral("o"))).absoluteFilePath();
+        QTemporaryDir tmp(QFileInfo(fil).absolutePath() + QStringLiteral("/.pelvaro-kopi-XXXXXX"));
+        QString besked;
+        const bool kopieret = tmp.isValid() && KopierData(m_session, tmp.path(), &besked) == CKopiUdfald::Ok;
+        if (!kopieret || ::rename(QFile::encodeName(tmp.filePath(QString::fromLatin1(DatabaseFilnavn))).constData(),
+                                  QFile::encodeName(fil).constData())
+                             != 0) {
+            Fejl(QStringLiteral("Kopien kunne ikke skrives. %1").arg(kopieret ? QString::fromLocal8Bit(std::strerror(errno)) : besked));
+            return DataFejl;
+        }
+        return Ok;
+    }
     if (!CSikkerhedskopi::Kopier(m_session, QFileInfo(m_parser.value(QStringLiteral("o"))).absoluteFilePath(), &fejl)) {
         Fejl(QStringLiteral("Kopien kunne ikke skrives. %1").arg(fejl));
         return DataFejl;
     }
     return Ok;
+}
+
+int CCli::KopierTil(const QStringList& a)
+{
+    if (const auto slut = Fortolk(QStringLiteral("copy-to"), a, {}, 1))
+        return *slut;
+    QString til = m_parser.positionalArguments().value(0);
+    if (til.isEmpty()) {
+        Fejl(QStringLiteral("Angiv målet: en datamappe eller en database på en server (postgresql://...)."));
+        return ForkertBrug;
+    }
+    if (!ErServerAdresse(til))
+        til = QFileInfo(til).absoluteFilePath();
+    if (!Aabn(false))
+        return DataFejl;
+    QString besked;
+    switch (KopierData(m_session, til, &besked)) {
+    case CKopiUdfald::Ok: std::printf("%s\n", besked.toLocal8Bit().constData()); return Ok;
+    case CKopiUdfald::Afvist: Fejl(besked); return ForkertBrug;
+    case CKopiUdfald::Fejl: break;
+    }
+    Fejl(besked);
+    return DataFejl;
 }
 
 int CCli::Gendan(const QStringList& a)
@@ -533,6 +591,26 @@ int CCli::Gendan(const QStringList& a)
     if (!kontrol.isEmpty()) {
         Fejl(kontrol);
         return ForkertBrug;
+    }
+    if (!m_server.isEmpty()) {
+        // Onto a server only into an empty database: other users' data are never replaced.
+        CDbSession fil;
+        try {
+            fil.AabnLaesning(QFileInfo(kopi).absoluteFilePath());
+        } catch (const CDbFejl& f) {
+            Fejl(QStringLiteral("Kopien %1 kan ikke åbnes. %2").arg(QDir::toNativeSeparators(kopi), f.Beskrivelse()));
+            return DataFejl;
+        }
+        QString besked;
+        switch (KopierData(fil, m_server, &besked)) {
+        case CKopiUdfald::Ok: std::printf("%s\n", besked.toLocal8Bit().constData()); return Ok;
+        case CKopiUdfald::Afvist:
+            Fejl(besked + QStringLiteral(" En kopi gendannes kun i en tom database på en server."));
+            return ForkertBrug;
+        case CKopiUdfald::Fejl: break;
+        }
+        Fejl(besked);
+        return DataFejl;
     }
     if (!QFileInfo(m_mappe).isDir()) {
         Fejl(QStringLiteral("Datamappen %1 findes ikke.").arg(QDir::toNativeSeparators(m_mappe)));
@@ -552,12 +630,13 @@ int CCli::Tjek(const QStringList& a)
 {
     if (const auto slut = Fortolk(QStringLiteral("check"), a, {}, 0))
         return *slut;
-    // Only read: nothing is created or upgraded in what is being checked.
-    const QString db = QDir(m_mappe).filePath(QString::fromLatin1(DatabaseFilnavn));
+    // Only read: nothing is created or upgraded in what is being checked. On a server the
+    // server keeps its files; the data are checked alike.
+    const QString db = m_server.isEmpty() ? QDir(m_mappe).filePath(QString::fromLatin1(DatabaseFilnavn)) : m_server;
     try {
         m_session.AabnLaesning(db);
     } catch (const CDbFejl& f) {
-        Fejl(QStringLiteral("Databasen %1 kan ikke åbnes. %2").arg(QDir::toNativeSeparators(db), f.Beskrivelse()));
+        Fejl(QStringLiteral("Databasen %1 kan ikke åbnes. %2").arg(QDir::toNativeSeparators(UdenAdgangskode(db)), f.Beskrivelse()));
         return DataFejl;
     }
     if (const QString mangler = SkemaMangler(m_session); !mangler.isEmpty()) {
@@ -604,6 +683,8 @@ int CCli::Koer(const QString& kommando, const QStringList& a)
         return Gendan(a);
     if (kommando == u"check")
         return Tjek(a);
+    if (kommando == u"copy-to")
+        return KopierTil(a);
     Fejl(QStringLiteral("Ukendt kommando: %1\n\n%2").arg(kommando, Hjaelp()));
     return ForkertBrug;
 }
@@ -630,13 +711,27 @@ int main(int argc, char* argv[])
         return k == CBeskedKnapper::Ok ? CBeskedSvar::Ok : CBeskedSvar::Nej;
     });
     QStringList args = app.arguments().mid(1);
-    QString mappe;
-    if (args.size() >= 2 && args[0] == u"--data-dir") {
-        mappe = args[1];
-        args = args.mid(2);
-    } else if (!args.isEmpty() && args[0].startsWith(QStringLiteral("--data-dir="))) {
-        mappe = args[0].mid(11);
-        args = args.mid(1);
+    QString mappe, server;
+    // The two places, in any order, before the command.
+    for (bool fundet = true; fundet && !args.isEmpty();) {
+        fundet = false;
+        for (const auto& [navn, vaerdi] : {std::pair{QStringLiteral("--data-dir"), &mappe}, std::pair{QStringLiteral("--database"), &server}}) {
+            if (args.size() >= 2 && args[0] == navn) {
+                *vaerdi = args[1];
+                args = args.mid(2);
+                fundet = true;
+            } else if (args[0].startsWith(navn + u'=')) {
+                *vaerdi = args[0].mid(navn.size() + 1);
+                args = args.mid(1);
+                fundet = true;
+            }
+            if (fundet || args.isEmpty())
+                break;
+        }
+    }
+    if (!server.isEmpty() && !ErServerAdresse(server)) {
+        Fejl(QStringLiteral("--database skal være en adresse på en PostgreSQL-server: postgresql://..."));
+        return ForkertBrug;
     }
     if (args.isEmpty()) {
         Fejl(Hjaelp());
@@ -648,6 +743,6 @@ int main(int argc, char* argv[])
     }
     if (mappe.isEmpty())
         mappe = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    CCli cli(QDir(mappe).absolutePath());
+    CCli cli(QDir(mappe).absolutePath(), server);
     return cli.Koer(args[0], args.mid(1));
 }

@@ -1,5 +1,7 @@
 #include "core/base/opstart.h"
 #include "core/base/sikkerhedskopi.h"
+#include "core/base/datakopi.h"
+#include "core/base/tabelnavne.h"
 
 #include "testdb.h"
 
@@ -26,6 +28,7 @@ private slots:
     void gendanOverBeskadigetDatabase();
     void resterFjernes();
     void gendanNaarDiskenSvigter();
+    void kopiTilEtAndetLager();
 };
 
 namespace {
@@ -349,6 +352,65 @@ void TstSikkerhedskopi::gendanNaarDiskenSvigter()
     QVERIFY2(fejl.startsWith(u"Kopien kunne ikke lægges ved siden af databasen.") && fejl.contains(u"større"), qPrintable(fejl));
     QCOMPARE(Indhold(db), foer);
     QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), filer);
+}
+
+namespace {
+
+// Every row of every table, value by value, in the order of its first column.
+QList<QVariantList> Alt(CDbSession& s)
+{
+    QList<QVariantList> alt;
+    for (const char* t : Tabelnavn::alle) {
+        CDbSaetning q = s.Forbered(QStringLiteral("select * from \"%1\" order by 1, 2").arg(QLatin1String(t)));
+        while (q.Step()) {
+            QVariantList r{QString::fromLatin1(t)};
+            for (int k = 0; k < q.Kolonner(); ++k)
+                r << q.Vaerdi(k);
+            alt << r;
+        }
+    }
+    return alt;
+}
+
+} // namespace
+
+// All data to another store (a data directory from the server, the server from a file) and
+// back: the same rows, value for value; a destination that is not empty is refused as it was.
+void TstSikkerhedskopi::kopiTilEtAndetLager()
+{
+    CTestDatabase db;
+    CDbSession& s = db.session;
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (7, 'Åse Ærø')"));
+    s.Udfoer(QStringLiteral("insert into Kunder (nr, navn, adresse1) values (12, 'Jensen & Søn; \"A/S\"', 'Vej 1\r\n2. sal')"));
+    s.Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                            "values (40, 12, -1, -1, -1, 'Tag', '', '')"));
+    s.Udfoer(QStringLiteral("insert into Sager (id, sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                            "(900, 40, 7, 1.3333333333333333, 412.5, 549.99999999999989, '2026-02-03', 'Møde', 1), "
+                            "(901, 40, 7, 0.1, 0.1, 0.010000000000000002, '2026-02-04', '', 0)"));
+    s.Udfoer(QStringLiteral("insert into Faktura (id, nr, kundenr, dato, srcialt, ialt) values (55, '2026-1', 12, '2026-02-28', 550, 687.5)"));
+    s.Udfoer(QStringLiteral("insert into src (sagid, faktid) values (900, 55)"));
+    const QList<QVariantList> foer = Alt(s);
+
+    QTemporaryDir mappe;
+    const QString fil = mappe.filePath(QStringLiteral("kopi"));
+    QString besked;
+    QCOMPARE(KopierData(s, fil, &besked), CKopiUdfald::Ok);
+    QCOMPARE(KopierData(s, fil, &besked), CKopiUdfald::Afvist);
+    QVERIFY2(besked.contains(QStringLiteral("allerede en database")), qPrintable(besked));
+
+    CDbSession kopi;
+    kopi.Open(QDir(fil).filePath(QStringLiteral("pelvaro.db")));
+    CTomtLager tilbage;
+    QCOMPARE(KopierData(kopi, tilbage.sti, &besked), CKopiUdfald::Ok);
+    CDbSession igen;
+    igen.Open(ErServerAdresse(tilbage.sti) ? tilbage.sti : QDir(tilbage.sti).filePath(QStringLiteral("pelvaro.db")));
+    QCOMPARE(Alt(kopi), foer);
+    QCOMPARE(Alt(igen), foer);
+    // A new row gets the next number after those copied.
+    igen.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (40, 7, 1, 1, 1, '2026-03-01', '', 0)"));
+    QCOMPARE(igen.SidsteRaekkeId(), 902);
+    QCOMPARE(KopierData(kopi, tilbage.sti, &besked), CKopiUdfald::Afvist);
+    QCOMPARE(Alt(igen).size(), foer.size() + 1);
 }
 
 QTEST_GUILESS_MAIN(TstSikkerhedskopi)

@@ -80,3 +80,5 @@ std::unique_ptr<IDbForbindelse> AabnSqlite(const QString& sti, CAabning aabning)
 std::unique_ptr<IDbForbindelse> AabnPostgres(const QString& url, CAabning aabning);
 // Whether the place of a database is a server's URL rather than a file.
 [[nodiscard]] bool ErServerAdresse(const QString& sti);
+// The place of a database as it may be shown or logged: a server's URL without its password.
+[[nodiscard]] QString UdenAdgangskode(const QString& sti);

@@ -130,7 +130,7 @@ void CDbSession::Aabn(const QString& sti, CAabning aabning)
     }
     db->TagIBrug();
     m_db = std::move(db);
-    m_sti = sti;
+    m_sti = UdenAdgangskode(sti);   // the place as it may be shown
 }
 
 void CDbSession::AabnFil(const QString& sti, bool laesning)
@@ -252,6 +252,8 @@ int CDbSession::AendredeRaekker() const { return m_db ? m_db->AendredeRaekker() 
 bool CDbSession::TabelFindes(const QString& navn) { return Aaben().TabelFindes(navn); }
 
 QStringList CDbSession::Kolonner(const QString& tabel) { return Aaben().Kolonner(tabel); }
+
+QStringList CDbSession::Tabeller() { return Aaben().Tabeller(); }
 
 bool CDbSession::ErSkrivebeskyttet() const { return m_db && m_db->ErSkrivebeskyttet(); }
 

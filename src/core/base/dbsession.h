@@ -149,7 +149,8 @@ public:
     static QString Dansk(const QString& kolonne) { return kolonne + QStringLiteral(" collate DANSK"); }
 
     [[nodiscard]] bool TabelFindes(const QString& navn);           // exact, case-sensitive
-    QStringList Kolonner(const QString& tabel);      // empty when the table is missing
+    QStringList Kolonner(const QString& tabel);
+    QStringList Tabeller();   // every table of the database but the engine's own      // empty when the table is missing
     [[nodiscard]] bool ErSkrivebeskyttet() const;
     // Stops the statement running on the connection, from another thread; it fails as interrupted.
     void Afbryd();

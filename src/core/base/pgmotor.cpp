@@ -464,7 +464,7 @@ private:
         m_conn = PQconnectdb(m_url.c_str());
         if (PQstatus(m_conn) != CONNECTION_OK) {
             const QString tekst = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-            throw CDbFejl(CDbFejl::Art::FilMangler, QStringLiteral("Der er ingen forbindelse til databaseserveren: %1").arg(tekst),
+            throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Der er ingen forbindelse til databaseserveren: %1").arg(tekst),
                           CDbFejl::Grund::KanIkkeAabnes);
         }
         Opsaet();
@@ -668,4 +668,16 @@ std::unique_ptr<IDbForbindelse> AabnPostgres(const QString& url, CAabning aabnin
 bool ErServerAdresse(const QString& sti)
 {
     return sti.startsWith(QLatin1String("postgresql://")) || sti.startsWith(QLatin1String("postgres://"));
+}
+
+QString UdenAdgangskode(const QString& sti)
+{
+    if (!ErServerAdresse(sti))
+        return sti;
+    QUrl url(sti);
+    url.setPassword({});
+    QUrlQuery q(url);
+    q.removeAllQueryItems(QStringLiteral("password"));
+    url.setQuery(q);
+    return url.toString();
 }

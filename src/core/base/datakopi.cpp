@@ -1,0 +1,123 @@
+#include "core/base/datakopi.h"
+
+#include "core/base/databasefil.h"
+#include "core/base/dbmotor.h"
+#include "core/base/dbsession.h"
+#include "core/base/tabelnavne.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// What must agree between the source and the copy: every table's rows and the three sums, in øre.
+QList<qint64> Kontrol(CDbSession& s)
+{
+    QList<qint64> tal;
+    const auto et = [&](const QString& sql) {
+        CDbSaetning q = s.Forbered(sql);
+        tal << (q.Step() ? std::llround(q.Kommatal(0) * 100) : -1);
+    };
+    for (const char* t : Tabelnavn::alle)
+        et(QStringLiteral("select count(*) from \"%1\"").arg(QLatin1String(t)));
+    for (const char* t : {Tabelnavn::Sager, Tabelnavn::Faktura, Tabelnavn::Fakturalinier})
+        et(QStringLiteral("select coalesce(sum(ialt), 0) from \"%1\"").arg(QLatin1String(t)));
+    return tal;
+}
+
+// The rows of one table, many to a statement.
+void KopierTabel(CDbSession& fra, CDbSession& til, const QString& tabel)
+{
+    const QStringList kolonner = fra.Kolonner(tabel);
+    if (kolonner.isEmpty())
+        return;
+    QStringList citeret;
+    for (const QString& k : kolonner)
+        citeret << u'"' + k + u'"';
+    const QString liste = citeret.join(QStringLiteral(", "));
+    const QString pladser = u'(' + QStringList(kolonner.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+    const int prSaetning = std::max<int>(1, std::min<int>(500, 30000 / static_cast<int>(kolonner.size())));
+    const auto indsaet = [&](int raekker) {
+        QStringList v(raekker, pladser);
+        return til.Forbered(QStringLiteral("insert into \"%1\" (%2) values %3").arg(tabel, liste, v.join(QStringLiteral(", "))));
+    };
+    CDbSaetning fuld = indsaet(prSaetning);
+    CDbSaetning q = fra.Forbered(QStringLiteral("select %1 from \"%2\"").arg(liste, tabel));
+    QVariantList vaerdier;
+    int raekker = 0;
+    const auto skriv = [&](CDbSaetning& s) {
+        s.BindAlle(vaerdier);
+        s.Udfoer();
+        s.Nulstil();
+        vaerdier.clear();
+        raekker = 0;
+    };
+    while (q.Step()) {
+        for (int k = 0; k < kolonner.size(); ++k)
+            vaerdier << q.Vaerdi(k);
+        if (++raekker == prSaetning)
+            skriv(fuld);
+    }
+    if (raekker > 0) {
+        CDbSaetning rest = indsaet(raekker);
+        skriv(rest);
+    }
+}
+
+} // namespace
+
+CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
+{
+    const auto svar = [&](CKopiUdfald u, const QString& tekst) {
+        if (besked)
+            *besked = tekst;
+        return u;
+    };
+    const bool server = ErServerAdresse(til);
+    const QString db = server ? til : QDir(til).filePath(QString::fromLatin1(DatabaseFilnavn));
+    if (!server && QFileInfo::exists(db))
+        return svar(CKopiUdfald::Afvist, QStringLiteral("Der er allerede en database i %1.").arg(QDir::toNativeSeparators(til)));
+    if (!server && !QDir().mkpath(til))
+        return svar(CKopiUdfald::Fejl, QStringLiteral("Mappen %1 kan ikke oprettes.").arg(QDir::toNativeSeparators(til)));
+    CDbSession ud;
+    bool lavet = false;
+    try {
+        if (server) {
+            ud.Open(til);
+            const QStringList tabeller = ud.Tabeller();
+            if (!tabeller.isEmpty())
+                return svar(CKopiUdfald::Afvist, QStringLiteral("Databasen på serveren er ikke tom (den har tabellen %1).").arg(tabeller.first()));
+        } else {
+            ud.Create(db);
+            lavet = true;
+        }
+        qint64 ialt = 0;
+        {
+            CDbTransaktion t(ud);
+            SikrAlleTabeller(ud);
+            for (const char* tabel : Tabelnavn::alle)
+                ud.Udfoer(QStringLiteral("delete from \"%1\"").arg(QLatin1String(tabel)));
+            for (const char* tabel : Tabelnavn::alle)
+                KopierTabel(fra, ud, QLatin1String(tabel));
+            const QList<qint64> kilde = Kontrol(fra), kopi = Kontrol(ud);
+            if (kilde != kopi)
+                throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Kopien stemmer ikke med dataene (antal rækker eller beløb), "
+                                                                 "så den er fortrudt."));
+            for (int i = 0; i < static_cast<int>(std::size(Tabelnavn::alle)); ++i)
+                ialt += kilde[i] / 100;
+            t.Commit();
+        }
+        return svar(CKopiUdfald::Ok, QStringLiteral("%1 rækker kopieret til %2.").arg(QLocale(QLocale::Danish).toString(ialt), server ? UdenAdgangskode(til) : QDir::toNativeSeparators(db)));
+    } catch (const CDbFejl& fejl) {
+        ud.Close();
+        if (lavet)
+            for (const QString& fil : QStringList{db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")})
+                QFile::remove(fil);
+        return svar(CKopiUdfald::Fejl, QStringLiteral("Dataene kunne ikke kopieres: %1").arg(fejl.Beskrivelse()));
+    }
+}
