@@ -7,6 +7,7 @@
 #include "testdb.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -26,6 +27,7 @@ private slots:
     void rapportSomProgrammet();
     void import();
     void kopiGendannelseOgTjek();
+    void serveren();
 
 private:
     struct CKoersel {
@@ -117,7 +119,7 @@ void TstCli::brugOgFejl()
         QVERIFY(!k.fejl.trimmed().isEmpty());
     // The help names the command, not the program's path
     if (argumenter.size() > 1 && argumenter[1].startsWith(u'-') && status == 0)
-        QVERIFY2(k.ud.startsWith(QStringLiteral("Brug: pelvaro-cli [--data-dir MAPPE] %1").arg(argumenter[0])), qPrintable(k.ud));
+        QVERIFY2(k.ud.startsWith(QStringLiteral("Brug: pelvaro-cli [--data-dir MAPPE] [--database URL] %1").arg(argumenter[0])), qPrintable(k.ud));
 }
 
 // Each invoice from a new page, "FAKTURA" on each; the list prints the last one first.
@@ -304,6 +306,47 @@ void TstCli::kopiGendannelseOgTjek()
     m_db->session.Udfoer(QStringLiteral("drop table Periode"));
     QCOMPARE(Koer({QStringLiteral("check")}).status, 3);
     QVERIFY(!m_db->session.TabelFindes(QStringLiteral("Periode")));
+}
+
+// The commands on a server: check, a copy to a data directory and to an empty database there
+// (a second time refused), restore only into an empty one, and an unreachable server told
+// within the connection's time limit.
+void TstCli::serveren()
+{
+    if (TestServer().isEmpty())
+        QSKIP("Ingen testserver: PELVARO_TEST_PG er ikke sat.");
+    const QString url = m_db->session.Sti();
+    const auto server = [&](const QStringList& a) { return Koer(QStringList{QStringLiteral("--database"), url} + a); };
+    CKoersel k = server({QStringLiteral("check")});
+    QVERIFY2(k.status == 0 && k.ud.contains(QStringLiteral("Ingen fejl fundet")), qPrintable(k.ud + k.fejl));
+
+    const QString mappe = Fil(QStringLiteral("kopi"));
+    k = server({QStringLiteral("copy-to"), mappe});
+    QVERIFY2(k.status == 0, qPrintable(k.fejl));
+    k = Koer({QStringLiteral("--data-dir"), mappe, QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("kunder"),
+              QStringLiteral("--csv"), Fil(QStringLiteral("fil.csv"))});
+    QVERIFY2(k.status == 0, qPrintable(k.fejl));
+    k = server({QStringLiteral("report"), QStringLiteral("--level"), QStringLiteral("kunder"), QStringLiteral("--csv"), Fil(QStringLiteral("server.csv"))});
+    QVERIFY2(k.status == 0, qPrintable(k.fejl));
+    QFile a(Fil(QStringLiteral("fil.csv"))), b(Fil(QStringLiteral("server.csv")));
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+
+    CTomtLager tom;
+    k = server({QStringLiteral("copy-to"), tom.sti});
+    QVERIFY2(k.status == 0, qPrintable(k.fejl));
+    k = server({QStringLiteral("copy-to"), tom.sti});
+    QCOMPARE(k.status, 1);
+    QVERIFY2(k.fejl.contains(QStringLiteral("ikke tom")), qPrintable(k.fejl));
+    k = server({QStringLiteral("restore"), QDir(mappe).filePath(QStringLiteral("pelvaro.db"))});
+    QCOMPARE(k.status, 1);
+
+    QElapsedTimer ur;
+    ur.start();
+    k = Koer({QStringLiteral("--database"), QStringLiteral("postgresql://ingen:hemmelig@127.0.0.1:1/pelvaro"), QStringLiteral("check")});
+    QCOMPARE(k.status, 2);
+    QVERIFY(ur.elapsed() < 10000);
+    QVERIFY2(k.fejl.contains(QStringLiteral("ingen forbindelse")) && !k.fejl.contains(QStringLiteral("hemmelig")), qPrintable(k.fejl));
 }
 
 QTEST_GUILESS_MAIN(TstCli)
