@@ -26,11 +26,16 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({QStringLiteral("data-dir"), QStringLiteral("Mappen med programmets data."), QStringLiteral("mappe")});
+    parser.addOption({QStringLiteral("database"),
+                      QStringLiteral("Dataene på en PostgreSQL-server (postgresql://...) i stedet for datamappens fil."),
+                      QStringLiteral("url")});
     parser.process(app);
 
     InstallerBeskedBokse();
     CPelvaroApp pelvaro;
-    if (!pelvaro.InitInstance(parser.value(QStringLiteral("data-dir"))))
+    // Without --database, the server this user chose in the data files dialog, if any.
+    const QString server = parser.isSet(QStringLiteral("database")) ? parser.value(QStringLiteral("database")) : CPelvaroApp::ValgtServer();
+    if (!pelvaro.InitInstance(parser.value(QStringLiteral("data-dir")), server))
         return 0;
     pelvaro.InstallerSignalHaandtering();
     // The desktop session ends: store what is pending as if the main window closed.

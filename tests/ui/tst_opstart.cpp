@@ -1,6 +1,7 @@
 #include "testdb.h"
 #include "testhjaelp.h"
 
+#include "ui/app/datafilerdlg.h"
 #include "ui/app/formview.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
@@ -9,6 +10,9 @@
 #include "core/data/sagtabel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -83,6 +87,7 @@ private slots:
     void beskadigetDatabaseAdvarerEfterStart();
     void sigtermLukkerSomHovedvinduet();
     void startLigeEfterLukning();
+    void dataPaaEnServer();
 };
 
 void TstOpstart::initTestCase()
@@ -419,6 +424,52 @@ void TstOpstart::startLigeEfterLukning()
     const QList<CSikkerhedskopi::CKopi> foer = CSikkerhedskopi::Kopier(mappe.path());
     ny.ExitInstance();
     QCOMPARE(CSikkerhedskopi::Kopier(mappe.path()).size(), foer.size());
+}
+
+// The program on a server: it starts on an empty database and makes its tables there, shows
+// the server in the data files dialog, makes no copies of its own, and a server of a newer
+// program or one that cannot be reached stops the start with the reason, leaving it as it was.
+void TstOpstart::dataPaaEnServer()
+{
+    if (TestServer().isEmpty())
+        QSKIP("Ingen testserver: PELVARO_TEST_PG er ikke sat.");
+    CTomtLager server;
+    QTemporaryDir mappe;
+    {
+        CPelvaroApp app;
+        QVERIFY(app.InitInstance(mappe.path(), server.sti));
+        QVERIFY(opstartFejl.isEmpty());
+        QVERIFY(app.MainFrame()->isVisible() && app.PaaServer());
+        QVERIFY(app.Session().TabelFindes(QStringLiteral("Sager")));
+        CKundeTabel kunder(app.Session());
+        CKundePost egen;
+        QVERIFY(kunder.FindNr(0, egen));
+        CDatafilerDlg datafiler(app);
+        QCOMPARE(Felt<QLineEdit>(&datafiler, 1152)->text(), server.sti);
+        QVERIFY(!Felt<QPushButton>(&datafiler, 1204)->isEnabled());
+        app.VentPaaSikkerhedskopi();
+        app.ExitInstance();
+    }
+    QVERIFY(CSikkerhedskopi::Kopier(mappe.path()).isEmpty());
+
+    {
+        CDbSession s;
+        s.Open(server.sti);
+        s.Udfoer(QStringLiteral("update pelvaro_version set version = 99"));
+    }
+    CPelvaroApp nyere;
+    QVERIFY(!nyere.InitInstance(mappe.path(), server.sti));
+    QVERIFY2(opstartFejl.last().startsWith(QStringLiteral("Programmet kan ikke starte p.gr.a. forkert databaseversion.")),
+             qPrintable(opstartFejl.last()));
+
+    QElapsedTimer ur;
+    ur.start();
+    CPelvaroApp ingen;
+    QVERIFY(!ingen.InitInstance(mappe.path(), QStringLiteral("postgresql://pelvaro:hemmelig@127.0.0.1:1/pelvaro")));
+    QVERIFY(ur.elapsed() < 10000);
+    QVERIFY2(opstartFejl.last().startsWith(QStringLiteral("Programmet kan ikke startes!")) && opstartFejl.last().contains(u"forbindelse")
+                 && !opstartFejl.last().contains(u"hemmelig"),
+             qPrintable(opstartFejl.last()));
 }
 
 QTEST_MAIN(TstOpstart)

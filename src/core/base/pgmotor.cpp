@@ -175,8 +175,9 @@ CDbFejl Fejl(const PGresult* res, PGconn* conn)
     else if (kode == "40P01" || kode == "55P03" || kode == "40001") {
         art = CDbFejl::Art::IBrug;
         grund = CDbFejl::Grund::IBrug;
-    } else if (kode.rfind("08", 0) == 0 || (conn && PQstatus(conn) == CONNECTION_BAD))
-        grund = CDbFejl::Grund::KanIkkeAabnes;
+    } else if (kode.rfind("08", 0) == 0 || (conn && PQstatus(conn) == CONNECTION_BAD)) {
+        tekst = QStringLiteral("Forbindelsen til databaseserveren er afbrudt: %1").arg(tekst);
+    }
     return CDbFejl(art, tekst, grund);
 }
 
@@ -464,8 +465,7 @@ private:
         m_conn = PQconnectdb(m_url.c_str());
         if (PQstatus(m_conn) != CONNECTION_OK) {
             const QString tekst = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-            throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Der er ingen forbindelse til databaseserveren: %1").arg(tekst),
-                          CDbFejl::Grund::KanIkkeAabnes);
+            throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Der er ingen forbindelse til databaseserveren: %1").arg(tekst));
         }
         Opsaet();
     }

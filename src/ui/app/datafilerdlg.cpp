@@ -6,6 +6,8 @@
 
 #include "core/base/besked.h"
 #include "core/base/databasefil.h"
+#include "core/base/dbmotor.h"
+#include "core/base/dbsession.h"
 #include "core/base/sikkerhedskopi.h"
 
 #include <QApplication>
@@ -34,9 +36,13 @@ CDatafilerDlg::CDatafilerDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent
         felter->addRow(label, e);
     };
     felt(1151, QStringLiteral("Programkatalog"), mappe.absolutePath());
-    felt(1152, QStringLiteral("Database"), mappe.filePath(QString::fromLatin1(DatabaseFilnavn)));
+    felt(1152, QStringLiteral("Database"), UdenAdgangskode(app.DatabaseSti()));
     felt(1153, QStringLiteral("Fil med indstillinger"), mappe.filePath(QString::fromLatin1(SettingsFilnavn)));
     layout->addLayout(felter);
+    if (app.PaaServer())
+        layout->addWidget(new QLabel(QStringLiteral("Dataene ligger på en databaseserver. Programmet tager ikke selv sikkerhedskopier "
+                                                    "af dem; det gør serverens egne kopier."),
+                                     this));
 
     auto* knapper = new QHBoxLayout;
     auto* slet = new QPushButton(QStringLiteral("&Slet alle data i Pelvaro"), this);
@@ -48,12 +54,72 @@ CDatafilerDlg::CDatafilerDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent
     gendan->setObjectName(QStringLiteral("id1204"));
     gendan->setAutoDefault(false);
     connect(gendan, &QPushButton::clicked, this, &CDatafilerDlg::GendanKopi);
+    gendan->setEnabled(!app.PaaServer());   // a copy goes onto a server only into an empty database (pelvaro-cli)
     knapper->addWidget(gendan);
+    auto* server = new QPushButton(QStringLiteral("Database på &server..."), this);
+    server->setObjectName(QStringLiteral("id1206"));
+    server->setAutoDefault(false);
+    connect(server, &QPushButton::clicked, this, &CDatafilerDlg::VaelgServer);
+    knapper->addWidget(server);
     knapper->addStretch();
     QPushButton* ok = NyKnap(QStringLiteral("&OK"), 1, this, true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     knapper->addWidget(ok);
     layout->addLayout(knapper);
+}
+
+void CDatafilerDlg::VaelgServer()
+{
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Database på server"));
+    auto* lag = new QVBoxLayout(&dlg);
+    auto* forklaring = new QLabel(QStringLiteral("Adressen på en PostgreSQL-database, fx postgresql://bruger@server/pelvaro. Tom: "
+                                                 "databasefilen i datamappen.\nAdgangskoden gemmes ikke; den hentes fra ~/.pgpass, "
+                                                 "PGPASSWORD eller en servicefil."),
+                                  &dlg);
+    forklaring->setWordWrap(true);
+    lag->addWidget(forklaring);
+    auto* url = new QLineEdit(CPelvaroApp::ValgtServer(), &dlg);
+    url->setMinimumWidth(420);
+    lag->addWidget(url);
+    auto* svar = new QLabel(&dlg);
+    svar->setWordWrap(true);
+    lag->addWidget(svar);
+    auto* knapper = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QPushButton* test = knapper->addButton(QStringLiteral("&Test forbindelsen"), QDialogButtonBox::ActionRole);
+    knapper->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuller"));
+    lag->addWidget(knapper);
+    const auto gyldig = [&] {
+        if (url->text().trimmed().isEmpty() || ErServerAdresse(url->text().trimmed()))
+            return true;
+        svar->setText(QStringLiteral("Adressen skal begynde med postgresql://"));
+        return false;
+    };
+    connect(test, &QPushButton::clicked, &dlg, [&] {
+        if (!gyldig() || url->text().trimmed().isEmpty())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            CDbSession s;
+            s.AabnLaesning(url->text().trimmed());
+            svar->setText(QStringLiteral("Forbindelsen virker."));
+        } catch (const CDbFejl& f) {
+            svar->setText(f.Beskrivelse());
+        }
+        QApplication::restoreOverrideCursor();
+    });
+    connect(knapper, &QDialogButtonBox::accepted, &dlg, [&] {
+        if (gyldig())
+            dlg.accept();
+    });
+    connect(knapper, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    if (!CPelvaroApp::GemValgtServer(url->text().trimmed())) {
+        VisBesked(QStringLiteral("Valget kunne ikke gemmes."), CBeskedIkon::Fejl);
+        return;
+    }
+    VisBesked(QStringLiteral("Valget gælder, næste gang programmet startes."), CBeskedIkon::Information);
 }
 
 void CDatafilerDlg::SletAlt()

@@ -4,7 +4,8 @@
 
 class CPelvaroApp;
 
-// Shows where the program keeps its files, and deletes all data after two questions.
+// Shows where the program keeps its files, and deletes all data after two questions; chooses
+// the data on a server for the next start.
 class CDatafilerDlg : public QDialog
 {
     Q_OBJECT
@@ -14,5 +15,6 @@ public:
 private:
     void SletAlt();
     void GendanKopi();
+    void VaelgServer();
     CPelvaroApp& m_app;
 };

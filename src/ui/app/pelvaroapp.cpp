@@ -10,6 +10,7 @@
 #include "ui/registration/sagview.h"
 
 #include "core/base/besked.h"
+#include "core/base/dbmotor.h"
 #include "core/base/opstart.h"
 #include "core/base/sikkerhedskopi.h"
 #include "core/invoicing/fakturering.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QSettings>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocalServer>
@@ -97,7 +99,33 @@ QString CPelvaroApp::ServerNavn(const QString& dataMappe)
     return QStringLiteral("pelvaro-") + QString::fromLatin1(hash.toHex().left(16));
 }
 
-QString CPelvaroApp::DatabaseSti() const { return QDir(m_dataMappe).filePath(QString::fromLatin1(DatabaseFilnavn)); }
+QString CPelvaroApp::DatabaseSti() const
+{
+    return m_databaseServer.isEmpty() ? QDir(m_dataMappe).filePath(QString::fromLatin1(DatabaseFilnavn)) : m_databaseServer;
+}
+
+namespace {
+QString ServervalgFil()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("pelvaro/database.conf"));
+}
+} // namespace
+
+QString CPelvaroApp::ValgtServer()
+{
+    return QSettings(ServervalgFil(), QSettings::IniFormat).value(QStringLiteral("server")).toString();
+}
+
+bool CPelvaroApp::GemValgtServer(const QString& url)
+{
+    QSettings valg(ServervalgFil(), QSettings::IniFormat);
+    if (url.isEmpty())
+        valg.remove(QStringLiteral("server"));
+    else
+        valg.setValue(QStringLiteral("server"), UdenAdgangskode(url));
+    valg.sync();
+    return valg.status() == QSettings::NoError;
+}
 
 void CPelvaroApp::RegistrerView(CVinduesart art, CViewFabrik fabrik)
 {
@@ -119,9 +147,10 @@ void CPelvaroApp::VisOpstartFejl(const QString& besked)
     dlg.exec();
 }
 
-bool CPelvaroApp::InitInstance(const QString& dataMappe)
+bool CPelvaroApp::InitInstance(const QString& dataMappe, const QString& server)
 {
     m_dataMappe = QDir(dataMappe.isEmpty() ? StandardDataMappe() : dataMappe).absolutePath();
+    m_databaseServer = server;
     m_info = CProgramInfo::Laes(m_dataMappe);
 
     if (!QDir().mkpath(m_dataMappe) || !QFileInfo(m_dataMappe).isDir()) {
@@ -139,7 +168,7 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe)
     QString aarsag;
     const COpstartUdfald udfald = AabnDatabase(m_session, DatabaseSti(), &aarsag);
     if (udfald != COpstartUdfald::Ok) {
-        VisOpstartFejl(OpstartBesked(udfald, m_info, aarsag) + QStringLiteral("\n\n") + DatabaseSti());
+        VisOpstartFejl(OpstartBesked(udfald, m_info, aarsag) + QStringLiteral("\n\n") + UdenAdgangskode(DatabaseSti()));
         ExitInstance();
         return false;
     }
@@ -171,7 +200,7 @@ void CPelvaroApp::KopiHvisForGammel()
 {
     if (m_kopiTraad && !m_kopiTraad->isFinished())
         return;
-    if (!m_session.IsOpen() || !CSikkerhedskopi::KopiForGammel(m_dataMappe, QDateTime::currentDateTime()))
+    if (PaaServer() || !m_session.IsOpen() || !CSikkerhedskopi::KopiForGammel(m_dataMappe, QDateTime::currentDateTime()))
         return;
     VentPaaSikkerhedskopi();
     StartSikkerhedskopi();
@@ -279,7 +308,7 @@ void CPelvaroApp::VisKopiFejl(const QString& fejl, bool beskadiget)
 {
     // A damaged database is told once, as such.
     if (beskadiget) {
-        VisDatabaseskade(DatabaseSti(), fejl);
+        VisDatabaseskade(UdenAdgangskode(DatabaseSti()), fejl);
         return;
     }
     if (m_kopiFejlVist || !m_mainFrame)
@@ -342,7 +371,7 @@ void CPelvaroApp::StartIntegritetsKontrol()
     connect(m_kontrolTraad, &QThread::finished, this, [this] {
         if (m_integritetsfejl.isEmpty() || !m_mainFrame)
             return;
-        VisDatabaseskade(DatabaseSti(), m_integritetsfejl);
+        VisDatabaseskade(UdenAdgangskode(DatabaseSti()), m_integritetsfejl);
     });
     m_kontrolTraad->start(QThread::LowPriority);
 }
@@ -396,7 +425,7 @@ bool CPelvaroApp::TagLaas()
             return true;
     }
     m_laas.reset();
-    VisOpstartFejl(IBrugBesked(DatabaseSti(), computer, proces)
+    VisOpstartFejl(IBrugBesked(UdenAdgangskode(DatabaseSti()), computer, proces)
                    + (m_koerendeSvarerIkke ? QStringLiteral("\n\nProgrammet, der bruger den, svarer ikke. Afslut det, og start igen.")
                                            : QString()));
     return false;
@@ -414,7 +443,7 @@ void CPelvaroApp::ExitInstance()
     VentPaaSikkerhedskopi();
     // The day's copy, when the program ran and none was made today (a program left open over
     // midnight); otherwise the newest copy is the day's already.
-    if (m_mainFrame && m_session.IsOpen() && CSikkerhedskopi::KopiForGammel(m_dataMappe, QDateTime::currentDateTime()))
+    if (!PaaServer() && m_mainFrame && m_session.IsOpen() && CSikkerhedskopi::KopiForGammel(m_dataMappe, QDateTime::currentDateTime()))
         Sikkerhedskopi();
     delete m_mainFrame.data();
     m_session.Close();

@@ -44,7 +44,8 @@ public:
     // Starts the program on the data directory (empty: the user's standard data location).
     // False when the program is to end at once: another copy runs and was brought to the
     // front, or a start-up failure was explained in the start-up error dialog.
-    bool InitInstance(const QString& dataMappe = {});
+    // `server`: the data on a PostgreSQL server at this URL instead of the directory's file.
+    bool InitInstance(const QString& dataMappe = {}, const QString& server = {});
     void ExitInstance();
     // Puts a copy of the database in place of it and goes on with it; false (why in `fejl`)
     // when the copy was refused, and the data are as they were.
@@ -61,7 +62,13 @@ public:
     void KopiHvisForGammel();
 
     QString DataMappe() const { return m_dataMappe; }
-    QString DatabaseSti() const;
+    // The data are on a server: no automatic copies of the data directory then.
+    bool PaaServer() const { return !m_databaseServer.isEmpty(); }
+    QString DatabaseSti() const;   // the file, or the server's URL
+    // The server this user chose in the data files dialog (empty: the file), kept in the user's
+    // configuration folder, never with a password.
+    static QString ValgtServer();
+    static bool GemValgtServer(const QString& url);
     CDbSession& Session() { return m_session; }
     CSettings& Settings() { return m_settings; }
     const CProgramInfo& Info() const { return m_info; }
@@ -122,6 +129,7 @@ private:
     void Aktiver();
 
     QString m_dataMappe;
+    QString m_databaseServer;   // the data on this server rather than in the directory's file
     CSettings m_settings;
     CDbSession m_session;
     CProgramInfo m_info;
