@@ -29,6 +29,7 @@ private slots:
     void resterFjernes();
     void gendanNaarDiskenSvigter();
     void kopiTilEtAndetLager();
+    void tabtForbindelseTilServeren();
 };
 
 namespace {
@@ -411,6 +412,34 @@ void TstSikkerhedskopi::kopiTilEtAndetLager()
     QCOMPARE(igen.SidsteRaekkeId(), 902);
     QCOMPARE(KopierData(kopi, tilbage.sti, &besked), CKopiUdfald::Afvist);
     QCOMPARE(Alt(igen).size(), foer.size() + 1);
+}
+
+// A connection to the server lost in the middle of work: the statement fails through the one
+// error path, nothing of its transaction is kept, and the next action connects again.
+void TstSikkerhedskopi::tabtForbindelseTilServeren()
+{
+    if (TestServer().isEmpty())
+        QSKIP("Ingen testserver: PELVARO_TEST_PG er ikke sat.");
+    CTestDatabase db;
+    CDbSession& s = db.session;
+    s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (1, 'Før')"));
+    const qint64 pid = Antal(s, QStringLiteral("select pg_backend_pid()"));
+    bool fejlede = false;
+    try {
+        CDbTransaktion t(s);
+        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (2, 'Halvt')"));
+        CDbSession admin;
+        admin.Open(TestServer());
+        admin.Udfoer(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (3, 'Efter')"));
+        t.Commit();
+    } catch (const CDbFejl& f) {
+        fejlede = true;
+        QVERIFY2(f.tekst().contains(QStringLiteral("afbrudt")), qPrintable(f.tekst()));
+    }
+    QVERIFY(fejlede);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Kunder where nr in (1, 2, 3)")), 1);
+    QVERIFY(Antal(s, QStringLiteral("select pg_backend_pid()")) != pid);
 }
 
 QTEST_GUILESS_MAIN(TstSikkerhedskopi)

@@ -479,6 +479,7 @@ private:
             m_afbryd = PQgetCancel(m_conn);
         }
         PQsetClientEncoding(m_conn, "UTF8");
+        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);   // the server's notices are not for the user
         Koer("set client_min_messages = warning");
         if (m_laesning)
             Koer("set default_transaction_read_only = on");
