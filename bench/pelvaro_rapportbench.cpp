@@ -56,15 +56,23 @@ const char* const grupperingSql =
     "on f.id = l.faktid where l.sagid = r.id limit 1), 0)) f from Sagsinfo i join Sager r on i.sagsnr = r.sagsnr join Kunder k "
     "on k.nr = i.kundenr join Medarbejdere m on m.nr = r.ansatnr where i.hovedID <> -1 group by k.nr, m.navn, m.nr, i.hovedID, r.tid)";
 
+// The data directory's database copied into tmp and opened, at this program's schema.
+bool AabnKopi(const QString& mappe, const QTemporaryDir& tmp, CDbSession& s)
+{
+    const QString db = tmp.filePath(QStringLiteral("pelvaro.db"));
+    if (!QFile::copy(QDir(mappe).filePath(QStringLiteral("pelvaro.db")), db))
+        return false;
+    s.Open(db);
+    OpgraderSkema(s);
+    return true;
+}
+
 int Maal(const QString& mappe)
 {
     QTemporaryDir tmp;
-    const QString db = tmp.filePath(QStringLiteral("pelvaro.db"));
-    if (!QFile::copy(QDir(mappe).filePath(QStringLiteral("pelvaro.db")), db))
-        return 1;
     CDbSession s;
-    s.Open(db);
-    OpgraderSkema(s);
+    if (!AabnKopi(mappe, tmp, s))
+        return 1;
     CRapport::CIndstillinger ind;
     ind.arter = {CRapport::Kunder, CRapport::Medarbejdere, CRapport::Hovedgrupper, CRapport::Dage};
     ind.lister = *CRapport::CValgLister::Laes(s);
@@ -79,7 +87,7 @@ int Maal(const QString& mappe)
 
     ur.start();
     QProcess p;
-    p.start(QStringLiteral("sqlite3"), {db, QString::fromLatin1(grupperingSql)});
+    p.start(QStringLiteral("sqlite3"), {tmp.filePath(QStringLiteral("pelvaro.db")), QString::fromLatin1(grupperingSql)});
     p.waitForFinished(-1);
     const double sql = Ms(ur);
 
@@ -144,12 +152,9 @@ int Maal(const QString& mappe)
 int MaalVisning(const QString& mappe, const QList<int>& arter, bool kommentarer)
 {
     QTemporaryDir tmp;
-    const QString db = tmp.filePath(QStringLiteral("pelvaro.db"));
-    if (!QFile::copy(QDir(mappe).filePath(QStringLiteral("pelvaro.db")), db))
-        return 1;
     CDbSession s;
-    s.Open(db);
-    OpgraderSkema(s);
+    if (!AabnKopi(mappe, tmp, s))
+        return 1;
     CRapport::CIndstillinger ind;
     ind.arter = arter;
     ind.lister = *CRapport::CValgLister::Laes(s);
