@@ -30,6 +30,7 @@ private slots:
     void gendanNaarDiskenSvigter();
     void kopiTilEtAndetLager();
     void tabtForbindelseTilServeren();
+    void langLaesningPaaServeren();
 };
 
 namespace {
@@ -423,7 +424,14 @@ void TstSikkerhedskopi::tabtForbindelseTilServeren()
     CTestDatabase db;
     CDbSession& s = db.session;
     s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (1, 'Før')"));
-    const qint64 pid = Antal(s, QStringLiteral("select pg_backend_pid()"));
+    // The connection that writes: the one a transaction runs on.
+    const auto skriverensPid = [&s] {
+        CDbTransaktion t(s);
+        const qint64 pid = Antal(s, QStringLiteral("select pg_backend_pid()"));
+        t.Commit();
+        return pid;
+    };
+    const qint64 pid = skriverensPid();
     bool fejlede = false;
     try {
         CDbTransaktion t(s);
@@ -439,7 +447,34 @@ void TstSikkerhedskopi::tabtForbindelseTilServeren()
     }
     QVERIFY(fejlede);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Kunder where nr in (1, 2, 3)")), 1);
-    QVERIFY(Antal(s, QStringLiteral("select pg_backend_pid()")) != pid);
+    QVERIFY(skriverensPid() != pid);
+}
+
+// A long query on the server is read a block at a time beside other statements: all its rows
+// come, across the blocks, with queries in between; one left half read leaves the next right.
+void TstSikkerhedskopi::langLaesningPaaServeren()
+{
+    if (TestServer().isEmpty())
+        QSKIP("Ingen testserver: PELVARO_TEST_PG er ikke sat.");
+    CTestDatabase db;
+    CDbSession& s = db.session;
+    s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) select g, 'K' || g from generate_series(1, 4500) g"));
+    {
+        CDbSaetning halv = s.Forbered(QStringLiteral("select nr from Kunder where nr > 0 order by nr"));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(halv.Step());
+    }
+    CDbSaetning alle = s.Forbered(QStringLiteral("select nr from Kunder where nr > ? order by nr"));
+    alle.BindAlle({0});
+    qint64 antal = 0, sum = 0;
+    while (alle.Step()) {
+        ++antal;
+        sum += alle.Heltal(0);
+        if (antal % 1000 == 0)
+            QCOMPARE(Antal(s, QStringLiteral("select count(*) from Kunder where nr > 0 and nr <= ?"), {antal}), antal);
+    }
+    QCOMPARE(antal, 4500);
+    QCOMPARE(sum, 4500LL * 4501 / 2);
 }
 
 QTEST_GUILESS_MAIN(TstSikkerhedskopi)

@@ -221,6 +221,7 @@ public:
 
     void Nulstil() override
     {
+        SlipLaeser();
         m_res.reset();
         m_raekke = -1;
         m_koert = false;
@@ -283,6 +284,11 @@ private:
         return m_res && m_raekke >= 0 && m_raekke < PQntuples(m_res.get()) && kolonne >= 0 && kolonne < PQnfields(m_res.get());
     }
     void Forbered();
+    // A query outside a transaction is read a block at a time on the connection's reader, so
+    // that a result of any size takes the same memory; false when the reader is busy with another.
+    bool StartLaesning(const std::vector<const char*>& p);
+    bool NaesteLaeste();
+    void SlipLaeser();   // the reader given back, what is left of the query cancelled
 
     struct CVaerdi {
         std::string tekst;
@@ -300,6 +306,8 @@ private:
     CResultat m_res{nullptr, &PQclear};
     int m_raekke = -1;
     bool m_koert = false;
+    bool m_laeser = false;          // the rows come from the reader's cursor, a block at a time
+    bool m_erForespoergsel = false; // a query, which the reader may run
 };
 
 class CPgForbindelse final : public IDbForbindelse
@@ -323,9 +331,38 @@ public:
         const std::lock_guard laas(m_afbrydLaas);
         if (m_afbryd)
             PQfreeCancel(m_afbryd);
+        if (m_laeserAfbryd)
+            PQfreeCancel(m_laeserAfbryd);
+        if (m_laeser)
+            PQfinish(m_laeser);
         if (m_conn)
             PQfinish(m_conn);
     }
+
+    // A second connection that reads queries a block at a time, made when first needed; null
+    // when it is busy or cannot be had (the main connection then reads the query whole).
+    PGconn* TagLaeser()
+    {
+        if (m_laeserOptaget)
+            return nullptr;
+        if (m_laeser && PQstatus(m_laeser) != CONNECTION_OK)
+            PQreset(m_laeser);
+        if (!m_laeser)
+            m_laeser = PQconnectdb(m_url.c_str());
+        if (PQstatus(m_laeser) != CONNECTION_OK)
+            return nullptr;
+        PQsetNoticeProcessor(m_laeser, [](void*, const char*) {}, nullptr);
+        {
+            const std::lock_guard laas(m_afbrydLaas);
+            if (m_laeserAfbryd)
+                PQfreeCancel(m_laeserAfbryd);
+            m_laeserAfbryd = PQgetCancel(m_laeser);
+        }
+        m_laeserOptaget = true;
+        return m_laeser;
+    }
+    void GivLaeserTilbage() { m_laeserOptaget = false; }
+    PGconn* Laeser() { return m_laeser; }
 
     PGconn* Conn() { return m_conn; }
     int Generation() const { return m_generation; }
@@ -430,10 +467,11 @@ public:
     void Afbryd() override
     {
         const std::lock_guard laas(m_afbrydLaas);
-        if (m_afbryd) {
-            char fejl[256];
+        char fejl[256];
+        if (m_afbryd)
             PQcancel(m_afbryd, fejl, sizeof fejl);
-        }
+        if (m_laeserAfbryd && m_laeserOptaget)
+            PQcancel(m_laeserAfbryd, fejl, sizeof fejl);
     }
 
     void BegyndNiveau(int niveau) override { Koer(niveau == 0 ? std::string("begin") : "savepoint niveau" + std::to_string(niveau)); }
@@ -555,6 +593,9 @@ private:
     PGconn* m_conn = nullptr;
     std::mutex m_afbrydLaas;
     PGcancel* m_afbryd = nullptr;
+    PGconn* m_laeser = nullptr;
+    PGcancel* m_laeserAfbryd = nullptr;
+    std::atomic<bool> m_laeserOptaget = false;
     int m_generation = 0;
     int m_naesteNavn = 0;
     int m_aendrede = 0;
@@ -568,6 +609,7 @@ CPgSaetning::CPgSaetning(CPgForbindelse& f, const std::string& sql) : m_f(f), m_
     std::vector<bool> brugte;
     m_oversat = Oversaet(sql, &antal, &brugte);
     m_vaerdier.resize(static_cast<size_t>(antal));
+    m_erForespoergsel = StarterMed(m_oversat, "select ");
     // A parameter the statement does not use gets a type, as the server cannot guess one.
     m_typer.assign(static_cast<size_t>(antal), 0);
     for (size_t i = 0; i < brugte.size(); ++i)
@@ -604,6 +646,7 @@ CPgSaetning::CPgSaetning(CPgForbindelse& f, const std::string& sql) : m_f(f), m_
 
 CPgSaetning::~CPgSaetning()
 {
+    SlipLaeser();
     if (m_generation == m_f.Generation() && PQstatus(m_f.Conn()) == CONNECTION_OK
         && PQtransactionStatus(m_f.Conn()) != PQTRANS_INERROR) {
         CResultat r(PQexec(m_f.Conn(), ("deallocate " + m_navn).c_str()), &PQclear);
@@ -636,6 +679,10 @@ bool CPgSaetning::Step()
         std::vector<const char*> p(m_vaerdier.size());
         for (size_t i = 0; i < m_vaerdier.size(); ++i)
             p[i] = m_vaerdier[i].null ? nullptr : m_vaerdier[i].tekst.c_str();
+        if (m_erForespoergsel && PQtransactionStatus(m_f.Conn()) == PQTRANS_IDLE && StartLaesning(p)) {
+            m_koert = true;
+            return NaesteLaeste();
+        }
         m_res.reset(PQexecPrepared(m_f.Conn(), m_navn.c_str(), static_cast<int>(p.size()), p.data(), nullptr, nullptr, 0));
         m_koert = true;
         const ExecStatusType s = m_res ? PQresultStatus(m_res.get()) : PGRES_FATAL_ERROR;
@@ -654,9 +701,64 @@ bool CPgSaetning::Step()
             return false;
         }
     }
+    if (m_laeser)
+        return NaesteLaeste();
     if (!m_res)
         return false;
     return ++m_raekke < PQntuples(m_res.get());
+}
+
+bool CPgSaetning::StartLaesning(const std::vector<const char*>& p)
+{
+    PGconn* l = m_f.TagLaeser();
+    if (!l)
+        return false;
+    // A cursor in a read-only transaction of the reader's own, fetched a block at a time.
+    CResultat b(PQexec(l, "begin transaction read only"), &PQclear);
+    CResultat d(b && PQresultStatus(b.get()) == PGRES_COMMAND_OK
+                    ? PQexecParams(l, ("declare pelvaro_laesning no scroll cursor for " + m_oversat).c_str(), static_cast<int>(p.size()),
+                                   m_typer.data(), p.data(), nullptr, nullptr, 0)
+                    : nullptr,
+                &PQclear);
+    if (!d || PQresultStatus(d.get()) != PGRES_COMMAND_OK) {
+        CResultat r(PQexec(l, "rollback"), &PQclear);
+        m_f.GivLaeserTilbage();
+        return false;   // read whole on the main connection, which tells what is wrong
+    }
+    m_laeser = true;
+    m_res.reset();
+    m_raekke = -1;
+    return true;
+}
+
+bool CPgSaetning::NaesteLaeste()
+{
+    if (m_res && ++m_raekke < PQntuples(m_res.get()))
+        return true;
+    PGconn* l = m_f.Laeser();
+    m_res.reset(PQexec(l, "fetch 2000 from pelvaro_laesning"));
+    if (!m_res || PQresultStatus(m_res.get()) != PGRES_TUPLES_OK) {
+        CDbFejl fejl = Fejl(m_res.get(), l);
+        m_res.reset();
+        SlipLaeser();
+        throw fejl;
+    }
+    m_raekke = 0;
+    if (PQntuples(m_res.get()) > 0)
+        return true;
+    m_res.reset();
+    SlipLaeser();
+    return false;
+}
+
+void CPgSaetning::SlipLaeser()
+{
+    if (!m_laeser)
+        return;
+    m_laeser = false;
+    m_res.reset();
+    CResultat r(PQexec(m_f.Laeser(), "rollback"), &PQclear);   // closes the cursor
+    m_f.GivLaeserTilbage();
 }
 
 } // namespace
