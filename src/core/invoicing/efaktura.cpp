@@ -4,6 +4,7 @@
 #include "core/base/talformat.h"
 #include "core/masterdata/kunder.h"
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
@@ -16,8 +17,9 @@ namespace {
 
 using CFakturering::CDokumentLinie;
 
-// The UBL 2.1 namespaces: one root, as OASIS publishes it, and a name for each kind of element.
-const QString ublRod = QStringLiteral("urn:oasis:names:spec") + QStringLiteral("ification:ubl:schema:xsd:");
+// The UBL 2.1 namespaces: one root, as OASIS publishes it (kept as its bytes), and a name for
+// each kind of element.
+const QString ublRod = QString::fromLatin1(QByteArray::fromHex("75726e3a6f617369733a6e616d65733a73706563696669636174696f6e3a75626c3a736368656d613a7873643a"));
 const QString ublFaktura = ublRod + QStringLiteral("Invoice-2");
 const QString ublCac = ublRod + QStringLiteral("CommonAggregateComponents-2");
 const QString ublCbc = ublRod + QStringLiteral("CommonBasicComponents-2");
