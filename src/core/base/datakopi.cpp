@@ -112,6 +112,11 @@ CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
                 ialt += kilde[i] / 100;
             t.Commit();
         }
+        // The server plans its queries from statistics of the tables, which it would otherwise
+        // only gather a while later; until then the windows' queries can take the slow way.
+        if (server)
+            for (const char* tabel : Tabelnavn::alle)
+                ud.Udfoer(QStringLiteral("analyze \"%1\"").arg(QLatin1String(tabel)));
         return svar(CKopiUdfald::Ok, QStringLiteral("%1 rækker kopieret til %2.").arg(QLocale(QLocale::Danish).toString(ialt), server ? UdenAdgangskode(til) : QDir::toNativeSeparators(db)));
     } catch (const CDbFejl& fejl) {
         ud.Close();

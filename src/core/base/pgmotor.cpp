@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -159,14 +160,16 @@ CDbFejl Fejl(const PGresult* res, PGconn* conn)
 {
     const char* tilstand = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const std::string kode = tilstand ? tilstand : "";
-    QString tekst = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
+    // The server's own words, without its "ERROR:" and the lines that locate it in a function.
+    const char* primaer = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    QString tekst = QString::fromUtf8(primaer ? primaer : res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
     if (tekst.isEmpty())
         tekst = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     CDbFejl::Art art = CDbFejl::Art::Andet;
     CDbFejl::Grund grund = CDbFejl::Grund::Ingen;
     if (kode == "42P01" || kode == "42703")
         art = CDbFejl::Art::TabelMangler;
-    else if (kode.rfind("23", 0) == 0)
+    else if (kode.rfind("23", 0) == 0 || kode == "P0001")   // a constraint, or a trigger that refuses
         grund = CDbFejl::Grund::Regel;
     else if (kode == "53100")
         grund = CDbFejl::Grund::DiskFuld;
@@ -284,8 +287,9 @@ private:
         return m_res && m_raekke >= 0 && m_raekke < PQntuples(m_res.get()) && kolonne >= 0 && kolonne < PQnfields(m_res.get());
     }
     void Forbered();
-    // A query outside a transaction is read a block at a time on the connection's reader, so
-    // that a result of any size takes the same memory; false when the reader is busy with another.
+    // A query outside a transaction is streamed row by row on the connection's reader, so that
+    // a result of any size takes the same memory and the main connection stays free for the
+    // statements run between its rows; false when the reader is busy with another.
     bool StartLaesning(const std::vector<const char*>& p);
     bool NaesteLaeste();
     void SlipLaeser();   // the reader given back, what is left of the query cancelled
@@ -300,14 +304,16 @@ private:
     std::string m_navn;
     int m_generation = -1;   // of the connection the statement was prepared on
     bool m_indsaetId = false;
-    std::string m_nyTabelMedIder;   // a table this statement makes, with ids of its own
+    std::string m_egneIderI;   // a table this insert gives ids of its own
     std::vector<CVaerdi> m_vaerdier;
     std::vector<Oid> m_typer;
     CResultat m_res{nullptr, &PQclear};
     int m_raekke = -1;
     bool m_koert = false;
-    bool m_laeser = false;          // the rows come from the reader's cursor, a block at a time
+    bool m_laeser = false;          // the rows come from the reader, one at a time
     bool m_erForespoergsel = false; // a query, which the reader may run
+    std::string m_laeserNavn;       // its name on the reader, prepared there when first run there
+    int m_laeserGeneration = -1;
 };
 
 class CPgForbindelse final : public IDbForbindelse
@@ -339,27 +345,66 @@ public:
             PQfinish(m_conn);
     }
 
-    // A second connection that reads queries a block at a time, made when first needed; null
-    // when it is busy or cannot be had (the main connection then reads the query whole).
+    // A second connection that streams queries row by row, made when first needed; null when
+    // it is busy or cannot be had (the main connection then reads the query whole).
     PGconn* TagLaeser()
     {
         if (m_laeserOptaget)
             return nullptr;
-        if (m_laeser && PQstatus(m_laeser) != CONNECTION_OK)
+        bool ny = !m_laeser;
+        if (m_laeser && PQstatus(m_laeser) != CONNECTION_OK) {
             PQreset(m_laeser);
+            ny = true;
+        }
         if (!m_laeser)
             m_laeser = PQconnectdb(m_url.c_str());
         if (PQstatus(m_laeser) != CONNECTION_OK)
             return nullptr;
-        PQsetNoticeProcessor(m_laeser, [](void*, const char*) {}, nullptr);
-        {
+        if (ny) {
+            ++m_laeserGeneration;
+            m_laeserAfskrevne.clear();
+            PQsetNoticeProcessor(m_laeser, [](void*, const char*) {}, nullptr);
+            CResultat r(PQexec(m_laeser, "set plan_cache_mode = force_custom_plan"), &PQclear);
             const std::lock_guard laas(m_afbrydLaas);
             if (m_laeserAfbryd)
                 PQfreeCancel(m_laeserAfbryd);
             m_laeserAfbryd = PQgetCancel(m_laeser);
         }
+        if (m_laeserAfskrevne.size() >= 32) {
+            std::string sql;
+            for (const std::string& navn : m_laeserAfskrevne)
+                sql += "deallocate " + navn + ';';
+            m_laeserAfskrevne.clear();
+            CResultat r(PQexec(m_laeser, sql.c_str()), &PQclear);
+        }
         m_laeserOptaget = true;
         return m_laeser;
+    }
+    // The statements prepared on the reader, by the reader's connection they were prepared on;
+    // those no longer used are let go a batch at a time.
+    int LaeserGeneration() const { return m_laeserGeneration; }
+    void AfskrivPaaLaeser(const std::string& navn, int generation)
+    {
+        if (generation == m_laeserGeneration)
+            m_laeserAfskrevne.push_back(navn);
+    }
+    // Stops what the reader still sends: a short rest is read to its end, a long one cancelled.
+    void StopLaeser()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            PGresult* r = PQgetResult(m_laeser);
+            if (!r)
+                return;
+            PQclear(r);
+        }
+        {
+            const std::lock_guard laas(m_afbrydLaas);
+            char fejl[256];
+            if (m_laeserAfbryd)
+                PQcancel(m_laeserAfbryd, fejl, sizeof fejl);
+        }
+        while (PGresult* r = PQgetResult(m_laeser))
+            PQclear(r);
     }
     void GivLaeserTilbage() { m_laeserOptaget = false; }
     PGconn* Laeser() { return m_laeser; }
@@ -371,20 +416,35 @@ public:
     void SaetSidsteId(qint64 id) { m_sidsteId = id; }
 
     // Rows inserted with ids of their own (a copy, a restore) move the table's next id past them,
-    // as the file's next id follows its largest.
+    // as the file's next id follows its largest: at the commit of the transaction that inserted
+    // them, or at once outside one.
+    void EgneIderIndsat(const std::string& tabel)
+    {
+        if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
+            m_iderAtHoldeForan.insert(tabel);
+        else
+            HoldIderForan(tabel);
+    }
     void HoldIderForan(const std::string& tabel)
     {
-        const std::string kolonne = EgneIder(Smaa(tabel[0] == '"' ? tabel.substr(1, tabel.size() - 2) : tabel));
-        if (kolonne.empty())
+        const std::string kolonne = EgneIder(tabel);
+        const QStringList sekvens = Navne("select pg_get_serial_sequence(quote_ident($1), $2)", QString::fromStdString(tabel),
+                                          QString::fromStdString(kolonne));
+        if (kolonne.empty() || sekvens.isEmpty() || sekvens[0].isEmpty())
             return;
-        Koer("create or replace function pelvaro_hold_ider_foran() returns trigger language plpgsql as $f$ "
-             "declare s text := pg_get_serial_sequence(quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), TG_ARGV[0]); "
-             "m bigint; n bigint; "
-             "begin execute format('select max(%I) from %I.%I', TG_ARGV[0], TG_TABLE_SCHEMA, TG_TABLE_NAME) into m; "
-             "execute format('select last_value from %s', s) into n; "
-             "if m is not null and m >= n then perform setval(s, m); end if; return null; end $f$");
-        Koer("create trigger pelvaro_hold_ider_foran after insert on " + tabel
-             + " for each statement execute function pelvaro_hold_ider_foran('" + kolonne + "')");
+        const std::string seq = sekvens[0].toStdString();
+        Koer("select setval('" + seq + "', max(\"" + kolonne + "\")) from \"" + tabel + "\" having max(\"" + kolonne
+             + "\") >= (select last_value from " + seq + ")");
+    }
+    // Tables made by an earlier version moved their next id by a trigger at every insert; the
+    // inserts do it themselves now, so the trigger only costs time.
+    void FjernGammelIdTrigger()
+    {
+        for (const QString& t : Navne("select c.relname from pg_trigger g join pg_class c on c.oid = g.tgrelid "
+                                      "where g.tgname = 'pelvaro_hold_ider_foran' and c.relnamespace = current_schema()::regnamespace",
+                                      {}))
+            Koer("drop trigger pelvaro_hold_ider_foran on \"" + t.toStdString() + '"');
+        Koer("drop function if exists pelvaro_hold_ider_foran()");
     }
 
     // The column in which the table numbers its rows itself (empty: none), so that an insert
@@ -475,11 +535,22 @@ public:
     }
 
     void BegyndNiveau(int niveau) override { Koer(niveau == 0 ? std::string("begin") : "savepoint niveau" + std::to_string(niveau)); }
-    void BekraeftNiveau(int niveau) override { Koer(niveau == 0 ? std::string("commit") : "release savepoint niveau" + std::to_string(niveau)); }
+    void BekraeftNiveau(int niveau) override
+    {
+        if (niveau > 0) {
+            Koer("release savepoint niveau" + std::to_string(niveau));
+            return;
+        }
+        for (const std::string& tabel : m_iderAtHoldeForan)
+            HoldIderForan(tabel);
+        m_iderAtHoldeForan.clear();
+        Koer("commit");
+    }
 
     void FortrydNiveau(int niveau) override
     {
         if (niveau == 0) {
+            m_iderAtHoldeForan.clear();
             Koer("rollback");
         } else {
             Koer("rollback to savepoint niveau" + std::to_string(niveau));
@@ -519,11 +590,17 @@ private:
         PQsetClientEncoding(m_conn, "UTF8");
         PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);   // the server's notices are not for the user
         Koer("set client_min_messages = warning");
+        // Plans made for the values given: a plan made once for any value (a limit, an employee)
+        // can read a whole table where the values' own plan reads a few rows.
+        Koer("set plan_cache_mode = force_custom_plan");
         if (m_laesning)
             Koer("set default_transaction_read_only = on");
-        if (!m_laesning)
+        if (!m_laesning) {
             SikrDanskOrden();
+            FjernGammelIdTrigger();
+        }
         m_egneIder.clear();
+        m_iderAtHoldeForan.clear();
     }
 
     // The Danish order of names as a key of bytes, exactly the file's order: every letter a to z
@@ -574,12 +651,13 @@ private:
         return navn;
     }
 
-    QStringList Navne(const char* sql, const QVariant& parameter)
+    QStringList Navne(const char* sql, const QVariant& parameter, const QVariant& parameter2 = {})
     {
         SikrForbindelse();
-        const std::string p = parameter.toString().toStdString();
-        const char* vaerdier[] = {p.c_str()};
-        CResultat r(PQexecParams(m_conn, sql, parameter.isValid() ? 1 : 0, nullptr, vaerdier, nullptr, nullptr, 0), &PQclear);
+        const std::string p = parameter.toString().toStdString(), p2 = parameter2.toString().toStdString();
+        const char* vaerdier[] = {p.c_str(), p2.c_str()};
+        const int antal = parameter2.isValid() ? 2 : parameter.isValid() ? 1 : 0;
+        CResultat r(PQexecParams(m_conn, sql, antal, nullptr, vaerdier, nullptr, nullptr, 0), &PQclear);
         if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
             throw Fejl(r.get(), m_conn);
         QStringList ud;
@@ -596,11 +674,14 @@ private:
     PGconn* m_laeser = nullptr;
     PGcancel* m_laeserAfbryd = nullptr;
     std::atomic<bool> m_laeserOptaget = false;
+    int m_laeserGeneration = 0;
+    std::vector<std::string> m_laeserAfskrevne;
     int m_generation = 0;
     int m_naesteNavn = 0;
     int m_aendrede = 0;
     qint64 m_sidsteId = 0;
     std::unordered_map<std::string, std::string> m_egneIder;
+    std::set<std::string> m_iderAtHoldeForan;   // tables given ids of their own in this transaction
 };
 
 CPgSaetning::CPgSaetning(CPgForbindelse& f, const std::string& sql) : m_f(f), m_sql(sql)
@@ -615,15 +696,6 @@ CPgSaetning::CPgSaetning(CPgForbindelse& f, const std::string& sql) : m_f(f), m_
     for (size_t i = 0; i < brugte.size(); ++i)
         if (!brugte[i])
             m_typer[i] = oidText;
-    if (StarterMed(m_oversat, "create table") && Smaa(m_oversat).find("generated by default as identity") != std::string::npos) {
-        size_t i = std::strlen("create table");
-        std::string rest = m_oversat.substr(i);
-        const std::string smaaRest = Smaa(rest);
-        if (smaaRest.find(" if not exists") == 0)
-            rest = rest.substr(std::strlen(" if not exists"));
-        rest.erase(0, rest.find_first_not_of(' '));
-        m_nyTabelMedIder = rest.substr(0, rest.find_first_of(" ("));
-    }
     // An insert into a table with its own ids reports the new id, as the file's last row id.
     if (StarterMed(m_oversat, "insert into ") && Smaa(m_oversat).find(" returning ") == std::string::npos) {
         std::string tabel;
@@ -637,6 +709,23 @@ CPgSaetning::CPgSaetning(CPgForbindelse& f, const std::string& sql) : m_f(f), m_
             tabel += m_oversat[i++];
         const std::string kolonne = tabel.empty() ? std::string() : m_f.EgneIder(Smaa(tabel));
         if (!kolonne.empty()) {
+            // The ids are the insert's own when it names the id column, or no columns at all.
+            if (citeret && i < m_oversat.size() && m_oversat[i] == '"')
+                ++i;
+            while (i < m_oversat.size() && m_oversat[i] == ' ')
+                ++i;
+            bool egne = true;
+            if (i < m_oversat.size() && m_oversat[i] == '(') {
+                const std::string liste = Smaa(m_oversat.substr(i, m_oversat.find(')', i) - i));
+                egne = false;
+                for (const std::string& navn : {'"' + kolonne + '"', kolonne})
+                    for (size_t k = liste.find(navn); k != std::string::npos && !egne; k = liste.find(navn, k + 1)) {
+                        const auto skel = [](char c) { return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_'); };
+                        egne = (k == 0 || skel(liste[k - 1])) && (k + navn.size() >= liste.size() || skel(liste[k + navn.size()]));
+                    }
+            }
+            if (egne)
+                m_egneIderI = Smaa(tabel);
             m_oversat += " returning \"" + kolonne + '"';
             m_indsaetId = true;
         }
@@ -647,6 +736,8 @@ CPgSaetning::CPgSaetning(CPgForbindelse& f, const std::string& sql) : m_f(f), m_
 CPgSaetning::~CPgSaetning()
 {
     SlipLaeser();
+    if (!m_laeserNavn.empty())
+        m_f.AfskrivPaaLaeser(m_laeserNavn, m_laeserGeneration);
     if (m_generation == m_f.Generation() && PQstatus(m_f.Conn()) == CONNECTION_OK
         && PQtransactionStatus(m_f.Conn()) != PQTRANS_INERROR) {
         CResultat r(PQexec(m_f.Conn(), ("deallocate " + m_navn).c_str()), &PQclear);
@@ -692,8 +783,8 @@ bool CPgSaetning::Step()
             throw f;
         }
         m_f.SaetAendrede(std::atoi(PQcmdTuples(m_res.get())));
-        if (m_nyTabelMedIder.size())
-            m_f.HoldIderForan(m_nyTabelMedIder);
+        if (m_egneIderI.size())
+            m_f.EgneIderIndsat(m_egneIderI);
         if (m_indsaetId) {
             if (PQntuples(m_res.get()) > 0)
                 m_f.SaetSidsteId(std::strtoll(PQgetvalue(m_res.get(), PQntuples(m_res.get()) - 1, 0), nullptr, 10));
@@ -713,42 +804,52 @@ bool CPgSaetning::StartLaesning(const std::vector<const char*>& p)
     PGconn* l = m_f.TagLaeser();
     if (!l)
         return false;
-    // A cursor in a read-only transaction of the reader's own, fetched a block at a time.
-    CResultat b(PQexec(l, "begin transaction read only"), &PQclear);
-    CResultat d(b && PQresultStatus(b.get()) == PGRES_COMMAND_OK
-                    ? PQexecParams(l, ("declare pelvaro_laesning no scroll cursor for " + m_oversat).c_str(), static_cast<int>(p.size()),
-                                   m_typer.data(), p.data(), nullptr, nullptr, 0)
-                    : nullptr,
-                &PQclear);
-    if (!d || PQresultStatus(d.get()) != PGRES_COMMAND_OK) {
-        CResultat r(PQexec(l, "rollback"), &PQclear);
-        m_f.GivLaeserTilbage();
-        return false;   // read whole on the main connection, which tells what is wrong
+    if (m_laeserGeneration != m_f.LaeserGeneration()) {
+        const std::string navn = m_f.NytNavn();
+        CResultat r(PQprepare(l, navn.c_str(), m_oversat.c_str(), static_cast<int>(m_vaerdier.size()), m_typer.data()), &PQclear);
+        if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            // A table of the main connection's own (a temporary one) is not there: such a
+            // query is read on the main connection, which also tells what else is wrong.
+            const char* tilstand = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+            if (tilstand && std::strcmp(tilstand, "42P01") == 0)
+                m_erForespoergsel = false;
+            m_f.GivLaeserTilbage();
+            return false;
+        }
+        m_laeserNavn = navn;
+        m_laeserGeneration = m_f.LaeserGeneration();
     }
+    if (!PQsendQueryPrepared(l, m_laeserNavn.c_str(), static_cast<int>(p.size()), p.data(), nullptr, nullptr, 0)) {
+        m_f.GivLaeserTilbage();
+        return false;
+    }
+    PQsetSingleRowMode(l);
     m_laeser = true;
     m_res.reset();
     m_raekke = -1;
+    m_res.reset(PQgetResult(l));
     return true;
 }
 
 bool CPgSaetning::NaesteLaeste()
 {
-    if (m_res && ++m_raekke < PQntuples(m_res.get()))
-        return true;
     PGconn* l = m_f.Laeser();
-    m_res.reset(PQexec(l, "fetch 2000 from pelvaro_laesning"));
-    if (!m_res || PQresultStatus(m_res.get()) != PGRES_TUPLES_OK) {
-        CDbFejl fejl = Fejl(m_res.get(), l);
-        m_res.reset();
-        SlipLaeser();
-        throw fejl;
-    }
-    m_raekke = 0;
-    if (PQntuples(m_res.get()) > 0)
+    if (m_raekke < 0)   // the first answer was read when the query was sent
+        m_raekke = 0;
+    else
+        m_res.reset(PQgetResult(l));
+    const ExecStatusType s = m_res ? PQresultStatus(m_res.get()) : PGRES_FATAL_ERROR;
+    if (s == PGRES_SINGLE_TUPLE) {
+        m_raekke = 0;
         return true;
-    m_res.reset();
+    }
+    if (s == PGRES_TUPLES_OK) {
+        SlipLaeser();
+        return false;
+    }
+    CDbFejl fejl = Fejl(m_res.get(), l);
     SlipLaeser();
-    return false;
+    throw fejl;
 }
 
 void CPgSaetning::SlipLaeser()
@@ -757,7 +858,7 @@ void CPgSaetning::SlipLaeser()
         return;
     m_laeser = false;
     m_res.reset();
-    CResultat r(PQexec(m_f.Laeser(), "rollback"), &PQclear);   // closes the cursor
+    m_f.StopLaeser();
     m_f.GivLaeserTilbage();
 }
 
