@@ -27,6 +27,7 @@ private slots:
     void niveauSpringes();
     void tilfoejFakturererPerSag();
     void tilfoejToGange();
+    void tilfoejMangeRegistreringer();
     void tilfoejOgSletErHeleEllerIntet_data();
     void tilfoejOgSletErHeleEllerIntet();
     void sletFaktura();
@@ -253,6 +254,25 @@ void TstFakturering::tilfoejToGange()
     QCOMPARE(Tal(QStringLiteral("select count(*) from dest where faktid = ?"), {id}), 2);
     QCOMPARE(Tal(QStringLiteral("select count(*) from src where faktid = ?"), {id}), 2);
     QCOMPARE(Tal(QStringLiteral("select count(*) from src where sagid = 1")), 1);
+}
+
+// A case with more registrations than go in one statement: every one linked once and billed,
+// one linked to another invoice in the middle left there.
+void TstFakturering::tilfoejMangeRegistreringer()
+{
+    m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) "
+                               "select 2, 1, 1, 450, 450, '2026-02-03', '', 0 from Sager a, Sager b, Sager c, Sager d limit 1233"));
+    const qint64 anden = Tal(QStringLiteral("select id from Sager where sagsnr = 2 order by id limit 1 offset 700"));
+    m_s->Udfoer(QStringLiteral("insert into src (sagid, faktid) values (?, 99)"), {anden});
+    const qint32 id = NyFaktura();
+    std::vector<CPunkt> grupper = *GrupperAfSager(*m_s, {2});
+    CNiveauer n = *ByggNiveauer(*m_s, grupper);
+    QVERIFY(Tilfoej(*m_s, id, grupper, n, 0, {0}));
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where sagsnr = 2")), 1234);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from src where faktid = ?"), {id}), 1233);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager r join src l on l.sagid = r.id where r.sagsnr = 2")), 1234);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where sagsnr = 2 and faktur = 1")), 1233);
+    QCOMPARE(Tal(QStringLiteral("select faktur from Sager where id = ?"), {anden}), 0);
 }
 
 void TstFakturering::tilfoejOgSletErHeleEllerIntet_data()

@@ -30,11 +30,22 @@ qint32 NaesteLbnr(CDbSession& session, qint32 faktid)
     return hoejeste ? static_cast<qint32>(*hoejeste) + 1 : 1;
 }
 
-void IndsaetLinie(CDbSession& session, CFaktLiniePost& l)
+// The lines a block of rows at a time, as a server answers each statement over the wire.
+void IndsaetLinier(CDbSession& session, const QList<CFaktLiniePost>& linier)
 {
-    session.Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (?, ?, ?, ?, ?, ?)"),
-                   {l.faktid, l.lbnr, l.txt, l.regn, l.ialt, l.moms ? 1 : 0});
+    constexpr int blok = 100;
+    for (qsizetype fra = 0; fra < linier.size(); fra += blok) {
+        QString raekker;
+        QVariantList parametre;
+        for (const CFaktLiniePost& l : linier.mid(fra, blok)) {
+            raekker += raekker.isEmpty() ? QStringLiteral("(?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?)");
+            parametre << l.faktid << l.lbnr << l.txt << l.regn << l.ialt << (l.moms ? 1 : 0);
+        }
+        session.Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values ") + raekker, parametre);
+    }
 }
+
+void IndsaetLinie(CDbSession& session, const CFaktLiniePost& l) { IndsaetLinier(session, {l}); }
 
 // Byte-wise comparison of texts as the invoice orders them.
 bool Foer(const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); }
@@ -839,9 +850,7 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
         QList<CFaktLiniePost> linier;
         qint32 lbnr = NaesteLbnr(session, faktid);
         auto tilfoej = [&](const QString& txt, const QString& regn, double ialt) {
-            CFaktLiniePost l{faktid, lbnr++, txt, regn, ialt, true};
-            IndsaetLinie(session, l);
-            linier << l;
+            linier << CFaktLiniePost{faktid, lbnr++, txt, regn, ialt, true};
         };
         qint32 periode = punkter[static_cast<size_t>(valgte.first())].periodeID;
         for (int r : valgte) {
@@ -858,21 +867,29 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
             }
             tilfoej(p.fakttekst, Udregningstekst(p), CTalFormat::Afrundet(p.beloeb));
         }
+        IndsaetLinier(session, linier);
         // Billing is per case, of the registrations as read: one stored since, or linked to
-        // another invoice since, is left alone.
-        CDbSaetning link = session.Forbered(QStringLiteral(
-            "insert into src (sagid, faktid) select id, ? from Sager where id = ? and not exists (select 1 from src where sagid = ?)"));
-        // The link found by the registration ("+faktid": not through the invoice's index, which
-        // would visit all the invoice's links for each registration).
-        CDbSaetning fakturer = session.Forbered(QStringLiteral("update Sager set faktur = 1 where id = ? and faktur = 0 "
-                                                               "and exists (select 1 from src where sagid = ? and +faktid = ?)"));
-        for (qint64 id : ider) {
-            link.BindAlle({faktid, id, id});
-            link.Udfoer();
-            link.Nulstil();
-            fakturer.BindAlle({id, id, faktid});
-            fakturer.Udfoer();
-            fakturer.Nulstil();
+        // another invoice since, is left alone. The registrations go a block at a time, as a
+        // server answers each statement over the wire.
+        constexpr int blok = 500;
+        for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
+            const QList<qint64> del = ider.mid(fra, blok);
+            QString liste;
+            QVariantList parametre{faktid};
+            for (qint64 id : del) {
+                liste += (liste.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?")) + QString::number(parametre.size() + 1);
+                parametre << id;
+            }
+            session.Udfoer(QStringLiteral("insert into src (sagid, faktid) select r.id, ?1 from Sager r where r.id in (%1) "
+                                          "and not exists (select 1 from src l where l.sagid = r.id)")
+                               .arg(liste),
+                           parametre);
+            // The link found by the registration ("+faktid": not through the invoice's index,
+            // which would visit all the invoice's links for each registration).
+            session.Udfoer(QStringLiteral("update Sager set faktur = 1 where id in (%1) and faktur = 0 "
+                                          "and exists (select 1 from src l where l.sagid = Sager.id and +l.faktid = ?1)")
+                               .arg(liste),
+                           parametre);
         }
         // What the registrations' own cases and invoice now hold (a registration deleted since
         // the groups were read is named all the same: a window reads it as gone).
