@@ -1,11 +1,14 @@
 // Times invoicing on a copy of a generated data directory: opening and refreshing the
 // invoicing list (with the billing-state query alone in sqlite3 beside it), an invoice made
 // from one customer's N unbilled registrations (the editor showing its items, adding them
-// all, the same writes as bare SQL in one transaction), and deleting that invoice.
+// all, the same writes as bare SQL in one transaction), and deleting that invoice. With
+// --database the data directory is copied into a schema of its own on that PostgreSQL server and
+// timed there (the sqlite3 lines are left out).
 //
-//   pelvaro_faktbench --data-dir DIR [--registrations N] [--rounds R]
+//   pelvaro_faktbench --data-dir DIR [--database URL] [--registrations N] [--rounds R]
 
 #include "maaling.h"
+#include "serverkopi.h"
 
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -41,7 +45,7 @@ qint32 Forbered(CDbSession& s, int antal)
         throw std::runtime_error("ingen sager");
     const auto kunde = static_cast<qint32>(q.Heltal(0));
     CDbTransaktion t(s);
-    s.Udfoer(QStringLiteral("create temp table valgt as select id from Sager order by id desc limit ?"), {antal});
+    s.Udfoer(QStringLiteral("create temp table valgt as select id from Sager order by id desc limit %1").arg(antal));
     s.Udfoer(QStringLiteral("create temp table kundesager as select row_number() over (order by sagsnr) - 1 as n, sagsnr "
                             "from Sagsinfo where kundenr = ?"),
              {kunde});
@@ -78,6 +82,7 @@ int main(int argc, char* argv[])
     QApplication a(argc, argv);
     QCommandLineParser p;
     p.addOption({QStringLiteral("data-dir"), QStringLiteral("Datamappe (kopieres først)."), QStringLiteral("mappe")});
+    p.addOption({QStringLiteral("database"), QStringLiteral("En PostgreSQL-server at måle på (datamappen kopieres dertil)."), QStringLiteral("url")});
     p.addOption({QStringLiteral("registrations"), QStringLiteral("Ufakturerede registreringer."), QStringLiteral("n"), QStringLiteral("10000")});
     p.addOption({QStringLiteral("rounds"), QStringLiteral("Antal runder."), QStringLiteral("n"), QStringLiteral("5")});
     p.process(a);
@@ -91,8 +96,15 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "Datamappen kunne ikke kopieres.\n");
         return 1;
     }
+    std::unique_ptr<CServerkopi> server;
+    if (p.isSet(QStringLiteral("database"))) {
+        server = std::make_unique<CServerkopi>(p.value(QStringLiteral("database")), p.value(QStringLiteral("data-dir")));
+        if (!server->ok)
+            return 1;
+        QFile::remove(fil);
+    }
     CPelvaroApp app;
-    if (!app.InitInstance(mappe.path()))
+    if (!app.InitInstance(mappe.path(), server ? server->url : QString()))
         return 1;
     app.VentPaaSikkerhedskopi();   // the copy of the data made at start does not share the timings
     CDbSession& s = app.Session();
@@ -123,7 +135,7 @@ int main(int argc, char* argv[])
     }
     // The same billing states by sqlite3 itself, with the process start it costs.
     std::vector<double> cli;
-    for (int i = 0; i < runder; ++i) {
+    for (int i = 0; i < runder && !server; ++i) {
         ur.start();
         Koer({fil, QStringLiteral("select count(*), sum(m) from (select s.sagsnr, "
                                                                           "(select min(faktur) from Sager r where r.sagsnr = s.sagsnr) m, "
@@ -157,11 +169,17 @@ int main(int argc, char* argv[])
     linier.BindAlle({faktid});
     const qint64 antalLinier = linier.Step() ? linier.Heltal(0) : 0;
 
+    // On the server the bare writes go to the same data, once the invoice is deleted.
+    app.CloseView(CVinduesart::Faktura);
+    ur.start();
+    const bool slettet = CFakturering::SletFaktura(s, faktid).ok();
+    const double sletMs = Ms(ur);
+
     // Bare: the same lines, links and billing in one transaction on a copy prepared alike.
     double bareMs = 0;
     {
         CDbSession b;
-        b.Open(bar.filePath(QStringLiteral("pelvaro.db")));
+        b.Open(server ? server->url : bar.filePath(QStringLiteral("pelvaro.db")));
         const qint32 k = Forbered(b, antal);
         const QList<qint32> sager = Sagsnumre(b, k);
         ur.start();
@@ -174,7 +192,7 @@ int main(int argc, char* argv[])
             ind.Udfoer();
             ind.Nulstil();
         }
-        CDbSaetning link = b.Forbered(QStringLiteral("insert into src (sagid, faktid) select id, ? from Sager where sagsnr = ? and id not in (select sagid from src)"));
+        CDbSaetning link = b.Forbered(QStringLiteral("insert into src (sagid, faktid) select id, ? from Sager r where sagsnr = ? and not exists (select 1 from src l where l.sagid = r.id)"));
         CDbSaetning fakt = b.Forbered(QStringLiteral("update Sager set faktur = 1 where faktur = 0 and sagsnr = ?"));
         for (qint32 sag : sager) {
             link.BindAlle({id, sag});
@@ -188,18 +206,16 @@ int main(int argc, char* argv[])
         bareMs = Ms(ur);
     }
 
-    app.CloseView(CVinduesart::Faktura);
-    ur.start();
-    const bool slettet = CFakturering::SletFaktura(s, faktid).ok();
-    const double sletMs = Ms(ur);
-
-    std::printf("| måling | ms |\n|---|---|\n");
+    std::printf("| måling%s | ms |\n|---|---|\n", server ? " (på serveren)" : "");
+    if (server)
+        std::printf("| datamappen kopieret til serveren | %.1f |\n", server->ms);
     std::printf("| faktureringslisten åbnes (%d sager m. registreringer, medianen af %d) | %.1f |\n",
                 static_cast<int>(CFakturering::Sager(s, -1)->size()), runder, Median(aabn));
     std::printf("| listen genopfriskes | %.1f |\n", Median(opdater));
     std::printf("| sagernes faktureringsstatus alene | %.1f |\n", Median(status));
     std::printf("| fakturaernes id'er alene (%d) | %.1f |\n", static_cast<int>(CFakturering::FakturaIder(s, -1)->size()), Median(fakturaer));
-    std::printf("| samme forespørgsel i sqlite3 (proces med start; tom proces %.1f) | %.1f |\n", cliTom, Median(cli));
+    if (!server)
+        std::printf("| samme forespørgsel i sqlite3 (proces med start; tom proces %.1f) | %.1f |\n", cliTom, Median(cli));
     std::printf("| fakturaen åbnes med %d ufakturerede registreringer (%d punkter) | %.1f |\n", antal, punkter, editorMs);
     std::printf("| << Tilføj af alle (%lld linier, %lld links) | %.1f |\n", static_cast<long long>(antalLinier),
                 static_cast<long long>(antalLinks), tilfoejMs);

@@ -4,11 +4,14 @@
 // by the report's walk as they come); each data directory in a process of its own, with its
 // peak memory. With --vis: the print preview of the report instead, the time to its first page
 // beside its floor (the walk's lines of one page and one page drawn bare), the time to the last
-// page and the peak memory, for a report of one level and one of four with comments.
+// page and the peak memory, for a report of one level and one of four with comments. With
+// --database the first data directory is copied into a schema of its own on that PostgreSQL
+// server and timed there as one more row (without the sqlite3 column).
 //
-//   pelvaro_rapportbench [--vis] --data-dir DIR [--data-dir DIR2]
+//   pelvaro_rapportbench [--vis] --data-dir DIR [--data-dir DIR2] [--database URL]
 
 #include "maaling.h"
+#include "serverkopi.h"
 #include "renpdf.h"
 
 #include "print/rapportudskrift.h"
@@ -37,6 +40,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -57,8 +61,13 @@ const char* const grupperingSql =
     "on k.nr = i.kundenr join Medarbejdere m on m.nr = r.ansatnr where i.hovedID <> -1 group by k.nr, m.navn, m.nr, i.hovedID, r.tid)";
 
 // The data directory's database copied into tmp and opened, at this program's schema.
+// A server's URL is opened as it is.
 bool AabnKopi(const QString& mappe, const QTemporaryDir& tmp, CDbSession& s)
 {
+    if (ErServerAdresse(mappe)) {
+        s.Open(mappe);
+        return true;
+    }
     const QString db = tmp.filePath(QStringLiteral("pelvaro.db"));
     if (!QFile::copy(QDir(mappe).filePath(QStringLiteral("pelvaro.db")), db))
         return false;
@@ -85,11 +94,14 @@ int Maal(const QString& mappe)
     const double beregn = Ms(ur);
     const long efterBeregning = TopMiB();
 
-    ur.start();
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {tmp.filePath(QStringLiteral("pelvaro.db")), QString::fromLatin1(grupperingSql)});
-    p.waitForFinished(-1);
-    const double sql = Ms(ur);
+    double sql = 0;
+    if (!ErServerAdresse(mappe)) {
+        ur.start();
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {tmp.filePath(QStringLiteral("pelvaro.db")), QString::fromLatin1(grupperingSql)});
+        p.waitForFinished(-1);
+        sql = Ms(ur);
+    }
 
     // The same report as a CSV file, as the reports window writes it.
     ur.start();
@@ -222,6 +234,7 @@ int main(int argc, char* argv[])
     QApplication a(argc, argv);
     QCommandLineParser p;
     p.addOption({QStringLiteral("data-dir"), QStringLiteral("Datamappe (kopieres først)."), QStringLiteral("mappe")});
+    p.addOption({QStringLiteral("database"), QStringLiteral("En PostgreSQL-server at måle på også."), QStringLiteral("url")});
     p.addOption({QStringLiteral("maal"), QStringLiteral("(intern) Mål på én mappe."), QStringLiteral("mappe")});
     p.addOption({QStringLiteral("vis"), QStringLiteral("Mål forhåndsvisningen.")});
     p.addOption({QStringLiteral("maal-vis"), QStringLiteral("(intern) Mål forhåndsvisningen på én mappe."), QStringLiteral("mappe")});
@@ -234,9 +247,19 @@ int main(int argc, char* argv[])
                    ? MaalVisning(p.value(QStringLiteral("maal-vis")),
                                  {CRapport::Kunder, CRapport::Medarbejdere, CRapport::Hovedgrupper, CRapport::Dage}, true)
                    : MaalVisning(p.value(QStringLiteral("maal-vis")), {CRapport::Kunder}, false);
+    QStringList steder = p.values(QStringLiteral("data-dir"));
+    std::unique_ptr<CServerkopi> server;
+    if (p.isSet(QStringLiteral("database")) && !steder.isEmpty()) {
+        server = std::make_unique<CServerkopi>(p.value(QStringLiteral("database")), steder[0]);
+        if (!server->ok)
+            return 1;
+        std::printf("(kopien til serveren: %.1f s)\n", server->ms / 1000.0);
+        steder << server->url;
+    }
+    const auto navn = [&](const QString& m) { return server && m == server->url ? QStringLiteral("server") : m; };
     if (p.isSet(QStringLiteral("vis"))) {
         std::printf("| data | rapport | sider | første side ms | gulv ms | forhold | alle sider ms | top MiB |\n|---|---|---|---|---|---|---|---|\n");
-        for (const QString& m : p.values(QStringLiteral("data-dir")))
+        for (const QString& m : steder)
             for (const bool fire : {false, true}) {
                 QProcess c;
                 QStringList arg{QStringLiteral("--maal-vis"), m};
@@ -246,10 +269,10 @@ int main(int argc, char* argv[])
                 c.waitForFinished(-1);
                 const QStringList t = QString::fromLatin1(c.readAllStandardOutput()).trimmed().split(u' ');
                 if (t.size() < 5) {
-                    std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(m));
+                    std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(navn(m)));
                     return 1;
                 }
-                std::printf("| %s | %s | %s | %s | %s | %.2f | %s | %s |\n", qPrintable(m), fire ? "4 niveauer, kommentarer" : "kunder",
+                std::printf("| %s | %s | %s | %s | %s | %.2f | %s | %s |\n", qPrintable(navn(m)), fire ? "4 niveauer, kommentarer" : "kunder",
                             qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]), t[1].toDouble() / std::max(0.1, t[2].toDouble()),
                             qPrintable(t[3]), qPrintable(t[4]));
             }
@@ -257,16 +280,16 @@ int main(int argc, char* argv[])
     }
     std::printf("| data | linier | sider | beregning ms | sqlite3 samme summer ms | PDF ms | ren QPdfWriter ms | top MiB efter beregning / i alt | CSV ms |\n"
                 "|---|---|---|---|---|---|---|---|---|\n");
-    for (const QString& m : p.values(QStringLiteral("data-dir"))) {
+    for (const QString& m : steder) {
         QProcess c;
         c.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--maal"), m});
         c.waitForFinished(-1);
         const QStringList t = QString::fromLatin1(c.readAllStandardOutput()).trimmed().split(u' ');
         if (t.size() < 9 || t[7] != u"1") {
-            std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(m));
+            std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(navn(m)));
             return 1;
         }
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(m), qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]),
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(navn(m)), qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]),
                     qPrintable(t[3]), qPrintable(t[4]), qPrintable(t[5]), qPrintable(t[6]), qPrintable(t[8]));
     }
     return 0;

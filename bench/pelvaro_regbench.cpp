@@ -4,11 +4,15 @@
 // case definitions window, the invoicing window and the reports window's list of customers;
 // and, in a process of its own, every registration loaded into
 // the overview with the process's peak memory. With two data directories (small and large)
-// the table gives both and their ratio.
+// the table gives both and their ratio. With --database the one data directory is copied into a
+// schema of its own on that PostgreSQL server first, and the table gives the file, the server
+// and their ratio.
 //
 //   pelvaro_regbench --data-dir SMALL [--data-dir LARGE] [--rounds N]
+//   pelvaro_regbench --data-dir DIR --database URL [--rounds N]
 
 #include "maaling.h"
+#include "serverkopi.h"
 
 #include "ui/app/formview.h"
 #include "ui/app/mainframe.h"
@@ -34,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -41,11 +46,19 @@ namespace {
 // One measurement as a line the parent process reads: key, median.
 void Skriv(const char* noegle, const std::vector<double>& ms) { std::printf("%s\t%.2f\n", noegle, Median(ms)); }
 
+// A data directory of its own for the run: the database copied into it, or, for a server's
+// URL, only the settings there and the data on the server.
 struct CKopi {
     QTemporaryDir mappe;
+    QString server;
     bool ok = false;
     explicit CKopi(const QString& fra)
     {
+        if (ErServerAdresse(fra)) {
+            server = fra;
+            ok = true;
+            return;
+        }
         ok = QFile::copy(QDir(fra).filePath(QStringLiteral("pelvaro.db")), mappe.filePath(QStringLiteral("pelvaro.db")));
     }
 };
@@ -54,7 +67,7 @@ int Maal(const QString& dataMappe, int runder)
 {
     CKopi kopi(dataMappe);
     CPelvaroApp app;
-    if (!kopi.ok || !app.InitInstance(kopi.mappe.path()))
+    if (!kopi.ok || !app.InitInstance(kopi.mappe.path(), kopi.server))
         return 1;
     app.VentPaaSikkerhedskopi();   // the copy of the data made at start does not share the timings
     auto* view = qobject_cast<CSagView*>(app.FindView(CVinduesart::Tidsforbrug));
@@ -208,7 +221,7 @@ int Oversigt(const QString& dataMappe)
 {
     CKopi kopi(dataMappe);
     CPelvaroApp app;
-    if (!kopi.ok || !app.InitInstance(kopi.mappe.path()))
+    if (!kopi.ok || !app.InitInstance(kopi.mappe.path(), kopi.server))
         return 1;
     app.VentPaaSikkerhedskopi();   // the copy of the data made at start does not share the timings
     rusage foer{};
@@ -253,6 +266,7 @@ int main(int argc, char* argv[])
     QApplication a(argc, argv);
     QCommandLineParser p;
     p.addOption({QStringLiteral("data-dir"), QStringLiteral("En datamappe (kopieres først); lille og stor."), QStringLiteral("mappe")});
+    p.addOption({QStringLiteral("database"), QStringLiteral("En PostgreSQL-server at sammenligne med (datamappen kopieres dertil)."), QStringLiteral("url")});
     p.addOption({QStringLiteral("rounds"), QStringLiteral("Antal runder."), QStringLiteral("n"), QStringLiteral("10")});
     p.addOption({QStringLiteral("maal"), QStringLiteral("(intern) Mål på én mappe."), QStringLiteral("mappe")});
     p.addOption({QStringLiteral("oversigt"), QStringLiteral("(intern) Hele oversigten på én mappe."), QStringLiteral("mappe")});
@@ -263,17 +277,26 @@ int main(int argc, char* argv[])
     if (p.isSet(QStringLiteral("oversigt")))
         return Oversigt(p.value(QStringLiteral("oversigt")));
 
-    const QStringList mapper = p.values(QStringLiteral("data-dir"));
-    if (mapper.isEmpty() || mapper.size() > 2) {
-        std::fprintf(stderr, "Angiv en eller to datamapper med --data-dir.\n");
+    QStringList mapper = p.values(QStringLiteral("data-dir"));
+    if (mapper.isEmpty() || mapper.size() > 2 || (p.isSet(QStringLiteral("database")) && mapper.size() != 1)) {
+        std::fprintf(stderr, "Angiv en eller to datamapper med --data-dir, eller én og --database.\n");
         return 2;
     }
+    std::unique_ptr<CServerkopi> server;
+    if (p.isSet(QStringLiteral("database"))) {
+        server = std::make_unique<CServerkopi>(p.value(QStringLiteral("database")), mapper[0]);
+        if (!server->ok)
+            return 1;
+        std::printf("(kopien til serveren: %.1f s)\n", server->ms / 1000.0);
+        mapper << server->url;
+    }
+    const auto navn = [&](int i) { return i == 1 && server ? QStringLiteral("server") : QDir(mapper[i]).dirName(); };
     std::vector<std::map<QString, double>> tal;
     for (const QString& m : mapper) {
         auto t = Koer({QStringLiteral("--maal"), m, QStringLiteral("--rounds"), QString::number(runder)});
         auto o = Koer({QStringLiteral("--oversigt"), m});
         if (t.empty() || o.empty()) {
-            std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(m));
+            std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(UdenAdgangskode(m)));
             return 1;
         }
         t.merge(o);
@@ -300,8 +323,8 @@ int main(int argc, char* argv[])
         {"alle", "oversigten: alle linjer indlæst", "ms"},
         {"mib", "oversigten: største hukommelse", "MiB"},
     };
-    std::printf("| måling (median af %d) | %s |%s\n", runder, qPrintable(QDir(mapper[0]).dirName()),
-                mapper.size() == 2 ? qPrintable(QStringLiteral(" %1 | forhold |").arg(QDir(mapper[1]).dirName())) : "");
+    std::printf("| måling (median af %d) | %s |%s\n", runder, qPrintable(navn(0)),
+                mapper.size() == 2 ? qPrintable(QStringLiteral(" %1 | forhold |").arg(navn(1))) : "");
     std::printf("|---|---|%s\n", mapper.size() == 2 ? "---|---|" : "");
     for (const auto& r : raekker) {
         const QString n = QString::fromLatin1(r.noegle);
