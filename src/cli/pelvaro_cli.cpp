@@ -533,21 +533,6 @@ int CCli::Kopi(const QStringList& a)
     if (!Aabn(false))
         return DataFejl;
     QString fejl;
-    if (!m_server.isEmpty()) {
-        // From a server the copy is the same file as from a data directory, made by copying
-        // every row into a new one.
-        const QString fil = QFileInfo(m_parser.value(QStringLiteral("o"))).absoluteFilePath();
-        QTemporaryDir tmp(QFileInfo(fil).absolutePath() + QStringLiteral("/.pelvaro-kopi-XXXXXX"));
-        QString besked;
-        const bool kopieret = tmp.isValid() && KopierData(m_session, tmp.path(), &besked) == CKopiUdfald::Ok;
-        if (!kopieret || ::rename(QFile::encodeName(tmp.filePath(QString::fromLatin1(DatabaseFilnavn))).constData(),
-                                  QFile::encodeName(fil).constData())
-                             != 0) {
-            Fejl(QStringLiteral("Kopien kunne ikke skrives. %1").arg(kopieret ? QString::fromLocal8Bit(std::strerror(errno)) : besked));
-            return DataFejl;
-        }
-        return Ok;
-    }
     if (!CSikkerhedskopi::Kopier(m_session, QFileInfo(m_parser.value(QStringLiteral("o"))).absoluteFilePath(), &fejl)) {
         Fejl(QStringLiteral("Kopien kunne ikke skrives. %1").arg(fejl));
         return DataFejl;

@@ -1,6 +1,8 @@
 #include "core/base/sikkerhedskopi.h"
 
 #include "core/base/databasefil.h"
+#include "core/base/datakopi.h"
+#include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 #include "core/base/sikkerfil.h"
 
@@ -8,9 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace CSikkerhedskopi {
 
@@ -73,6 +78,29 @@ bool KopierFil(const QString& fra, const QString& til, QString* fejl)
 
 bool Kopier(CDbSession& session, const QString& til, QString* fejl, bool* beskadiget)
 {
+    if (ErServerAdresse(session.Sti())) {
+        // From a server the copy is the same file as from a data directory, made by copying
+        // every row into a new one beside the target and moved into place when complete.
+        QTemporaryDir tmp(QFileInfo(til).absolutePath() + QStringLiteral("/.pelvaro-kopi-XXXXXX"));
+        QString besked;
+        if (!tmp.isValid()) {
+            if (fejl)
+                *fejl = QStringLiteral("Mappen %1 kan ikke skrives.").arg(QDir::toNativeSeparators(QFileInfo(til).absolutePath()));
+            return false;
+        }
+        if (KopierData(session, tmp.path(), &besked) != CKopiUdfald::Ok) {
+            if (fejl)
+                *fejl = besked;
+            return false;
+        }
+        if (::rename(QFile::encodeName(tmp.filePath(QString::fromLatin1(DatabaseFilnavn))).constData(), QFile::encodeName(til).constData())
+            != 0) {
+            if (fejl)
+                *fejl = QStringLiteral("Kopien kunne ikke lægges på plads som %1: %2").arg(til, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        return true;
+    }
     const QString db = Kanonisk(session.Sti());
     const QString maal = Kanonisk(til);
     for (const char* tillaeg : {"", "-wal", "-shm", "-journal"})
