@@ -50,16 +50,26 @@ inline QMap<QString, qint64> Uden(QMap<QString, qint64> foer, const CAntalPerTab
 // The PostgreSQL server the tests run on as well, from PELVARO_TEST_PG; empty: files only.
 inline QString TestServer() { return qEnvironmentVariable("PELVARO_TEST_PG"); }
 
-// A trigger that makes every `naar` ("before delete") on the table fail, in the dialect of the
-// store the session is on.
-inline void FejlTrigger(CDbSession& s, const QString& navn, const QString& naar, const QString& tabel)
+// A trigger that makes every `naar` ("before delete") on the table fail with the text, in the
+// dialect of the store the session is on; and removing it again.
+inline void FejlTrigger(CDbSession& s, const QString& navn, const QString& naar, const QString& tabel,
+                        const QString& tekst = QStringLiteral("fejl"))
 {
     if (!ErServerAdresse(s.Sti())) {
-        s.Udfoer(QStringLiteral("create trigger %1 %2 on \"%3\" begin select raise(abort, 'fejl'); end").arg(navn, naar, tabel));
+        s.Udfoer(QStringLiteral("create trigger %1 %2 on \"%3\" begin select raise(abort, '%4'); end").arg(navn, naar, tabel, tekst));
         return;
     }
-    s.Udfoer(QStringLiteral("create or replace function test_fejl() returns trigger language plpgsql as $f$ begin raise exception 'fejl'; end $f$"));
-    s.Udfoer(QStringLiteral("create trigger %1 %2 on \"%3\" for each row execute function test_fejl()").arg(navn, naar, tabel));
+    s.Udfoer(QStringLiteral("create or replace function test_%1() returns trigger language plpgsql as $f$ begin raise exception '%2'; end $f$")
+                 .arg(navn, tekst));
+    s.Udfoer(QStringLiteral("create trigger %1 %2 on \"%3\" for each row execute function test_%1()").arg(navn, naar, tabel));
+}
+
+inline void FjernFejlTrigger(CDbSession& s, const QString& navn, const QString& tabel)
+{
+    if (ErServerAdresse(s.Sti()))
+        s.Udfoer(QStringLiteral("drop trigger %1 on \"%2\"").arg(navn, tabel));
+    else
+        s.Udfoer(QStringLiteral("drop trigger %1").arg(navn));
 }
 
 // A schema of its own on the test server and the URL that works in it; and dropping it.

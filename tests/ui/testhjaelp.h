@@ -5,7 +5,9 @@
 #include "core/base/besked.h"
 #include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
+#include "testdb.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,10 +32,35 @@ inline void Skriv(QLineEdit* felt, const QString& tekst)
     QTest::keyClicks(felt, tekst);
 }
 
-// Starts the program on the data directory with its main window active, as a user sees it.
-inline bool StartProgram(CPelvaroApp& app, const QString& mappe)
+// Where a test's data lies: the data directory's file, or, when the tests run on a server, a
+// schema of its own there, dropped again at the end.
+struct CTestData {
+    QString skema;
+    QString sti;      // what a session opens
+    QString server;   // given to the program besides its data directory; empty: the file
+    explicit CTestData(const QString& mappe)
+    {
+        if (TestServer().isEmpty()) {
+            sti = QDir(mappe).filePath(QStringLiteral("pelvaro.db"));
+        } else {
+            skema = TestSkemanavn();
+            sti = server = NytSkema(skema);
+        }
+    }
+    ~CTestData()
+    {
+        if (!skema.isEmpty())
+            FjernSkema(skema);
+    }
+    CTestData(const CTestData&) = delete;
+    CTestData& operator=(const CTestData&) = delete;
+};
+
+// Starts the program on the data directory (and the server, if given) with its main window
+// active, as a user sees it.
+inline bool StartProgram(CPelvaroApp& app, const QString& mappe, const QString& server = {})
 {
-    if (!app.InitInstance(mappe))
+    if (!app.InitInstance(mappe, server))
         return false;
     app.MainFrame()->activateWindow();
     return QTest::qWaitForWindowActive(app.MainFrame());
@@ -43,6 +70,7 @@ inline bool StartProgram(CPelvaroApp& app, const QString& mappe)
 // every table and the rows of the statements.
 struct CProgram {
     QTemporaryDir mappe;
+    CTestData data{mappe.path()};
     std::unique_ptr<CPelvaroApp> app;
     bool startet = false;
     explicit CProgram(std::initializer_list<const char*> sql = {})
@@ -50,13 +78,13 @@ struct CProgram {
         CPelvaroApp::SaetOpstartFejlVisning([](const QString& b) { QFAIL(qPrintable(b)); });
         {
             CDbSession s;
-            s.Create(mappe.filePath(QStringLiteral("pelvaro.db")));
+            s.Create(data.sti);
             SikrAlleTabeller(s);
             for (const char* linie : sql)
                 s.Udfoer(QString::fromUtf8(linie));
         }
         app = std::make_unique<CPelvaroApp>();
-        startet = StartProgram(*app, mappe.path());
+        startet = StartProgram(*app, mappe.path(), data.server);
     }
 };
 

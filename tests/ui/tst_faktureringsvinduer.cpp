@@ -423,7 +423,7 @@ void TstFaktureringsvinduer::fakturaDerIkkeKanGemmes()
 {
     CFaktView* editor = FaktureretSag1();
     QVERIFY(editor);
-    m_app->Session().Udfoer(QStringLiteral("create trigger nej before update on Faktura begin select raise(abort, 'nej'); end"));
+    FejlTrigger(m_app->Session(), QStringLiteral("nej"), QStringLiteral("before update"), QStringLiteral("Faktura"), QStringLiteral("nej"));
     CBeskedSvarer svarer;
     Skriv(Felt<QLineEdit>(editor, 1100), QStringLiteral("77"));
     Klik(editor, 1090);
@@ -432,7 +432,7 @@ void TstFaktureringsvinduer::fakturaDerIkkeKanGemmes()
     QCOMPARE(svarer.tekster.size(), 1);
     QVERIFY2(svarer.tekster[0].contains(QStringLiteral("(nej)")), qPrintable(svarer.tekster[0]));
     QCOMPARE(Felt<QLineEdit>(editor, 1100)->text(), QStringLiteral("77"));
-    m_app->Session().Udfoer(QStringLiteral("drop trigger nej"));
+    FjernFejlTrigger(m_app->Session(), QStringLiteral("nej"), QStringLiteral("Faktura"));
     Klik(editor, 1090);
     QTRY_VERIFY(!Editor());
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where nr = '77' and ialt = 1400")), 1);

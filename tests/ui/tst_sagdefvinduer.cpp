@@ -55,6 +55,7 @@ private:
     QWidget* Side(int i);
 
     QTemporaryDir* m_mappe = nullptr;
+    CTestData* m_data = nullptr;
     CPelvaroApp* m_app = nullptr;
 };
 
@@ -66,9 +67,10 @@ void TstSagdefVinduer::initTestCase()
 void TstSagdefVinduer::init()
 {
     m_mappe = new QTemporaryDir;
+    m_data = new CTestData(m_mappe->path());
     {
         CDbSession s;
-        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        s.Create(m_data->sti);
         SikrAlleTabeller(s);
         s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Anne')"));
         s.Udfoer(QStringLiteral("insert into hoved (txt, fakttxt, idtxt) values ('Administration', 'Administration', 'ADM')"));
@@ -78,12 +80,13 @@ void TstSagdefVinduer::init()
         s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 1, 1, '2026-01-01', '', 0)"));
     }
     m_app = new CPelvaroApp;
-    QVERIFY(StartProgram(*m_app, m_mappe->path()));
+    QVERIFY(StartProgram(*m_app, m_mappe->path(), m_data->server));
 }
 
 void TstSagdefVinduer::cleanup()
 {
     delete m_app;
+    delete m_data;
     delete m_mappe;
 }
 

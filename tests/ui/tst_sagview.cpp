@@ -60,6 +60,7 @@ private:
     void Skriv(int nr, const QString& tekst) { ::Skriv(Felt<QLineEdit>(nr), tekst); }
 
     QTemporaryDir* m_mappe = nullptr;
+    CTestData* m_data = nullptr;
     CPelvaroApp* m_app = nullptr;
     CSagView* m_view = nullptr;
     qint32 m_adm = 0, m_lon = 0, m_p2026 = 0;
@@ -73,8 +74,9 @@ void TstSagView::initTestCase()
 void TstSagView::init()
 {
     m_mappe = new QTemporaryDir;
+    m_data = new CTestData(m_mappe->path());
     CDbSession s;
-    s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+    s.Create(m_data->sti);
     SikrAlleTabeller(s);
     s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Anne'), ('Jens')"));
     s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (12, 'Hansen ApS'), (14, 'O''Brien & \"Co\" 100%')"));
@@ -92,13 +94,14 @@ void TstSagView::cleanup()
     delete m_app;
     m_app = nullptr;
     m_view = nullptr;
+    delete m_data;
     delete m_mappe;
 }
 
 void TstSagView::Start()
 {
     m_app = new CPelvaroApp;
-    QVERIFY(StartProgram(*m_app, m_mappe->path()));
+    QVERIFY(StartProgram(*m_app, m_mappe->path(), m_data->server));
     m_view = qobject_cast<CSagView*>(m_app->FindView(CVinduesart::Tidsforbrug));
     QVERIFY(m_view);
 }
@@ -278,7 +281,7 @@ void TstSagView::daglige_timer_og_uden_medarbejdere()
 {
     {
         CDbSession s;
-        s.Open(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        s.Open(m_data->sti);
         const QDate i_dag = QDate::currentDate();
         s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
                                 "(1, 1, 2.5, 1, 1, ?, '', 0), (1, 1, 1, 1, 1, ?, '', 0), (1, 2, 6, 1, 1, ?, '', 0)"),
@@ -308,7 +311,7 @@ void TstSagView::listenViser300()
 {
     {
         CDbSession s;
-        s.Open(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        s.Open(m_data->sti);
         CDbTransaktion t(s);
         for (int i = 0; i < 350; ++i)
             s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 1, 1, ?, '', 0)"),
@@ -325,7 +328,7 @@ void TstSagView::manglendeSagStopperIkkeListen()
 {
     {
         CDbSession s;
-        s.Open(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        s.Open(m_data->sti);
         s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
                                 "(77, 1, 1, 100, 100, '2026-01-03', '', 0), (77, 1, 2, 100, 200, '2026-01-02', '', 0)"));
     }
@@ -439,7 +442,7 @@ void TstSagView::oversigten()
 {
     {
         CDbSession s;
-        s.Open(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        s.Open(m_data->sti);
         CDbTransaktion t(s);
         for (int i = 0; i < 1200; ++i)
             s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 8, 1, 1, ?, '', 0)"),
@@ -571,7 +574,7 @@ void TstSagView::gemDerFejler()
 {
     Start();
     CDbSession& s = m_app->Session();
-    s.Udfoer(QStringLiteral("create trigger nej before insert on Sager begin select raise(abort, 'nej'); end"));
+    FejlTrigger(s, QStringLiteral("nej"), QStringLiteral("before insert"), QStringLiteral("Sager"), QStringLiteral("nej"));
     Skriv(1009, QStringLiteral("ADM"));
     Skriv(1005, QStringLiteral("3"));
     CBeskedSvarer svarer;
@@ -584,7 +587,7 @@ void TstSagView::gemDerFejler()
     QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("3,00"));
     QVERIFY(Felt<QPushButton>(1208)->isEnabled());
 
-    s.Udfoer(QStringLiteral("drop trigger nej"));
+    FjernFejlTrigger(s, QStringLiteral("nej"), QStringLiteral("Sager"));
     QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where antal = 3")), 1);
     QCOMPARE(svarer.tekster.size(), 1);

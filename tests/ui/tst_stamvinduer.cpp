@@ -84,6 +84,7 @@ private slots:
 private:
 
     QTemporaryDir* m_mappe = nullptr;
+    CTestData* m_data = nullptr;
     CPelvaroApp* m_app = nullptr;
 };
 
@@ -95,9 +96,10 @@ void TstStamvinduer::initTestCase()
 void TstStamvinduer::init()
 {
     m_mappe = new QTemporaryDir;
+    m_data = new CTestData(m_mappe->path());
     {
         CDbSession s;
-        s.Create(m_mappe->filePath(QStringLiteral("pelvaro.db")));
+        s.Create(m_data->sti);
         SikrAlleTabeller(s);
         s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Bo'), ('Anne')"));
         s.Udfoer(QStringLiteral("insert into Kunder (nr, navn, senr) values (5, 'Fem', '123456'), (9, 'Ni', ''), (9, 'Også ni', '')"));
@@ -108,12 +110,13 @@ void TstStamvinduer::init()
         s.Udfoer(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (0, 0, 1, 500)"));
     }
     m_app = new CPelvaroApp;
-    QVERIFY(StartProgram(*m_app, m_mappe->path()));
+    QVERIFY(StartProgram(*m_app, m_mappe->path(), m_data->server));
 }
 
 void TstStamvinduer::cleanup()
 {
     delete m_app;
+    delete m_data;
     delete m_mappe;
 }
 
@@ -456,7 +459,7 @@ void TstStamvinduer::skrivningDerFejler()
     if (!forud.isEmpty())
         m_app->Session().Udfoer(forud);
     CFormView* v = m_app->OpenView(static_cast<CVinduesart>(art));
-    m_app->Session().Udfoer(QStringLiteral("create trigger nej before update on %1 begin select raise(abort, 'nej'); end").arg(tabel));
+    FejlTrigger(m_app->Session(), QStringLiteral("nej"), QStringLiteral("before update"), tabel, QStringLiteral("nej"));
     CBeskedSvarer svarer;
     Skriv(Felt<QLineEdit>(v, felt), tekst);
     v->parentWidget()->close();
@@ -466,7 +469,7 @@ void TstStamvinduer::skrivningDerFejler()
     QVERIFY2(svarer.tekster[0].contains(QStringLiteral("(nej)")), qPrintable(svarer.tekster[0]));   // the database's words
     QCOMPARE(Felt<QLineEdit>(v, felt)->text(), bagefter);
     // Once the database takes it, the window closes
-    m_app->Session().Udfoer(QStringLiteral("drop trigger nej"));
+    FjernFejlTrigger(m_app->Session(), QStringLiteral("nej"), tabel);
     v->parentWidget()->close();
     QTRY_VERIFY(!m_app->FindView(static_cast<CVinduesart>(art)));
     QCOMPARE(svarer.tekster.size(), 1);
@@ -477,7 +480,7 @@ QTEST_MAIN(TstStamvinduer)
 // numbers, and what is accepted is stored.
 void TstStamvinduer::virksomhed()
 {
-    QVERIFY(m_app->InitInstance(m_mappe->path()));
+    QVERIFY(m_app->InitInstance(m_mappe->path(), m_data->server));
     CVirksomhedDlg dlg(*m_app);
     dlg.show();
     dlg.activateWindow();
