@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,6 +53,7 @@ private slots:
     void listenBevarerValgetVedGenindlaesning();
     void formensGenvejeFoerMenuen();
     void gemDerFejler();
+    void andenBrugersRegistreringVises();
 
 private:
     template <class T>
@@ -591,6 +593,37 @@ void TstSagView::gemDerFejler()
     QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where antal = 3")), 1);
     QCOMPARE(svarer.tekster.size(), 1);
+}
+
+// On a server, a registration another user saves shows within a second in the overview, the
+// saved list and the day's hours, and what the user has typed stays.
+void TstSagView::andenBrugersRegistreringVises()
+{
+    if (m_data->server.isEmpty())
+        QSKIP("Kun på en server: en fil har én bruger ad gangen.");
+    Start();
+    auto* oversigt = qobject_cast<COversigtView*>(m_app->OpenView(CVinduesart::Oversigt));
+    QVERIFY(oversigt);
+    m_app->OpenView(CVinduesart::Tidsforbrug);
+    Skriv(1005, QStringLiteral("7"));
+    auto* liste = Felt<QListWidget>(1007);
+    QCOMPARE(liste->count(), 0);
+
+    CDbSession anden;
+    anden.Open(m_data->sti);
+    CRegPost reg;
+    reg.ansatnr = 1;   // Anne, whom the form shows
+    reg.antal = 2.5;
+    reg.pris = 450;
+    reg.tid = QDate::currentDate();
+    QElapsedTimer ur;
+    ur.start();
+    QVERIFY(CRegistrering::GemNy(anden, reg, 12, -1, m_adm, m_lon, m_p2026));
+    QTRY_COMPARE_WITH_TIMEOUT(liste->count(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(oversigt->Tabel()->model()->rowCount(), 1, 1000);
+    QVERIFY2(ur.elapsed() < 1100, qPrintable(QString::number(ur.elapsed())));
+    QCOMPARE(Felt<QLineEdit>(1013)->text(), QStringLiteral("2,50"));
+    QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TstSagView)

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <vector>
+
 // The kinds of data that a window can show. Each table of the database is one kind.
 enum class CDataArt {
     Medarbejdere,     // Medarbejdere
@@ -53,6 +55,12 @@ public:
 private:
     QList<CAendring> m_liste;
 };
+
+// Changes as a text that travels between the users of one database: "art|ids|cases" per
+// change, ";" between them. Above `hoejst` bytes the rows are left out (any rows of the kinds).
+QByteArray AendringerSomTekst(const std::vector<CAendring>& aendringer, qsizetype hoejst = 7000);
+// The changes of such a text; what cannot be read is left out.
+std::vector<CAendring> AendringerAfTekst(const QByteArray& tekst);
 
 // Announces stored changes to whoever shows the data: the one hub every window listens to.
 // The data work announces through its session; a change made inside a transaction is

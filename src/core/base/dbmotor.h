@@ -6,6 +6,8 @@
 // bound and read, its error codes, how a copy is written and the file checked. Nothing outside
 // the session sees an engine.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -63,6 +65,13 @@ public:
     virtual void KopierTil(const QString& fil) = 0;
     virtual QStringList KontrollerStruktur(int hoejst, bool hurtigt) = 0;
     virtual void SorteringPaaDisk(bool paaDisk) = 0;
+
+    // The other users of the same data (on a server; a file has none). Changes are sent to
+    // them with the open transaction's commit, or at once outside one; theirs arrive on the
+    // socket (-1: none), made when first asked for, and are fetched as they come.
+    virtual void Udsend(const QByteArray&) {}
+    virtual int Lyttesokkel() { return -1; }
+    virtual QList<QByteArray> Modtagne() { return {}; }
 };
 
 enum class CAabning { Skrivning, Laesning, Ny };

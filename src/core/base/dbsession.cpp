@@ -8,6 +8,8 @@
 #include "core/base/dbmotor.h"
 
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -178,6 +180,7 @@ void CDbSession::Create(const QString& sti)
 
 void CDbSession::Close()
 {
+    m_lytter.reset();
     m_handles.clear();   // each table closes as it goes
     m_ledige.clear();
     m_db.reset();   // statements still on loan keep the connection until they are returned
@@ -257,9 +260,40 @@ QStringList CDbSession::Tabeller() { return Aaben().Tabeller(); }
 
 bool CDbSession::ErSkrivebeskyttet() const { return m_db && m_db->ErSkrivebeskyttet(); }
 
-void CDbSession::Meddel(const CAendring& aendring)
+void CDbSession::LytEfterAndre()
+{
+    m_lytter.reset();
+    const int sokkel = m_db ? m_db->Lyttesokkel() : -1;
+    if (sokkel < 0)
+        return;
+    m_lytter = std::make_unique<QSocketNotifier>(sokkel, QSocketNotifier::Read);
+    QObject::connect(m_lytter.get(), &QSocketNotifier::activated, &m_aendringer, [this] { ModtagAndres(); });
+}
+
+void CDbSession::ModtagAndres()
+{
+    if (!m_db)
+        return;
+    const QList<QByteArray> tekster = m_db->Modtagne();
+    for (const QByteArray& tekst : tekster)
+        for (const CAendring& aendring : AendringerAfTekst(tekst))
+            emit m_aendringer.Aendret(aendring);
+    // A listening connection that was lost is made again, on a socket of its own.
+    if (m_lytter && m_db->Lyttesokkel() != static_cast<int>(m_lytter->socket()))
+        QTimer::singleShot(0, &m_aendringer, [this] { LytEfterAndre(); });
+}
+
+void CDbSession::Meddel(const CAendring& aendring) { Meddel(aendring, true); }
+
+void CDbSession::Meddel(const CAendring& aendring, bool tilAndre)
 {
     if (m_dybde == 0) {
+        // Stored already: the others are told at once; if that fails, the change stays stored.
+        try {
+            if (m_db && tilAndre)
+                m_db->Udsend(AendringerSomTekst({aendring}));
+        } catch (const CDbFejl&) {
+        }
         emit m_aendringer.Aendret(aendring);
         return;
     }
@@ -283,6 +317,9 @@ void CDbSession::BekraeftTransaktion()
 {
     if (m_dybde == 0)
         return;
+    // The others are told of the whole transaction with its commit, and never without it.
+    if (m_dybde == 1 && !m_ventende.empty())
+        Aaben().Udsend(AendringerSomTekst(m_ventende));
     // The level stays open until RELEASE has succeeded: a commit that fails (a full disk,
     // a deferred constraint) is then rolled back by the transaction object.
     Aaben().BekraeftNiveau(m_dybde - 1);
@@ -292,7 +329,7 @@ void CDbSession::BekraeftTransaktion()
     m_ventende.resize(m_niveauStart.back());
     m_niveauStart.pop_back();
     for (const CAendring& aendring : indre)
-        Meddel(aendring);
+        Meddel(aendring, false);   // the others were told with the commit
     if (m_dybde == 0) {
         // Kept: now the windows may show it.
         const std::vector<CAendring> kendt = std::exchange(m_ventende, {});

@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <type_traits>
+
+class QSocketNotifier;
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -177,6 +179,9 @@ public:
 
     // Where stored changes are announced.
     CAendringer& Aendringer() { return m_aendringer; }
+    // From now on the changes other users store in the same data (on a server) are announced
+    // here as well, as they arrive while the event loop runs. A file has no other users.
+    void LytEfterAndre();
     // Announces a change: at once outside a transaction, otherwise when it is kept.
     void Meddel(const CAendring& aendring);
     void Meddel(CDataArt art) { Meddel(CAendring{art, {}, {}}); }   // some rows of the kind
@@ -208,7 +213,11 @@ private:
     IDbForbindelse& Aaben() const;                     // throws when no database is open
     void Returner(std::shared_ptr<IDbForbindelse> db, std::unique_ptr<IDbSaetning> stmt);
 
+    void ModtagAndres();
+    void Meddel(const CAendring& aendring, bool tilAndre);
+
     std::shared_ptr<IDbForbindelse> m_db;
+    std::unique_ptr<QSocketNotifier> m_lytter;
     QString m_sti;
     std::unordered_multimap<std::string, std::unique_ptr<IDbSaetning>> m_ledige;
     std::vector<std::shared_ptr<void>> m_handles;

@@ -341,6 +341,8 @@ public:
             PQfreeCancel(m_laeserAfbryd);
         if (m_laeser)
             PQfinish(m_laeser);
+        if (m_lytter)
+            PQfinish(m_lytter);
         if (m_conn)
             PQfinish(m_conn);
     }
@@ -565,10 +567,67 @@ public:
         throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("En database på en server kan ikke kopieres til en fil herfra."));
     }
 
+    // The channel of the schema's users: a notice sent on it in a transaction reaches the
+    // listeners when the transaction commits, and never when it is rolled back.
+    void Udsend(const QByteArray& tekst) override
+    {
+        SikrForbindelse();
+        const std::string kanal = Kanal();
+        const char* v[] = {kanal.c_str(), tekst.constData()};
+        CResultat r(PQexecParams(m_conn, "select pg_notify($1, $2)", 2, nullptr, v, nullptr, nullptr, 0), &PQclear);
+        if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+            throw Fejl(r.get(), m_conn);
+    }
+
+    // A connection of its own listens, so that a notice is seen while the main one is idle.
+    int Lyttesokkel() override
+    {
+        if (m_lytter && PQstatus(m_lytter) == CONNECTION_OK)
+            return PQsocket(m_lytter);
+        if (m_lytter)
+            PQreset(m_lytter);
+        else
+            m_lytter = PQconnectdb(m_url.c_str());
+        if (PQstatus(m_lytter) != CONNECTION_OK)
+            return -1;
+        PQsetNoticeProcessor(m_lytter, [](void*, const char*) {}, nullptr);
+        const std::string kanal = Kanal();
+        char* navn = PQescapeIdentifier(m_lytter, kanal.c_str(), kanal.size());
+        CResultat r(PQexec(m_lytter, (std::string("listen ") + (navn ? navn : "pelvaro")).c_str()), &PQclear);
+        PQfreemem(navn);
+        if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            return -1;
+        return PQsocket(m_lytter);
+    }
+
+    QList<QByteArray> Modtagne() override
+    {
+        QList<QByteArray> ud;
+        if (!m_lytter)
+            return ud;
+        PQconsumeInput(m_lytter);
+        const int egen = PQbackendPID(m_conn);   // what this connection sent itself is known already
+        while (PGnotify* n = PQnotifies(m_lytter)) {
+            if (n->be_pid != egen)
+                ud << QByteArray(n->extra);
+            PQfreemem(n);
+        }
+        return ud;
+    }
+
     QStringList KontrollerStruktur(int, bool) override { return {}; }   // the server keeps its own files
     void SorteringPaaDisk(bool) override {}                             // the server decides
 
 private:
+    std::string Kanal()
+    {
+        if (m_kanal.empty()) {
+            const QStringList skema = Navne("select current_schema()", {});
+            m_kanal = ("pelvaro " + (skema.isEmpty() ? std::string("public") : skema[0].toStdString())).substr(0, 63);
+        }
+        return m_kanal;
+    }
+
     void Forbind()
     {
         m_conn = PQconnectdb(m_url.c_str());
@@ -672,6 +731,8 @@ private:
     std::mutex m_afbrydLaas;
     PGcancel* m_afbryd = nullptr;
     PGconn* m_laeser = nullptr;
+    PGconn* m_lytter = nullptr;
+    std::string m_kanal;
     PGcancel* m_laeserAfbryd = nullptr;
     std::atomic<bool> m_laeserOptaget = false;
     int m_laeserGeneration = 0;

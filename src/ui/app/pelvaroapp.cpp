@@ -172,6 +172,8 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe, const QString& server)
         ExitInstance();
         return false;
     }
+    // On a server, what the other users store shows here as it is stored.
+    m_session.LytEfterAndre();
 
     instans = this;
     m_mainFrame = new CMainFrame(*this);
@@ -348,6 +350,7 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
         NulstilDatabaseskade();
         StartAfslutning();
     }
+    m_session.LytEfterAndre();
     // Every window shows the data it now has.
     m_session.Meddel(CDataArt::Alt);
     return ok;
