@@ -3,10 +3,17 @@
 #include "testdb.h"
 
 #include "core/base/aendringer.h"
+#include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
+#include "core/invoicing/fakturering.h"
 
 #include <QElapsedTimer>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace CFakturering;
 
 class TstFlereBrugere : public QObject
 {
@@ -15,6 +22,8 @@ class TstFlereBrugere : public QObject
 private slots:
     void initTestCase();
     void aendringerNaarDeAndre();
+    void sletAltKunAlene();
+    void sammeTimerToFakturaer();
 
 private:
     static void Optag(CDbSession& s, QList<CAendring>& liste)
@@ -91,6 +100,90 @@ void TstFlereBrugere::aendringerNaarDeAndre()
     QCOMPARE(hosB[3].art, CDataArt::Registreringer);
     QVERIFY(hosB[3].ider.isEmpty() && hosB[3].sager.isEmpty());
     b.Close();
+}
+
+// Deleting all data is refused while another program works on them, saying how many, and
+// nothing is deleted; alone, it deletes. The other's own view of the others counts the first.
+void TstFlereBrugere::sletAltKunAlene()
+{
+    CTestDatabase db;
+    CDbSession& a = db.session;
+    a.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (7, 'Syv')"));
+    const qint64 kunder = Antal(a, QStringLiteral("select count(*) from Kunder"));
+    {
+        CDbSession b, c;
+        b.Open(a.Sti());
+        c.Open(a.Sti());
+        QCOMPARE(a.AndreBrugere(), 2);
+        QCOMPARE(b.AndreBrugere(), 2);
+        const CUdfald<void> svar = SletAlleData(a);
+        QVERIFY(!svar);
+        QCOMPARE(svar.fejl().besked, AndreBrugereTekst(2));
+        QVERIFY(svar.fejl().besked.contains(QStringLiteral("2 andre brugere er forbundet")));
+        QCOMPARE(Antal(a, QStringLiteral("select count(*) from Kunder")), kunder);
+        c.Close();
+        QVERIFY(!SletAlleData(a));
+        QCOMPARE(AndreBrugereTekst(1), QStringLiteral("Alle data kan ikke slettes, mens andre arbejder i dem: 1 anden bruger er "
+                                                      "forbundet til databasen."));
+    }
+    QTRY_COMPARE(a.AndreBrugere(), 0);   // a closed connection leaves the server a moment later
+    QVERIFY(SletAlleData(a));
+    QCOMPARE(Antal(a, QStringLiteral("select count(*) from Kunder where nr = 7")), 0);
+}
+
+// Two users add the same unbilled hours to two invoices at the same moment, a hundred times:
+// each time one invoice gets them and the other is refused with nothing of its press stored;
+// no registration is ever linked twice, and each invoice's sum is the sum of its links.
+void TstFlereBrugere::sammeTimerToFakturaer()
+{
+    CTestDatabase db;
+    CDbSession& s = db.session;
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (1, 'Anne')"));
+    s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (5, 'Fem')"));
+    s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')"));
+    const QString url = s.Sti();
+    int foerste = 0, anden = 0;
+    for (int runde = 1; runde <= 100; ++runde) {
+        s.Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                                "values (?1, 5, -1, 1, -1, '', '', '')"),
+                 {runde});
+        s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                                "(?1, 1, 2, 450, 900, '2026-01-05', '', 0), (?1, 1, 1, 450, 450, '2026-01-06', '', 0), "
+                                "(?1, 1, 3, 450, 1350, '2026-01-07', '', 0)"),
+                 {runde});
+        std::atomic<int> klar = 0;
+        QString svar[2];
+        qint32 faktura[2] = {0, 0};
+        const auto bruger = [&](int i) {
+            CDbSession b;
+            b.Open(url);
+            faktura[i] = OpretFaktura(b, QString::number(runde * 2 + i), 5, QDate(2026, 3, 1)).value_or(-1);
+            std::vector<CPunkt> grupper = *GrupperAfSager(b, {runde});
+            CNiveauer n = *ByggNiveauer(b, grupper);
+            ++klar;
+            while (klar < 2)
+                std::this_thread::yield();
+            const auto linier = Tilfoej(b, faktura[i], grupper, n, 0, {0});
+            svar[i] = linier ? QStringLiteral("ok") : linier.fejl().besked;
+        };
+        std::thread t0(bruger, 0), t1(bruger, 1);
+        t0.join();
+        t1.join();
+        const int vinder = svar[0] == u"ok" ? 0 : 1;
+        (vinder == 0 ? foerste : anden) += 1;
+        QVERIFY2(svar[vinder] == u"ok", qPrintable(svar[0] + u" / " + svar[1]));
+        QVERIFY2(svar[1 - vinder].startsWith(QStringLiteral("Nogle af registreringerne er netop blevet faktureret af en anden bruger")),
+                 qPrintable(svar[1 - vinder]));
+        const qint32 taber = faktura[1 - vinder];
+        QCOMPARE(Antal(s, QStringLiteral("select count(*) from dest where faktid = ?"), {taber}), 0);
+        QCOMPARE(Antal(s, QStringLiteral("select count(*) from src where faktid = ?"), {taber}), 0);
+        QCOMPARE(Antal(s, QStringLiteral("select count(*) from src l join Sager r on r.id = l.sagid where r.sagsnr = ? and l.faktid = ?"),
+                       {runde, faktura[vinder]}),
+                 3);
+        QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where sagsnr = ? and faktur = 1"), {runde}), 3);
+    }
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from (select sagid from src group by sagid having count(*) > 1) d")), 0);
+    qInfo("første bruger fik timerne %d gange, anden %d gange", foerste, anden);
 }
 
 QTEST_MAIN(TstFlereBrugere)

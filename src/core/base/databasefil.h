@@ -29,3 +29,5 @@ void SikrEgenForretning(CDbSession& session);
 // business's own customer is put back. All or nothing: when a table cannot be dropped
 // (a list still reads from it) every table keeps its rows.
 CUdfald<void> SletAlleData(CDbSession& session);
+// Why all data cannot be deleted while others work on them (on a server).
+QString AndreBrugereTekst(int andre);

@@ -70,6 +70,10 @@ public:
     // them with the open transaction's commit, or at once outside one; theirs arrive on the
     // socket (-1: none), made when first asked for, and are fetched as they come.
     virtual void Udsend(const QByteArray&) {}
+    // How many others work on the data now; and, inside a transaction, whether this one is
+    // alone, kept so until the transaction ends (a new user waits for it).
+    virtual int AndreBrugere() { return 0; }
+    virtual bool Alene() { return true; }
     virtual int Lyttesokkel() { return -1; }
     virtual QList<QByteArray> Modtagne() { return {}; }
 };

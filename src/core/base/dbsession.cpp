@@ -270,6 +270,10 @@ void CDbSession::LytEfterAndre()
     QObject::connect(m_lytter.get(), &QSocketNotifier::activated, &m_aendringer, [this] { ModtagAndres(); });
 }
 
+int CDbSession::AndreBrugere() { return Aaben().AndreBrugere(); }
+
+bool CDbSession::Alene() { return Aaben().Alene(); }
+
 void CDbSession::ModtagAndres()
 {
     if (!m_db)

@@ -182,6 +182,11 @@ public:
     // From now on the changes other users store in the same data (on a server) are announced
     // here as well, as they arrive while the event loop runs. A file has no other users.
     void LytEfterAndre();
+    // How many other programs work on the same data now (on a server; a file: none).
+    int AndreBrugere();
+    // Inside a transaction: whether this program works alone on the data, kept so until the
+    // transaction ends.
+    bool Alene();
     // Announces a change: at once outside a transaction, otherwise when it is kept.
     void Meddel(const CAendring& aendring);
     void Meddel(CDataArt art) { Meddel(CAendring{art, {}, {}}); }   // some rows of the kind

@@ -579,6 +579,20 @@ public:
             throw Fejl(r.get(), m_conn);
     }
 
+    // Every program working on the schema holds a shared lock of it for as long as it is
+    // connected; deleting everything takes it alone.
+    int AndreBrugere() override
+    {
+        const QStringList n = Navne("select count(distinct pid) from pg_locks where locktype = 'advisory' and classid = 1885694070 "
+                                    "and objid = hashtext(current_schema())::oid and objsubid = 2 and granted and pid <> pg_backend_pid()",
+                                    {});
+        return n.isEmpty() ? 0 : n[0].toInt();
+    }
+    bool Alene() override
+    {
+        return Navne("select pg_try_advisory_xact_lock(1885694070, hashtext(current_schema()))", {}).value(0) == u"t";
+    }
+
     // A connection of its own listens, so that a notice is seen while the main one is idle.
     int Lyttesokkel() override
     {
@@ -657,6 +671,7 @@ private:
         if (!m_laesning) {
             SikrDanskOrden();
             FjernGammelIdTrigger();
+            Koer("select pg_advisory_lock_shared(1885694070, hashtext(current_schema()))");
         }
         m_egneIder.clear();
         m_iderAtHoldeForan.clear();

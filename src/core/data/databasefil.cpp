@@ -1,5 +1,6 @@
 #include "core/base/databasefil.h"
 
+#include "core/base/dbmotor.h"
 #include "core/base/tabelnavne.h"
 #include "core/data/sagtabel.h"
 
@@ -207,6 +208,18 @@ void SikrEgenForretning(CDbSession& session)
     kunder.Write(egen, true);
 }
 
+namespace {
+
+// On a server several users invoice at once: the database itself lets a registration be on
+// one invoice only, so that of two who add the same hours at the same moment one fails.
+void SikrEnFakturaPrRegistrering(CDbSession& session)
+{
+    if (ErServerAdresse(session.Sti()))
+        session.Udfoer(QStringLiteral("create unique index if not exists src_sagid_en on src (sagid)"));
+}
+
+} // namespace
+
 void SikrAlleTabeller(CDbSession& session)
 {
     OpgraderSkema(session);
@@ -218,6 +231,7 @@ void SikrAlleTabeller(CDbSession& session)
     SikrTabel<CSagTabel>(session);
     SikrTabel<CFaktTabel>(session);
     SikrTabel<CSrcTabel>(session);
+    SikrEnFakturaPrRegistrering(session);
     SikrTabel<CFaktLinieTabel>(session);
     SikrTabel<CHovedTabel>(session);
     SikrTabel<CUnderTabel>(session);
@@ -242,18 +256,32 @@ void GenskabTabeller(CDbSession& session)
 
 } // namespace
 
+QString AndreBrugereTekst(int andre)
+{
+    return QStringLiteral("Alle data kan ikke slettes, mens andre arbejder i dem: %1 forbundet til databasen.")
+        .arg(andre == 1 ? QStringLiteral("1 anden bruger er") : QStringLiteral("%1 andre brugere er").arg(andre));
+}
+
 CUdfald<void> SletAlleData(CDbSession& session)
 {
     auto ok = Kommando(session, [&] {
+        // On a server nobody else may be working on what disappears: the check holds the data
+        // alone until the deletion is kept, and a program that starts meanwhile waits for it.
+        if (const int andre = session.AndreBrugere(); andre > 0 || !session.Alene())
+            Afvis(AndreBrugereTekst(std::max(andre, 1)));
         GenskabTabeller<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CSrcTabel, CFaktLinieTabel, CFaktTabel,
                         CPeriodeTabel, CHovedTabel, CUnderTabel>(session);
+        SikrEnFakturaPrRegistrering(session);
     });
     // Reopen the file, as after a fresh start; a failure shows at the next database operation.
+    // A server keeps no file to start afresh.
     const QString sti = session.Sti();
-    session.Close();
-    try {
-        session.Open(sti);
-    } catch (const CDbFejl&) {
+    if (!ErServerAdresse(sti)) {
+        session.Close();
+        try {
+            session.Open(sti);
+        } catch (const CDbFejl&) {
+        }
     }
     if (ok)
         session.Meddel(CDataArt::Alt);

@@ -124,6 +124,18 @@ void CDatafilerDlg::VaelgServer()
 
 void CDatafilerDlg::SletAlt()
 {
+    // On a server the others are named before the questions; the deletion checks again.
+    int andre = 0;
+    try {
+        andre = m_app.PaaServer() ? m_app.Session().AndreBrugere() : 0;
+    } catch (const CDbFejl& fejl) {
+        VisBesked(fejl.Beskrivelse(), CBeskedIkon::Advarsel);
+        return;
+    }
+    if (andre > 0) {
+        VisBesked(AndreBrugereTekst(andre), CBeskedIkon::Advarsel);
+        return;
+    }
     if (VisBesked(QStringLiteral("Slet alle data i Pelvaro ?"), CBeskedIkon::Ingen, CBeskedKnapper::JaNej,
                   QStringLiteral("Advarsel"))
         != CBeskedSvar::Ja)
