@@ -1,6 +1,7 @@
 #include "core/invoicing/fakturering.h"
 
 #include "core/base/besked.h"
+#include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 #include "core/base/talformat.h"
 
@@ -845,6 +846,9 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
     for (const CPunkt& g : grupper)
         if (sager.contains(g.sagsnr))
             ider += g.ider;
+    // In one order for everyone: two users linking the same hours then wait for each other
+    // in turn, never each for the other.
+    std::sort(ider.begin(), ider.end());
 
     const auto linier = Kommando(session, [&] {
         QList<CFaktLiniePost> linier;
@@ -872,6 +876,7 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
         // another invoice since, is left alone. The registrations go a block at a time, as a
         // server answers each statement over the wire.
         constexpr int blok = 500;
+        const bool server = ErServerAdresse(session.Sti());
         for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
             const QList<qint64> del = ider.mid(fra, blok);
             QString liste;
@@ -880,9 +885,12 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
                 liste += (liste.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?")) + QString::number(parametre.size() + 1);
                 parametre << id;
             }
+            // On a server another user may be adding the same hours right now: the database
+            // keeps one link per registration, and whoever comes second leaves theirs out here
+            // and is refused below.
             session.Udfoer(QStringLiteral("insert into src (sagid, faktid) select r.id, ?1 from Sager r where r.id in (%1) "
-                                          "and not exists (select 1 from src l where l.sagid = r.id)")
-                               .arg(liste),
+                                          "and not exists (select 1 from src l where l.sagid = r.id)%2")
+                               .arg(liste, server ? QStringLiteral(" on conflict do nothing") : QString()),
                            parametre);
             // The link found by the registration ("+faktid": not through the invoice's index,
             // which would visit all the invoice's links for each registration).
@@ -890,6 +898,14 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
                                           "and exists (select 1 from src l where l.sagid = Sager.id and +l.faktid = ?1)")
                                .arg(liste),
                            parametre);
+            if (server) {
+                CDbSaetning andres = session.Forbered(QStringLiteral("select count(*) from src l join Sager r on r.id = l.sagid "
+                                                                     "where l.sagid in (%1) and l.faktid <> ?1 and r.faktur = 1")
+                                                          .arg(liste));
+                andres.BindAlle(parametre);
+                if (andres.Step() && andres.Heltal(0) > 0)
+                    Afvis(QStringLiteral("Nogle af registreringerne er netop blevet faktureret af en anden bruger. Intet er tilføjet."));
+            }
         }
         // What the registrations' own cases and invoice now hold (a registration deleted since
         // the groups were read is named all the same: a window reads it as gone).
