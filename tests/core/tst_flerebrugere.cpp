@@ -6,6 +6,9 @@
 #include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/invoicing/fakturering.h"
+#include "core/masterdata/ansatte.h"
+#include "core/masterdata/kunder.h"
+#include "core/registration/registrering.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -24,6 +27,7 @@ private slots:
     void aendringerNaarDeAndre();
     void sletAltKunAlene();
     void sammeTimerToFakturaer();
+    void gemMensDerSlettes();
 
 private:
     static void Optag(CDbSession& s, QList<CAendring>& liste)
@@ -184,6 +188,63 @@ void TstFlereBrugere::sammeTimerToFakturaer()
     }
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from (select sagid from src group by sagid having count(*) > 1) d")), 0);
     qInfo("første bruger fik timerne %d gange, anden %d gange", foerste, anden);
+}
+
+// One user saves a registration while another deletes its employee or its customer at the
+// same moment: the registration is either refused with a message or stored and deleted along
+// with them, never left behind without them.
+void TstFlereBrugere::gemMensDerSlettes()
+{
+    CTestDatabase db;
+    CDbSession& s = db.session;
+    s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')"));
+    const QString url = s.Sti();
+    QMap<QString, int> udfald;
+    for (int runde = 1; runde <= 60; ++runde) {
+        const qint32 ansat = 1000 + runde, kunde = 2000 + runde;
+        s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (?, 'Anne')"), {ansat});
+        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (?, 'Kunde')"), {kunde});
+        const qint64 kundeId = s.SidsteRaekkeId();
+        const bool sletKunde = runde % 2 == 0;
+        std::atomic<int> klar = 0;
+        QString gemt, slettet;
+        std::thread gem([&] {
+            CDbSession b;
+            b.Open(url);
+            CRegPost reg;
+            reg.ansatnr = ansat;
+            reg.antal = 2;
+            reg.pris = 450;
+            reg.tid = QDate(2026, 1, 5);
+            ++klar;
+            while (klar < 2)
+                std::this_thread::yield();
+            const CUdfald<void> u = CRegistrering::GemNy(b, reg, kunde, -1, 1, -1, -1);
+            gemt = u ? QStringLiteral("gemt") : u.fejl().besked;
+        });
+        std::thread slet([&] {
+            CDbSession b;
+            b.Open(url);
+            ++klar;
+            while (klar < 2)
+                std::this_thread::yield();
+            const CUdfald<void> u = sletKunde ? CKunder::Slet(b, static_cast<qint32>(kundeId), kunde) : CAnsatte::SletMedarbejder(b, ansat);
+            slettet = u ? QStringLiteral("slettet") : u.fejl().besked;
+        });
+        gem.join();
+        slet.join();
+        QCOMPARE(slettet, QStringLiteral("slettet"));
+        QVERIFY2(gemt == u"gemt" || gemt == u"Medarbejderen findes ikke længere. Registreringen blev ikke gemt."
+                     || gemt == u"Kunden findes ikke længere. Registreringen blev ikke gemt.",
+                 qPrintable(gemt));
+        ++udfald[gemt];
+        QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager r where not exists (select 1 from Medarbejdere m where m.nr = r.ansatnr)")), 0);
+        QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager r join Sagsinfo i on i.sagsnr = r.sagsnr "
+                                         "where not exists (select 1 from Kunder k where k.nr = i.kundenr)")),
+                 0);
+    }
+    for (auto it = udfald.cbegin(); it != udfald.cend(); ++it)
+        qInfo("%d: %s", it.value(), qPrintable(it.key()));
 }
 
 QTEST_MAIN(TstFlereBrugere)

@@ -270,6 +270,8 @@ void CDbSession::LytEfterAndre()
     QObject::connect(m_lytter.get(), &QSocketNotifier::activated, &m_aendringer, [this] { ModtagAndres(); });
 }
 
+bool CDbSession::PaaServer() const { return ErServerAdresse(m_sti); }
+
 int CDbSession::AndreBrugere() { return Aaben().AndreBrugere(); }
 
 bool CDbSession::Alene() { return Aaben().Alene(); }

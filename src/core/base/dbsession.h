@@ -154,6 +154,8 @@ public:
     QStringList Kolonner(const QString& tabel);
     QStringList Tabeller();   // every table of the database but the engine's own      // empty when the table is missing
     [[nodiscard]] bool ErSkrivebeskyttet() const;
+    // Whether the data lie on a server, where other users work at the same time.
+    [[nodiscard]] bool PaaServer() const;
     // Stops the statement running on the connection, from another thread; it fails as interrupted.
     void Afbryd();
 

@@ -18,9 +18,11 @@ CUdfald<void> Omdoeb(CDbSession& session, qint32 nr, const QString& navn)
 CUdfald<void> SletMedarbejder(CDbSession& session, qint32 nr)
 {
     return Kommando(session, [&] {
+        // The employee first: on a server a registration being saved for them at this moment
+        // holds the row, so the deletion waits for it and then takes it along.
+        UdfoerPaa<CAnsatTabel>(session, u"delete from %s where nr = ?", {nr});
         CRegistrering::SletRegistreringer(session, QStringLiteral("ansatnr = ?"), {nr});
         UdfoerPaa<CPrisTabel>(session, u"delete from %s where ansatnr = ?", {nr});
-        UdfoerPaa<CAnsatTabel>(session, u"delete from %s where nr = ?", {nr});
     });
 }
 

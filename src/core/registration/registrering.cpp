@@ -142,6 +142,19 @@ CUdfald<void> GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint
 {
     reg.ialt = reg.pris * reg.antal;
     return Kommando(session, [&] {
+        // On a server another user may have deleted the employee or the customer a moment ago;
+        // the rows read are held until the registration is stored, so a deletion waits for it.
+        if (session.PaaServer()) {
+            const auto findes = [&](const char* sql, qint32 nr) {
+                CDbSaetning q = session.Forbered(QString::fromLatin1(sql));
+                q.BindAlle({nr});
+                return q.Step();
+            };
+            if (!findes("select nr from \"Medarbejdere\" where nr = ? limit 1 for share", reg.ansatnr))
+                Afvis(QStringLiteral("Medarbejderen findes ikke længere. Registreringen blev ikke gemt."));
+            if (!findes("select nr from \"Kunder\" where nr = ? limit 1 for share", K))
+                Afvis(QStringLiteral("Kunden findes ikke længere. Registreringen blev ikke gemt."));
+        }
         reg.sagsnr = FindEllerOpretSag(session, K, I, I != -1 ? -1 : H, I != -1 ? -1 : U, P);
         static_cast<void>(SkrivPost<CRegTabel>(session, reg, true));
     });
