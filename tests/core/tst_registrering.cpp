@@ -52,6 +52,13 @@ private:
     qint32 Periode(const QString& idtxt);
     void Pris(qint32 ansat, qint32 hoved, qint32 under, double pris);
     CRegPost Reg(qint32 ansat, double timer, const QDate& dato);
+    // The employees 1 and 2 and the customer 4 the registrations are saved for: on a server a
+    // registration for someone who is not there is refused.
+    void Parter()
+    {
+        m_s->Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (1, 'Anne'), (2, 'Bo')"));
+        m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (4, 'Fire')"));
+    }
 
     CTestDatabase* m_db = nullptr;
     CDbSession* m_s = nullptr;
@@ -167,6 +174,8 @@ void TstRegistrering::tekster()
 
 void TstRegistrering::sammeSagToGange()
 {
+    Parter();
+    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (12, 'Tolv')"));
     const qint32 h = Hoved(QStringLiteral("ADM"), QStringLiteral("Administration"));
     const qint32 u = Under(h, QStringLiteral("LØN"));
     const qint32 p = Periode(QStringLiteral("2004"));
@@ -197,6 +206,7 @@ void TstRegistrering::sammeSagToGange()
 
 void TstRegistrering::uafhaengigSagMedPerioder()
 {
+    Parter();
     CSagTabel sager(*m_s);
     CSagPost base;
     base.kundenr = 4;
@@ -238,6 +248,7 @@ void TstRegistrering::uafhaengigSagMedPerioder()
 
 void TstRegistrering::gemteRegistreringer()
 {
+    Parter();
     CKundeTabel kunder(*m_s);
     CKundePost k;
     k.nr = 12;
@@ -269,6 +280,7 @@ void TstRegistrering::gemteRegistreringer()
 
 void TstRegistrering::sletFjernerLinksMenIkkeFakturalinjer()
 {
+    Parter();
     const qint32 h = Hoved(QStringLiteral("A"), QStringLiteral("A"));
     CRegPost r = Reg(1, 1, QDate(2026, 1, 1));
     QVERIFY(GemNy(*m_s, r, 0, -1, h, -1, -1));
@@ -286,6 +298,7 @@ void TstRegistrering::sletFjernerLinksMenIkkeFakturalinjer()
 // nor over one that is gone.
 void TstRegistrering::rettelseOverDetViste()
 {
+    Parter();
     const qint32 h = Hoved(QStringLiteral("A"), QStringLiteral("A"));
     CRegPost r = Reg(1, 2, QDate(2026, 1, 1));
     QVERIFY(GemNy(*m_s, r, 0, -1, h, -1, -1));
