@@ -28,6 +28,7 @@ private slots:
     void sletAltKunAlene();
     void sammeTimerToFakturaer();
     void gemMensDerSlettes();
+    void rettelserSamtidig();
 
 private:
     static void Optag(CDbSession& s, QList<CAendring>& liste)
@@ -245,6 +246,46 @@ void TstFlereBrugere::gemMensDerSlettes()
     }
     for (auto it = udfald.cbegin(); it != udfald.cend(); ++it)
         qInfo("%d: %s", it.value(), qPrintable(it.key()));
+}
+
+// Two users correct the same registration, both from the row as shown, at the same moment:
+// one correction is stored, the other is refused, never one silently over the other.
+void TstFlereBrugere::rettelserSamtidig()
+{
+    CTestDatabase db;
+    CDbSession& s = db.session;
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (1, 'Anne')"));
+    s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')"));
+    const QString url = s.Sti();
+    for (int runde = 1; runde <= 50; ++runde) {
+        CRegPost reg;
+        reg.ansatnr = 1;
+        reg.antal = 1;
+        reg.pris = 450;
+        reg.tid = QDate(2026, 1, 5);
+        QVERIFY(CRegistrering::GemNy(s, reg, 0, -1, 1, -1, -1));
+        const CRegPost vist = CRegistrering::IndlaesRegistrering(s, reg.id)->reg;
+        std::atomic<int> klar = 0;
+        QString svar[2];
+        const auto bruger = [&](int i) {
+            CDbSession b;
+            b.Open(url);
+            CRegPost rettet = vist;
+            rettet.antal = 2 + i;
+            ++klar;
+            while (klar < 2)
+                std::this_thread::yield();
+            const CUdfald<void> u = CRegistrering::GemRettelse(b, vist, rettet);
+            svar[i] = u ? QStringLiteral("ok") : u.fejl().besked;
+        };
+        std::thread t0(bruger, 0), t1(bruger, 1);
+        t0.join();
+        t1.join();
+        const int vinder = svar[0] == u"ok" ? 0 : 1;
+        QVERIFY2(svar[vinder] == u"ok", qPrintable(svar[0] + u" / " + svar[1]));
+        QCOMPARE(svar[1 - vinder], QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt."));
+        QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where id = ? and antal = ?"), {reg.id, 2 + vinder}), 1);
+    }
 }
 
 QTEST_MAIN(TstFlereBrugere)

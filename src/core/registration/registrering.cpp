@@ -179,6 +179,11 @@ std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qi
 CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPost& reg)
 {
     return Kommando(session, [&] {
+        // On a server the row is held from here until the correction is stored, so that what
+        // is compared below is what is overwritten; a correction by another user at the same
+        // moment waits, and then finds the row changed.
+        if (session.PaaServer())
+            session.Udfoer(QStringLiteral("select id from \"Sager\" where id = ? for update"), {reg.id});
         CRegTabel sager(session);
         CRegPost gemt;
         if (!sager.Find(reg.id, gemt))
