@@ -7,10 +7,13 @@
 #include "core/base/dbsession.h"
 #include "core/invoicing/fakturering.h"
 #include "core/masterdata/ansatte.h"
+#include "core/masterdata/kundeimport.h"
 #include "core/masterdata/kunder.h"
 #include "core/registration/registrering.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -29,6 +32,7 @@ private slots:
     void sammeTimerToFakturaer();
     void gemMensDerSlettes();
     void rettelserSamtidig();
+    void kundenumreSamtidig();
 
 private:
     static void Optag(CDbSession& s, QList<CAendring>& liste)
@@ -286,6 +290,52 @@ void TstFlereBrugere::rettelserSamtidig()
         QCOMPARE(svar[1 - vinder], QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt."));
         QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where id = ? and antal = ?"), {reg.id, 2 + vinder}), 1);
     }
+}
+
+// Four users import customers without numbers and two make new customers, all at once: every
+// customer gets a number of its own.
+void TstFlereBrugere::kundenumreSamtidig()
+{
+    CTestDatabase db;
+    CDbSession& s = db.session;
+    const QString url = s.Sti();
+    QTemporaryDir mappe;
+    std::atomic<int> klar = 0;
+    std::atomic<int> importeret = 0, nye = 0;
+    std::vector<std::thread> brugere;
+    for (int i = 0; i < 6; ++i)
+        brugere.emplace_back([&, i] {
+            CDbSession b;
+            b.Open(url);
+            CImportIndstillinger ind;
+            if (i < 4) {
+                ind.filnavn = mappe.filePath(QStringLiteral("kunder%1.csv").arg(i));
+                QFile f(ind.filnavn);
+                if (!f.open(QIODevice::WriteOnly))
+                    return;
+                for (int j = 0; j < 50; ++j)
+                    f.write(QStringLiteral(",Kunde %1-%2\n").arg(i).arg(j).toUtf8());
+                f.close();
+                ind.kolonner = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+                ind.separator = u',';
+            }
+            ++klar;
+            while (klar < 6)
+                std::this_thread::yield();
+            if (i < 4) {
+                importeret += CKundeImport::Importer(b, ind).antal;
+            } else {
+                for (int j = 0; j < 25; ++j)
+                    if (CKunder::NyKunde(b))
+                        ++nye;
+            }
+        });
+    for (std::thread& t : brugere)
+        t.join();
+    QCOMPARE(importeret.load(), 200);
+    QCOMPARE(nye.load(), 50);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Kunder where nr > 0")), 250);
+    QCOMPARE(Antal(s, QStringLiteral("select count(distinct nr) from Kunder where nr > 0")), 250);
 }
 
 QTEST_MAIN(TstFlereBrugere)

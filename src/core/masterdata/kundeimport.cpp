@@ -106,6 +106,7 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
         // One command: a failed write ends it with the import's own message, told once.
         const CDbSession::CFejlTilbage tilbage(session);
         CDbTransaktion t(session);
+        CKunder::LaasNumre(session);
         CKundeTabel kunder(session);
         qint32 naeste = CKunder::NaesteNummer(session);
         bool foerste = true;

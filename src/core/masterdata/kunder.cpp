@@ -63,6 +63,12 @@ CNummerValg NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint
     return {static_cast<qint32>(typet), std::nullopt};
 }
 
+void LaasNumre(CDbSession& session)
+{
+    if (session.PaaServer())
+        session.Udfoer(QStringLiteral("select pg_advisory_xact_lock(1885694071, hashtext(current_schema()))"));
+}
+
 qint32 NaesteNummer(CDbSession& session)
 {
     CKundeTabel kunder(session);
@@ -84,6 +90,7 @@ qint32 NaesteNummer(CDbSession& session)
 CUdfald<CKundePost> NyKunde(CDbSession& session)
 {
     return Kommando(session, [&] {
+        LaasNumre(session);
         CKundePost k;
         k.nr = NaesteNummer(session);
         if (k.nr == 0)
@@ -97,6 +104,8 @@ CUdfald<void> Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
 {
     return Kommando(session, [&] {
         CKundePost k = Tilpasset(ny);
+        if (k.nr != gammeltNr)
+            LaasNumre(session);
         if (k.nr != gammeltNr)
             if (const auto fejl = KontrollerNummer(session, k.nr, k.id))
                 Afvis(*fejl);

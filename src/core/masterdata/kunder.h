@@ -49,6 +49,9 @@ CNummerValg NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint
 // The number after the highest one in use (1 when there are none); when that lies beyond
 // HoejesteNummer, the lowest free number. 0 when every number is taken.
 qint32 NaesteNummer(CDbSession& session);
+// Inside a transaction that gives customers numbers: on a server, other users giving numbers
+// wait until it ends, so that a number found free is still free when it is written.
+void LaasNumre(CDbSession& session);
 
 // Adds a customer with the next number and empty texts.
 CUdfald<CKundePost> NyKunde(CDbSession& session);
