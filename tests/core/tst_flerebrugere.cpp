@@ -33,6 +33,7 @@ private slots:
     void gemMensDerSlettes();
     void rettelserSamtidig();
     void kundenumreSamtidig();
+    void fakturanumreSamtidig();
 
 private:
     static void Optag(CDbSession& s, QList<CAendring>& liste)
@@ -336,6 +337,33 @@ void TstFlereBrugere::kundenumreSamtidig()
     QCOMPARE(nye.load(), 50);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Kunder where nr > 0")), 250);
     QCOMPARE(Antal(s, QStringLiteral("select count(distinct nr) from Kunder where nr > 0")), 250);
+}
+
+// Six users open new invoices at the same moment, twenty each: every invoice gets the next free
+// number, none the number of another.
+void TstFlereBrugere::fakturanumreSamtidig()
+{
+    CTestDatabase db;
+    CDbSession& s = db.session;
+    const QString url = s.Sti();
+    std::atomic<int> klar = 0, lavet = 0;
+    std::vector<std::thread> brugere;
+    for (int i = 0; i < 6; ++i)
+        brugere.emplace_back([&] {
+            CDbSession b;
+            b.Open(url);
+            ++klar;
+            while (klar < 6)
+                std::this_thread::yield();
+            for (int j = 0; j < 20; ++j)
+                if (OpretMedNaesteNummer(b, 0, QDate(2026, 12, 16)))
+                    ++lavet;
+        });
+    for (std::thread& t : brugere)
+        t.join();
+    QCOMPARE(lavet.load(), 120);
+    QCOMPARE(Antal(s, QStringLiteral("select count(distinct nr) from Faktura")), 120);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Faktura where nr = '120'")), 1);
 }
 
 QTEST_MAIN(TstFlereBrugere)

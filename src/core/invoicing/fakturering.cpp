@@ -359,6 +359,17 @@ CUdfald<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kund
     });
 }
 
+CUdfald<std::pair<qint32, QString>> OpretMedNaesteNummer(CDbSession& session, qint32 kundenr, const QDate& dato)
+{
+    return Kommando(session, [&] {
+        if (session.PaaServer())
+            session.Udfoer(QStringLiteral("select pg_advisory_xact_lock(1885694072, hashtext(current_schema()))"));
+        const QString nr = QString::number(ForeslaaNummer(session));
+        const qint32 id = Udpak(OpretFaktura(session, nr, kundenr, dato));
+        return std::make_pair(id, nr);
+    });
+}
+
 CUdfald<std::optional<CFaktPost>> LaesFaktura(CDbSession& session, qint32 faktid)
 {
     return Laes([&] {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CDbSession;
@@ -69,6 +70,9 @@ qint32 LaesNummer(const QString& nr);
 
 // Inserts a new invoice row and gives its id.
 CUdfald<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato);
+// A new invoice with the proposed number, found and written in one transaction; on a server
+// other users making invoices wait for it, so two never get the same number. Its id and number.
+CUdfald<std::pair<qint32, QString>> OpretMedNaesteNummer(CDbSession& session, qint32 kundenr, const QDate& dato);
 
 // The lines of an invoice in their order.
 CUdfald<QList<CFaktLiniePost>> Linier(CDbSession& session, qint32 faktid);

@@ -203,11 +203,10 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
 
     if (nyFaktura && laest) {
         VaelgAlle();
-        const QString nr = QString::number(ForeslaaNummer(s));
-        m_nummer->setText(nr);
         m_dato->setDate(QDate::currentDate());
-        const auto id = OpretFaktura(s, nr, m_kundenr, QDate::currentDate());
-        m_faktid = Gjort(id) ? *id : -1;
+        const auto ny = OpretMedNaesteNummer(s, m_kundenr, QDate::currentDate());
+        m_faktid = Gjort(ny) ? ny->first : -1;
+        m_nummer->setText(ny ? ny->second : QString::number(ForeslaaNummer(s)));
     } else if (faktura) {
         m_faktid = faktura->id;
         for (const CFaktLiniePost& l : linier)
