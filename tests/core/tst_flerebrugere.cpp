@@ -34,6 +34,7 @@ private slots:
     void rettelserSamtidig();
     void kundenumreSamtidig();
     void fakturanumreSamtidig();
+    void fakturerMensKundenSlettes();
 
 private:
     static void Optag(CDbSession& s, QList<CAendring>& liste)
@@ -364,6 +365,62 @@ void TstFlereBrugere::fakturanumreSamtidig()
     QCOMPARE(lavet.load(), 120);
     QCOMPARE(Antal(s, QStringLiteral("select count(distinct nr) from Faktura")), 120);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Faktura where nr = '120'")), 1);
+}
+
+// One user adds a customer's hours to an invoice while another deletes the customer at the same
+// moment: either the items are added and then deleted with the customer, or the deletion came
+// first and the adding is refused; never lines or links left without their invoice.
+void TstFlereBrugere::fakturerMensKundenSlettes()
+{
+    CTestDatabase db;
+    CDbSession& s = db.session;
+    s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (1, 'Anne')"));
+    s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')"));
+    const QString url = s.Sti();
+    QMap<QString, int> udfald;
+    for (int runde = 1; runde <= 40; ++runde) {
+        const qint32 kunde = 3000 + runde;
+        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (?, 'Kunde')"), {kunde});
+        const qint64 kundeId = s.SidsteRaekkeId();
+        s.Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                                "values (?1, ?2, -1, 1, -1, '', '', '')"),
+                 {runde, kunde});
+        s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values "
+                                "(?1, 1, 2, 450, 900, '2026-01-05', '', 0), (?1, 1, 1, 450, 450, '2026-01-06', '', 0)"),
+                 {runde});
+        const qint32 faktura = *OpretFaktura(s, QString::number(runde), kunde, QDate(2026, 3, 1));
+        std::atomic<int> klar = 0;
+        QString tilfoejet, slettet;
+        std::thread fakturer([&] {
+            CDbSession b;
+            b.Open(url);
+            std::vector<CPunkt> grupper = *GrupperAfSager(b, {runde});
+            CNiveauer n = *ByggNiveauer(b, grupper);
+            ++klar;
+            while (klar < 2)
+                std::this_thread::yield();
+            const auto u = Tilfoej(b, faktura, grupper, n, 0, {0});
+            tilfoejet = u ? QStringLiteral("tilføjet") : u.fejl().besked;
+        });
+        std::thread slet([&] {
+            CDbSession b;
+            b.Open(url);
+            ++klar;
+            while (klar < 2)
+                std::this_thread::yield();
+            const CUdfald<void> u = CKunder::Slet(b, static_cast<qint32>(kundeId), kunde);
+            slettet = u ? QStringLiteral("slettet") : u.fejl().besked;
+        });
+        fakturer.join();
+        slet.join();
+        QCOMPARE(slettet, QStringLiteral("slettet"));
+        QVERIFY2(tilfoejet == u"tilføjet" || tilfoejet == u"Fakturaen findes ikke længere. Intet er tilføjet.", qPrintable(tilfoejet));
+        ++udfald[tilfoejet];
+        QCOMPARE(Antal(s, QStringLiteral("select count(*) from dest d where not exists (select 1 from Faktura f where f.id = d.faktid)")), 0);
+        QCOMPARE(Antal(s, QStringLiteral("select count(*) from src l where not exists (select 1 from Faktura f where f.id = l.faktid)")), 0);
+    }
+    for (auto it = udfald.cbegin(); it != udfald.cend(); ++it)
+        qInfo("%d: %s", it.value(), qPrintable(it.key()));
 }
 
 QTEST_MAIN(TstFlereBrugere)

@@ -862,6 +862,14 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
     std::sort(ider.begin(), ider.end());
 
     const auto linier = Kommando(session, [&] {
+        // On a server the invoice is held while its items are added: another user's deletion
+        // of it (or of its customer) waits, or came first and is told.
+        if (session.PaaServer()) {
+            CDbSaetning q = session.Forbered(QStringLiteral("select id from Faktura where id = ? for share"));
+            q.BindAlle({faktid});
+            if (!q.Step())
+                Afvis(QStringLiteral("Fakturaen findes ikke længere. Intet er tilføjet."));
+        }
         QList<CFaktLiniePost> linier;
         qint32 lbnr = NaesteLbnr(session, faktid);
         auto tilfoej = [&](const QString& txt, const QString& regn, double ialt) {

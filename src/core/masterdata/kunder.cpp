@@ -122,6 +122,10 @@ CUdfald<void> Slet(CDbSession& session, qint32 id, qint32 nr)
 {
     return Kommando(session, [&] {
         CKundeTabel kunder(session);
+        // On a server another user may be adding to one of the customer's invoices right now:
+        // the deletion waits for that, and then takes what was added along.
+        if (session.PaaServer())
+            session.Udfoer(QStringLiteral("select id from \"Faktura\" where kundenr = ? for update"), {nr});
         static_cast<void>(kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {id}));
         if (kunder.OpenSql(kunder.Sql(u"select count(*) from %s where nr = ?"), {nr}) != 1 || !kunder.HasRecords())
             Afvis(LaesefejlTekst());
