@@ -37,6 +37,26 @@ private slots:
     void fakturerMensKundenSlettes();
 
 private:
+    // The moment the users start together: each waits here until all are ready.
+    struct CStart {
+        explicit CStart(int brugere) : m_brugere(brugere) {}
+        void Vent()
+        {
+            ++m_klar;
+            while (m_klar < m_brugere)
+                std::this_thread::yield();
+        }
+
+    private:
+        const int m_brugere;
+        std::atomic<int> m_klar = 0;
+    };
+    // An employee 1 and a main group 1 to register on.
+    static void AnneOgRaadgivning(CDbSession& s)
+    {
+        s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (1, 'Anne')"));
+        s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')"));
+    }
     static void Optag(CDbSession& s, QList<CAendring>& liste)
     {
         QObject::connect(&s.Aendringer(), &CAendringer::Aendret, &s.Aendringer(), [&liste](const CAendring& a) { liste << a; });
@@ -149,9 +169,8 @@ void TstFlereBrugere::sammeTimerToFakturaer()
 {
     CTestDatabase db;
     CDbSession& s = db.session;
-    s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (1, 'Anne')"));
+    AnneOgRaadgivning(s);
     s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (5, 'Fem')"));
-    s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')"));
     const QString url = s.Sti();
     int foerste = 0, anden = 0;
     for (int runde = 1; runde <= 100; ++runde) {
@@ -162,7 +181,7 @@ void TstFlereBrugere::sammeTimerToFakturaer()
                                 "(?1, 1, 2, 450, 900, '2026-01-05', '', 0), (?1, 1, 1, 450, 450, '2026-01-06', '', 0), "
                                 "(?1, 1, 3, 450, 1350, '2026-01-07', '', 0)"),
                  {runde});
-        std::atomic<int> klar = 0;
+        CStart start(2);
         QString svar[2];
         qint32 faktura[2] = {0, 0};
         const auto bruger = [&](int i) {
@@ -171,9 +190,7 @@ void TstFlereBrugere::sammeTimerToFakturaer()
             faktura[i] = OpretFaktura(b, QString::number(runde * 2 + i), 5, QDate(2026, 3, 1)).value_or(-1);
             std::vector<CPunkt> grupper = *GrupperAfSager(b, {runde});
             CNiveauer n = *ByggNiveauer(b, grupper);
-            ++klar;
-            while (klar < 2)
-                std::this_thread::yield();
+            start.Vent();
             const auto linier = Tilfoej(b, faktura[i], grupper, n, 0, {0});
             svar[i] = linier ? QStringLiteral("ok") : linier.fejl().besked;
         };
@@ -213,7 +230,7 @@ void TstFlereBrugere::gemMensDerSlettes()
         s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (?, 'Kunde')"), {kunde});
         const qint64 kundeId = s.SidsteRaekkeId();
         const bool sletKunde = runde % 2 == 0;
-        std::atomic<int> klar = 0;
+        CStart start(2);
         QString gemt, slettet;
         std::thread gem([&] {
             CDbSession b;
@@ -223,18 +240,14 @@ void TstFlereBrugere::gemMensDerSlettes()
             reg.antal = 2;
             reg.pris = 450;
             reg.tid = QDate(2026, 1, 5);
-            ++klar;
-            while (klar < 2)
-                std::this_thread::yield();
+            start.Vent();
             const CUdfald<void> u = CRegistrering::GemNy(b, reg, kunde, -1, 1, -1, -1);
             gemt = u ? QStringLiteral("gemt") : u.fejl().besked;
         });
         std::thread slet([&] {
             CDbSession b;
             b.Open(url);
-            ++klar;
-            while (klar < 2)
-                std::this_thread::yield();
+            start.Vent();
             const CUdfald<void> u = sletKunde ? CKunder::Slet(b, static_cast<qint32>(kundeId), kunde) : CAnsatte::SletMedarbejder(b, ansat);
             slettet = u ? QStringLiteral("slettet") : u.fejl().besked;
         });
@@ -260,8 +273,7 @@ void TstFlereBrugere::rettelserSamtidig()
 {
     CTestDatabase db;
     CDbSession& s = db.session;
-    s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (1, 'Anne')"));
-    s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')"));
+    AnneOgRaadgivning(s);
     const QString url = s.Sti();
     for (int runde = 1; runde <= 50; ++runde) {
         CRegPost reg;
@@ -271,16 +283,14 @@ void TstFlereBrugere::rettelserSamtidig()
         reg.tid = QDate(2026, 1, 5);
         QVERIFY(CRegistrering::GemNy(s, reg, 0, -1, 1, -1, -1));
         const CRegPost vist = CRegistrering::IndlaesRegistrering(s, reg.id)->reg;
-        std::atomic<int> klar = 0;
+        CStart start(2);
         QString svar[2];
         const auto bruger = [&](int i) {
             CDbSession b;
             b.Open(url);
             CRegPost rettet = vist;
             rettet.antal = 2 + i;
-            ++klar;
-            while (klar < 2)
-                std::this_thread::yield();
+            start.Vent();
             const CUdfald<void> u = CRegistrering::GemRettelse(b, vist, rettet);
             svar[i] = u ? QStringLiteral("ok") : u.fejl().besked;
         };
@@ -302,7 +312,7 @@ void TstFlereBrugere::kundenumreSamtidig()
     CDbSession& s = db.session;
     const QString url = s.Sti();
     QTemporaryDir mappe;
-    std::atomic<int> klar = 0;
+    CStart start(6);
     std::atomic<int> importeret = 0, nye = 0;
     std::vector<std::thread> brugere;
     for (int i = 0; i < 6; ++i)
@@ -321,9 +331,7 @@ void TstFlereBrugere::kundenumreSamtidig()
                 ind.kolonner = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
                 ind.separator = u',';
             }
-            ++klar;
-            while (klar < 6)
-                std::this_thread::yield();
+            start.Vent();
             if (i < 4) {
                 importeret += CKundeImport::Importer(b, ind).antal;
             } else {
@@ -347,15 +355,14 @@ void TstFlereBrugere::fakturanumreSamtidig()
     CTestDatabase db;
     CDbSession& s = db.session;
     const QString url = s.Sti();
-    std::atomic<int> klar = 0, lavet = 0;
+    CStart start(6);
+    std::atomic<int> lavet = 0;
     std::vector<std::thread> brugere;
     for (int i = 0; i < 6; ++i)
         brugere.emplace_back([&] {
             CDbSession b;
             b.Open(url);
-            ++klar;
-            while (klar < 6)
-                std::this_thread::yield();
+            start.Vent();
             for (int j = 0; j < 20; ++j)
                 if (OpretMedNaesteNummer(b, 0, QDate(2026, 12, 16)))
                     ++lavet;
@@ -374,8 +381,7 @@ void TstFlereBrugere::fakturerMensKundenSlettes()
 {
     CTestDatabase db;
     CDbSession& s = db.session;
-    s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (1, 'Anne')"));
-    s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')"));
+    AnneOgRaadgivning(s);
     const QString url = s.Sti();
     QMap<QString, int> udfald;
     for (int runde = 1; runde <= 40; ++runde) {
@@ -389,25 +395,21 @@ void TstFlereBrugere::fakturerMensKundenSlettes()
                                 "(?1, 1, 2, 450, 900, '2026-01-05', '', 0), (?1, 1, 1, 450, 450, '2026-01-06', '', 0)"),
                  {runde});
         const qint32 faktura = *OpretFaktura(s, QString::number(runde), kunde, QDate(2026, 3, 1));
-        std::atomic<int> klar = 0;
+        CStart start(2);
         QString tilfoejet, slettet;
         std::thread fakturer([&] {
             CDbSession b;
             b.Open(url);
             std::vector<CPunkt> grupper = *GrupperAfSager(b, {runde});
             CNiveauer n = *ByggNiveauer(b, grupper);
-            ++klar;
-            while (klar < 2)
-                std::this_thread::yield();
+            start.Vent();
             const auto u = Tilfoej(b, faktura, grupper, n, 0, {0});
             tilfoejet = u ? QStringLiteral("tilføjet") : u.fejl().besked;
         });
         std::thread slet([&] {
             CDbSession b;
             b.Open(url);
-            ++klar;
-            while (klar < 2)
-                std::this_thread::yield();
+            start.Vent();
             const CUdfald<void> u = CKunder::Slet(b, static_cast<qint32>(kundeId), kunde);
             slettet = u ? QStringLiteral("slettet") : u.fejl().besked;
         });

@@ -104,11 +104,11 @@ CUdfald<void> Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
 {
     return Kommando(session, [&] {
         CKundePost k = Tilpasset(ny);
-        if (k.nr != gammeltNr)
+        if (k.nr != gammeltNr) {
             LaasNumre(session);
-        if (k.nr != gammeltNr)
             if (const auto fejl = KontrollerNummer(session, k.nr, k.id))
                 Afvis(*fejl);
+        }
         if (!SkrivPost<CKundeTabel>(session, k, false))
             Afvis(QStringLiteral("Kunden findes ikke længere."));
         if (k.nr == gammeltNr)
