@@ -9,6 +9,7 @@
 #include "core/masterdata/ansatte.h"
 #include "core/masterdata/kundeimport.h"
 #include "core/masterdata/kunder.h"
+#include "core/masterdata/sagdef.h"
 #include "core/registration/registrering.h"
 
 #include <QElapsedTimer>
@@ -30,6 +31,7 @@ private slots:
     void aendringerNaarDeAndre();
     void sletAltKunAlene();
     void sammeTimerToFakturaer();
+    void otteBrugereGemmer();
     void gemMensDerSlettes();
     void rettelserSamtidig();
     void kundenumreSamtidig();
@@ -214,22 +216,71 @@ void TstFlereBrugere::sammeTimerToFakturaer()
     qInfo("første bruger fik timerne %d gange, anden %d gange", foerste, anden);
 }
 
-// One user saves a registration while another deletes its employee or its customer at the
-// same moment: the registration is either refused with a message or stored and deleted along
-// with them, never left behind without them.
-void TstFlereBrugere::gemMensDerSlettes()
+// Eight users save 500 registrations each at once on the same customer and main group, whose
+// case nobody has made yet: all 4,000 are stored with exact sums, on one case.
+void TstFlereBrugere::otteBrugereGemmer()
 {
     CTestDatabase db;
     CDbSession& s = db.session;
     s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (1, 'Rådgivning', 'Rådgivning', '')"));
+    s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (4, 'Fire')"));
+    for (int i = 1; i <= 8; ++i)
+        s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (?, 'Ansat')"), {i});
+    const QString url = s.Sti();
+    CStart start(8);
+    std::atomic<int> gemt = 0;
+    std::vector<std::thread> brugere;
+    for (int i = 1; i <= 8; ++i)
+        brugere.emplace_back([&, i] {
+            CDbSession b;
+            b.Open(url);
+            start.Vent();
+            for (int j = 0; j < 500; ++j) {
+                CRegPost reg;
+                reg.ansatnr = i;
+                reg.antal = 0.25 * (j % 8 + 1);
+                reg.pris = 450;
+                reg.tid = QDate(2026, 1, 1).addDays(j % 31);
+                if (CRegistrering::GemNy(b, reg, 4, -1, 1, -1, -1))
+                    ++gemt;
+            }
+        });
+    for (std::thread& t : brugere)
+        t.join();
+    QCOMPARE(gemt.load(), 4000);
+    // Per user 62 rounds of 0.25 + ... + 2 hours (9 hours) and 0.25 + 0.5 + 0.75 + 1.
+    const double timer = 62 * 9 + 2.5;
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 4000);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from (select ansatnr from Sager group by ansatnr "
+                                     "having count(*) = 500 and sum(antal) = ?) d"), {timer}),
+             8);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where ialt = antal * 450")), 4000);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from (select sum(ialt) i from Sager) d where i = ?"), {8 * timer * 450}), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sagsinfo")), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select count(distinct sagsnr) from Sager")), 1);
+}
+
+// One user saves a registration while another deletes its employee, its customer, its
+// independent case or its main group at the same moment: the registration is either refused
+// with a message or stored and deleted along with them, never left behind without them.
+void TstFlereBrugere::gemMensDerSlettes()
+{
+    CTestDatabase db;
+    CDbSession& s = db.session;
     const QString url = s.Sti();
     QMap<QString, int> udfald;
-    for (int runde = 1; runde <= 60; ++runde) {
-        const qint32 ansat = 1000 + runde, kunde = 2000 + runde;
+    for (int runde = 1; runde <= 80; ++runde) {
+        const qint32 ansat = 1000 + runde, kunde = 2000 + runde, hoved = 100 + runde, sag = 9000 - runde;
         s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (?, 'Anne')"), {ansat});
         s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (?, 'Kunde')"), {kunde});
         const qint64 kundeId = s.SidsteRaekkeId();
-        const bool sletKunde = runde % 2 == 0;
+        s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (?, 'Rådgivning', 'Rådgivning', '')"), {hoved});
+        s.Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                                "values (?1, ?2, -1, -1, -1, 'Tag', 'T1', 'Tag')"),
+                 {sag, kunde});
+        // Each round deletes one of the four; the registration goes on the case or on the group.
+        const int art = runde % 4;
+        const qint32 egenSag = art == 2 ? sag : -1;
         CStart start(2);
         QString gemt, slettet;
         std::thread gem([&] {
@@ -241,26 +292,33 @@ void TstFlereBrugere::gemMensDerSlettes()
             reg.pris = 450;
             reg.tid = QDate(2026, 1, 5);
             start.Vent();
-            const CUdfald<void> u = CRegistrering::GemNy(b, reg, kunde, -1, 1, -1, -1);
+            const CUdfald<void> u = CRegistrering::GemNy(b, reg, kunde, egenSag, hoved, -1, -1);
             gemt = u ? QStringLiteral("gemt") : u.fejl().besked;
         });
         std::thread slet([&] {
             CDbSession b;
             b.Open(url);
             start.Vent();
-            const CUdfald<void> u = sletKunde ? CKunder::Slet(b, static_cast<qint32>(kundeId), kunde) : CAnsatte::SletMedarbejder(b, ansat);
+            const CUdfald<void> u = art == 0   ? CKunder::Slet(b, static_cast<qint32>(kundeId), kunde)
+                                    : art == 1 ? CAnsatte::SletMedarbejder(b, ansat)
+                                    : art == 2 ? CSagdef::SletSag(b, sag)
+                                               : CSagdef::SletHovedgruppe(b, hoved);
             slettet = u ? QStringLiteral("slettet") : u.fejl().besked;
         });
         gem.join();
         slet.join();
         QCOMPARE(slettet, QStringLiteral("slettet"));
-        QVERIFY2(gemt == u"gemt" || gemt == u"Medarbejderen findes ikke længere. Registreringen blev ikke gemt."
-                     || gemt == u"Kunden findes ikke længere. Registreringen blev ikke gemt.",
-                 qPrintable(gemt));
+        static const QString afvist[] = {QStringLiteral("Kunden findes ikke længere. Registreringen blev ikke gemt."),
+                                         QStringLiteral("Medarbejderen findes ikke længere. Registreringen blev ikke gemt."),
+                                         QStringLiteral("Sagen findes ikke længere. Registreringen blev ikke gemt."),
+                                         QStringLiteral("Hovedgruppen findes ikke længere. Registreringen blev ikke gemt.")};
+        QVERIFY2(gemt == u"gemt" || gemt == afvist[art], qPrintable(gemt));
         ++udfald[gemt];
         QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager r where not exists (select 1 from Medarbejdere m where m.nr = r.ansatnr)")), 0);
+        QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager r where not exists (select 1 from Sagsinfo i where i.sagsnr = r.sagsnr)")), 0);
         QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager r join Sagsinfo i on i.sagsnr = r.sagsnr "
-                                         "where not exists (select 1 from Kunder k where k.nr = i.kundenr)")),
+                                         "where not exists (select 1 from Kunder k where k.nr = i.kundenr) "
+                                         "or (i.hovedID <> -1 and not exists (select 1 from hoved h where h.id = i.hovedID))")),
                  0);
     }
     for (auto it = udfald.cbegin(); it != udfald.cend(); ++it)

@@ -154,6 +154,10 @@ CUdfald<void> SletSag(CDbSession& session, qint32 sagsnr)
     return Kommando(session, [&] {
         CSagTabel sager(session);
         const QVariantList p = EgenSagNoegler(FindEgenSag(sager, sagsnr));
+        // On a server the case's rows are held first: a registration being saved on the case
+        // is either stored before and deleted below, or refused after.
+        if (session.PaaServer())
+            static_cast<void>(sager.Execute(sager.Sql(u"select sagsnr from %s where ") + egenSagHvor + QStringLiteral(" for update"), p));
         SletRegistreringerPaaSager(session, egenSagHvor, p);
         static_cast<void>(sager.Execute(sager.Sql(u"delete from %s where ") + egenSagHvor, p));
     });

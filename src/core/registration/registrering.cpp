@@ -101,6 +101,18 @@ std::optional<qint32> FoersteSag(CSagTabel& sager, const QString& sql, const QVa
     return s;
 }
 
+// On a server two users may make the same case for a customer at the same moment. The one who
+// makes a case holds the customer's cases until its transaction ends; the other waits here and
+// then looks again, and finds the case made.
+std::optional<qint32> FoersteSagEfterVent(CDbSession& session, CSagTabel& sager, qint32 K, const QString& sql,
+                                          const QVariantList& parametre)
+{
+    if (!session.PaaServer())
+        return std::nullopt;
+    session.Udfoer(QStringLiteral("select pg_advisory_xact_lock(1885694073, hashtext(current_schema() || ':' || ?::text))"), {K});
+    return FoersteSag(sager, sql, parametre);
+}
+
 } // namespace
 
 qint32 FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint32 U, qint32 P)
@@ -117,6 +129,8 @@ qint32 FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint
         const QVariantList parametre{K, P, egen.egetSagsnr, egen.egenTxt};
         if (const auto s = FoersteSag(sager, sql, parametre))
             return *s;
+        if (const auto s = FoersteSagEfterVent(session, sager, K, sql, parametre))
+            return *s;
         CSagPost kopi = egen;
         kopi.periodeID = P;
         static_cast<void>(sager.Write(kopi, true));
@@ -128,6 +142,8 @@ qint32 FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint
         u"select sagsnr from %s where kundenr = ? and hovedID = ? and underID = ? and periodeID = ? "
         u"and egenTxt = '' and egetSagsnr = '' order by sagsnr limit 1");
     if (const auto s = FoersteSag(sager, sql, {K, H, U, P}))
+        return *s;
+    if (const auto s = FoersteSagEfterVent(session, sager, K, sql, {K, H, U, P}))
         return *s;
     CSagPost ny;
     ny.kundenr = K;
@@ -142,8 +158,9 @@ CUdfald<void> GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint
 {
     reg.ialt = reg.pris * reg.antal;
     return Kommando(session, [&] {
-        // On a server another user may have deleted the employee or the customer a moment ago;
-        // the rows read are held until the registration is stored, so a deletion waits for it.
+        // On a server another user may have deleted the employee, the customer, the case or the
+        // main group a moment ago; the rows read are held until the registration is stored, so a
+        // deletion waits for it and then deletes the registration along with them.
         if (session.PaaServer()) {
             const auto findes = [&](const char* sql, qint32 nr) {
                 CDbSaetning q = session.Forbered(QString::fromLatin1(sql));
@@ -154,6 +171,10 @@ CUdfald<void> GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint
                 Afvis(QStringLiteral("Medarbejderen findes ikke længere. Registreringen blev ikke gemt."));
             if (!findes("select nr from \"Kunder\" where nr = ? limit 1 for share", K))
                 Afvis(QStringLiteral("Kunden findes ikke længere. Registreringen blev ikke gemt."));
+            if (I != -1 && !findes("select sagsnr from \"Sagsinfo\" where sagsnr = ? for share", I))
+                Afvis(QStringLiteral("Sagen findes ikke længere. Registreringen blev ikke gemt."));
+            if (I == -1 && H != -1 && !findes("select id from \"hoved\" where id = ? for share", H))
+                Afvis(QStringLiteral("Hovedgruppen findes ikke længere. Registreringen blev ikke gemt."));
         }
         reg.sagsnr = FindEllerOpretSag(session, K, I, I != -1 ? -1 : H, I != -1 ? -1 : U, P);
         static_cast<void>(SkrivPost<CRegTabel>(session, reg, true));
