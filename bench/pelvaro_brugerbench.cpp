@@ -2,7 +2,9 @@
 // session of its own in a thread of its own, saving as fast as it can for the time given. The
 // table gives the saves per second in all, the median and 99th percentile of a save, for one
 // user alone and for all at once; and the time from one user's save until another's session
-// announces it. The data are made in a schema of their own on the server and dropped after.
+// announces it, and until that program's overview has read its first page anew with the new
+// registration on top, as its window does on the notice. The data are made in a schema of
+// their own on the server and dropped after.
 //
 //   pelvaro_brugerbench --database URL [--users 8] [--seconds 30]
 
@@ -10,6 +12,7 @@
 
 #include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
+#include "core/registration/oversigt.h"
 #include "core/registration/registrering.h"
 
 #include <QCommandLineParser>
@@ -123,7 +126,8 @@ int main(int argc, char* argv[])
         lytter.LytEfterAndre();
         bool hoert = false;
         QObject::connect(&lytter.Aendringer(), &CAendringer::Aendret, &lytter.Aendringer(), [&](const CAendring&) { hoert = true; });
-        std::vector<double> naar, gemTid;
+        std::vector<double> naar, vist, gemTid;
+        int ikkeVist = 0;
         QElapsedTimer ur;
         for (int i = 0; i < 50; ++i) {
             hoert = false;
@@ -131,13 +135,18 @@ int main(int argc, char* argv[])
             reg.ansatnr = 1;
             reg.antal = 1;
             reg.pris = 450;
-            reg.tid = QDate(2026, 12, 16);
+            reg.tid = QDate(2026, 12, 17);   // the day after the others': the overview's top line
             ur.start();
             static_cast<void>(CRegistrering::GemNy(gemmer, reg, 0, -1, 1, -1, -1));
             const double gemt = Ms(ur);
             while (!hoert && ur.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
             naar.push_back(Ms(ur) - gemt);
+            COversigtLaeser oversigt(lytter);
+            const auto side = oversigt.NaesteRaekker(500);
+            vist.push_back(Ms(ur) - gemt);
+            if (!side || side->isEmpty() || side->first().id != reg.id)
+                ++ikkeVist;
             gemTid.push_back(gemt);
         }
         CDbSession t;
@@ -156,6 +165,8 @@ int main(int argc, char* argv[])
         std::printf("| afviste gem | %d | %d | |\n", alene.fejl, alle.fejl);
         std::printf("(fra et gem er færdigt, til en anden brugers session melder det: median %.2f ms, største %.2f ms; selve gemmet %.2f ms)\n",
                     Median(naar), *std::max_element(naar.begin(), naar.end()), Median(gemTid));
+        std::printf("(til den andens oversigt har læst sin første side med den nye øverst: median %.2f ms, største %.2f ms%s)\n",
+                    Median(vist), *std::max_element(vist.begin(), vist.end()), ikkeVist == 0 ? "" : " - MANGLEDE");
         std::printf("(rækker i Sager: %lld, gem talt: %zu%s)\n", static_cast<long long>(raekker), ventet,
                     raekker == static_cast<qint64>(ventet) - alene.fejl - alle.fejl ? "" : " - STEMMER IKKE");
     } catch (const CDbFejl& f) {

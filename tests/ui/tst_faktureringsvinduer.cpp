@@ -75,6 +75,7 @@ private slots:
     void fakturaDerIkkeKanGemmes();
     void punkterDerIkkeKanLaeses();
     void timerGemtMensEditorenErAaben();
+    void andreVinduerFoelgerMed_data();
     void andreVinduerFoelgerMed();
     void referenceOgEFaktura();
     void mangeFakturaerLaesesIBlokke();
@@ -573,9 +574,22 @@ void TstFaktureringsvinduer::timerGemtMensEditorenErAaben()
 }
 
 // The windows that show data follow what other windows store, and stay open.
+void TstFaktureringsvinduer::andreVinduerFoelgerMed_data()
+{
+    QTest::addColumn<bool>("andenBruger");
+    QTest::newRow("i programmet") << false;
+    QTest::newRow("anden bruger") << true;   // on the server, within a second
+}
+
 void TstFaktureringsvinduer::andreVinduerFoelgerMed()
 {
-    CDbSession& s = m_app->Session();
+    QFETCH(bool, andenBruger);
+    if (andenBruger && m_p->data.server.isEmpty())
+        QSKIP("Kun på en server: en fil har én bruger ad gangen.");
+    CDbSession anden;
+    if (andenBruger)
+        anden.Open(m_p->data.sti);
+    CDbSession& s = andenBruger ? anden : m_app->Session();
     CFaktlistView* liste = Liste();
     Vaelg(liste->Sagsliste(), {0});
     Klik(liste, 1088);
@@ -598,15 +612,15 @@ void TstFaktureringsvinduer::andreVinduerFoelgerMed()
 
     // An employee renamed elsewhere: the editor's items, the reports' choices, the employees list
     QVERIFY(CAnsatte::Omdoeb(s, 1, QStringLiteral("Annemette")));
-    QTRY_COMPARE(Kolonne(punkter, 3).value(0), QStringLiteral("Annemette"));
-    QTRY_VERIFY(valgTekster().contains(QStringLiteral("Annemette")));
-    QTRY_COMPARE(ansatte->Model()->Tekst(0), QStringLiteral("Annemette"));
+    QTRY_COMPARE_WITH_TIMEOUT(Kolonne(punkter, 3).value(0), QStringLiteral("Annemette"), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(valgTekster().contains(QStringLiteral("Annemette")), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(ansatte->Model()->Tekst(0), QStringLiteral("Annemette"), 1000);
 
     // Case 2's only registration deleted: the invoicing list drops the case; the editor of
     // case 1 is not concerned and keeps its items
     QCOMPARE(liste->Sagsliste()->model()->rowCount(), 2);
     QVERIFY(CRegistrering::Slet(s, 3));
-    QTRY_COMPARE(liste->Sagsliste()->model()->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(liste->Sagsliste()->model()->rowCount(), 1, 1000);
     QCOMPARE(punkter->topLevelItemCount(), 2);
 
     // Hours saved on case 2 bring it back in case order, unbilled; adding case 1's items shows
@@ -618,13 +632,14 @@ void TstFaktureringsvinduer::andreVinduerFoelgerMed()
     reg.pris = 600;
     reg.tid = QDate(2026, 1, 21);
     QVERIFY(CRegistrering::GemNy(s, reg, 6, 2, -1, -1, -1));
-    QTRY_COMPARE(sager->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(sager->rowCount(), 2, 1000);
+    QCOMPARE(liste->Sagsliste()->selectionModel()->selectedRows(), QModelIndexList{sager->index(0, 0)});   // the user's choice stays
     QCOMPARE(sager->index(1, 1).data().toString(), QStringLiteral("Tag"));
     QCOMPARE(sager->index(1, 0).data(Qt::UserRole).toInt(), int(CFakturering::CStatus::Ufaktureret));
     QCOMPARE(sager->index(0, 0).data(Qt::UserRole).toInt(), int(CFakturering::CStatus::Ufaktureret));
     Klik(editor, 1095);   // "Vælg alle": the items were read anew after the rename
     Klik(editor, 1092);
-    QTRY_COMPARE(sager->index(0, 0).data(Qt::UserRole).toInt(), int(CFakturering::CStatus::Faktureret));
+    QTRY_COMPARE_WITH_TIMEOUT(sager->index(0, 0).data(Qt::UserRole).toInt(), int(CFakturering::CStatus::Faktureret), 1000);
     QCOMPARE(sager->index(1, 0).data(Qt::UserRole).toInt(), int(CFakturering::CStatus::Ufaktureret));
     for (const CVinduesart vindue : {CVinduesart::Fakturering, CVinduesart::Faktura, CVinduesart::Udskrifter, CVinduesart::Medarbejdere})
         QVERIFY(m_app->FindView(vindue));
@@ -632,7 +647,7 @@ void TstFaktureringsvinduer::andreVinduerFoelgerMed()
     // The editor's invoice deleted elsewhere: it says so once and closes, writing nothing
     CBeskedSvarer svarer;
     QVERIFY(CFakturering::SletFaktura(s, editor->FakturaId()));
-    QTRY_VERIFY(!m_app->FindView(CVinduesart::Faktura));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->FindView(CVinduesart::Faktura), 1000);
     QCOMPARE(svarer.tekster, QStringList{QStringLiteral("Fakturaen findes ikke længere.")});
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
 }

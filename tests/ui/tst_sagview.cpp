@@ -2,6 +2,8 @@
 #include "core/base/sikkerhedskopi.h"
 #include "testhjaelp.h"
 
+#include "core/masterdata/kunder.h"
+
 #include "core/masterdata/sagdef.h"
 
 #include "ui/app/datafilerdlg.h"
@@ -624,6 +626,20 @@ void TstSagView::andenBrugersRegistreringVises()
     QVERIFY2(ur.elapsed() < 1100, qPrintable(QString::number(ur.elapsed())));
     QCOMPARE(Felt<QLineEdit>(1013)->text(), QStringLiteral("2,50"));
     QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("7"));
+
+    // A customer added by the other user is offered; the customer chosen stays chosen
+    auto* kunde = Felt<QComboBox>(1003);
+    kunde->setCurrentIndex(kunde->findText(QStringLiteral("14 O'Brien & \"Co\" 100%")));
+    emit kunde->activated(kunde->currentIndex());
+    const int kunder = kunde->count();
+    CUdfald<CKundePost> ny = CKunder::NyKunde(anden);
+    QVERIFY(ny);
+    ny->navn = QStringLiteral("Femten");
+    QVERIFY(CKunder::Gem(anden, *ny, ny->nr));
+    QTRY_COMPARE_WITH_TIMEOUT(kunde->count(), kunder + 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(kunde->currentText(), QStringLiteral("14 O'Brien & \"Co\" 100%"), 1000);
+    QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("7"));
+    QCOMPARE(kunde->itemText(kunder), QStringLiteral("15 Femten"));
 }
 
 QTEST_MAIN(TstSagView)

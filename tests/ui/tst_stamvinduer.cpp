@@ -2,6 +2,7 @@
 #include "testhjaelp.h"
 
 #include "ui/app/idliste.h"
+#include "ui/app/kundemodel.h"
 
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
@@ -16,6 +17,8 @@
 #include "ui/registration/sagview.h"
 
 #include "core/data/sagtabel.h"
+#include "core/masterdata/ansatte.h"
+#include "core/masterdata/kunder.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -80,6 +83,7 @@ private slots:
     void skrivningDerFejler_data();
     void skrivningDerFejler();
     void virksomhed();
+    void andenBrugersKunderOgMedarbejdere();
 
 private:
 
@@ -473,6 +477,52 @@ void TstStamvinduer::skrivningDerFejler()
     v->parentWidget()->close();
     QTRY_VERIFY(!m_app->FindView(static_cast<CVinduesart>(art)));
     QCOMPARE(svarer.tekster.size(), 1);
+}
+
+// Another user adds and renames customers and employees on the server: the open lists show it
+// within a second, and the user's chosen line and unsaved typing stay and are stored after.
+void TstStamvinduer::andenBrugersKunderOgMedarbejdere()
+{
+    if (m_data->server.isEmpty())
+        QSKIP("Kun på en server: en fil har én bruger ad gangen.");
+    CDbSession anden;
+    anden.Open(m_data->sti);
+
+    CFormView* v = m_app->OpenView(CVinduesart::Kunder);
+    CKundeListe kunder{Felt<QTableView>(v, 1018)};
+    kunder.setCurrentRow(1);
+    QCOMPARE(kunder.currentText(), QStringLiteral("5 Fem"));
+    Skriv(Felt<QLineEdit>(v, 1016), QStringLiteral("Østergade 1"));
+    CUdfald<CKundePost> ny = CKunder::NyKunde(anden);
+    QVERIFY(ny);
+    ny->navn = QStringLiteral("Ti");
+    QVERIFY(CKunder::Gem(anden, *ny, ny->nr));
+    QTRY_COMPARE_WITH_TIMEOUT(Linier(&kunder).value(4), QStringLiteral("10 Ti"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(kunder.currentRow(), 1, 1000);
+    QCOMPARE(Felt<QLineEdit>(v, 1016)->text(), QStringLiteral("Østergade 1"));
+    kunder.setCurrentRow(2);
+    QCOMPARE(Antal(anden, QStringLiteral("select count(*) from Kunder where nr = 5 and adresse1 = 'Østergade 1'")), 1);
+    // The customer shown, untouched here, shows the other user's change of it
+    auto ni = LaesPost<CKundePost>(anden, kunder.v->currentIndex().data(CKundeModel::IdRolle).toInt());
+    QVERIFY(ni);
+    ni->adresse1 = QStringLiteral("Nygade 9");
+    QVERIFY(CKunder::Gem(anden, *ni, ni->nr));
+    QTRY_COMPARE_WITH_TIMEOUT(Felt<QLineEdit>(v, 1016)->text(), QStringLiteral("Nygade 9"), 1000);
+    QCOMPARE(kunder.currentText(), QStringLiteral("9 Ni"));
+
+    v = m_app->OpenView(CVinduesart::Medarbejdere);
+    auto* ansatte = Felt<CIdListe>(v, 1014);
+    auto* navn = Felt<QLineEdit>(v, 1013);
+    ansatte->setCurrentRow(0);
+    Skriv(navn, QStringLiteral("Annemette"));
+    QVERIFY(CAnsatte::Omdoeb(anden, 1, QStringLiteral("Bodil")));
+    QVERIFY(CAnsatte::NyMedarbejder(anden));
+    QTRY_COMPARE_WITH_TIMEOUT(ansatte->count(), 3, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(Linier(ansatte), (QStringList{QStringLiteral("Annemette"), QStringLiteral("Bodil"), QStringLiteral("Ny medarbejder")}), 1000);
+    QCOMPARE(ansatte->currentRow(), 0);
+    QCOMPARE(navn->text(), QStringLiteral("Annemette"));
+    ansatte->setCurrentRow(1);
+    QCOMPARE(Antal(anden, QStringLiteral("select count(*) from Medarbejdere where nr = 2 and navn = 'Annemette'")), 1);
 }
 
 QTEST_MAIN(TstStamvinduer)

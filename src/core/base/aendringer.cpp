@@ -13,6 +13,7 @@ void CAendring::Saml(const CAendring& anden)
         sager.clear();
     else if (!sager.isEmpty())
         sager.unite(anden.sager);
+    afAndre = afAndre && anden.afAndre;
 }
 
 void CAendringsliste::Tilfoej(const CAendring& aendring)

@@ -28,10 +28,12 @@ enum class CDataArt {
 //   ider:  the rows' keys (an employee's number, a customer's id, a case's number, an
 //          invoice's id; for invoice lines and links, the invoice's id)
 //   sager: for registrations, links and cases, the case numbers the rows belong to
+//   afAndre: stored by another user of the database (on a server), not by this program
 struct CAendring {
     CDataArt art;
     QSet<qint64> ider;
     QSet<qint32> sager;
+    bool afAndre = false;
 
     // Whether the change may concern the row with the key, or a row of one of the cases.
     bool Beroerer(qint64 id) const { return ider.isEmpty() || ider.contains(id); }

@@ -282,8 +282,10 @@ void CDbSession::ModtagAndres()
         return;
     const QList<QByteArray> tekster = m_db->Modtagne();
     for (const QByteArray& tekst : tekster)
-        for (const CAendring& aendring : AendringerAfTekst(tekst))
+        for (CAendring& aendring : AendringerAfTekst(tekst)) {
+            aendring.afAndre = true;
             emit m_aendringer.Aendret(aendring);
+        }
     // A listening connection that was lost is made again, on a socket of its own.
     if (m_lytter && m_db->Lyttesokkel() != static_cast<int>(m_lytter->socket()))
         QTimer::singleShot(0, &m_aendringer, [this] { LytEfterAndre(); });

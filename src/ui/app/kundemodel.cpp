@@ -9,8 +9,9 @@
 CKundeModel::CKundeModel(CDbSession& session, QObject* parent) : QAbstractListModel(parent), m_session(session)
 {
     connect(&session.Aendringer(), &CAendringer::Aendret, this, [this](const CAendring& a) {
+        // Another user's new customers are theirs: they are listed, not announced as new here.
         if ((a.art == CDataArt::Kunder || a.art == CDataArt::Alt) && m_laest && !m_egne)
-            Laes();
+            Laes(!a.afAndre);
     });
 }
 
@@ -29,7 +30,7 @@ QVariant CKundeModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void CKundeModel::Laes()
+void CKundeModel::Laes(bool meldNye)
 {
     QSet<qint32> foer;
     if (!m_linier.empty()) {
@@ -50,7 +51,7 @@ void CKundeModel::Laes()
             nye << l.id;
     }
     endResetModel();
-    if (!nye.isEmpty())
+    if (!nye.isEmpty() && meldNye)
         emit NyeNumre(nye);
 }
 

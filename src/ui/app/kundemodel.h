@@ -25,8 +25,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // Reads every customer (again).
-    void Laes();
+    // Reads every customer (again); NyeNumre tells of the numbers not held before unless told not to.
+    void Laes(bool meldNye = true);
     bool Laest() const { return m_laest; }
     // The changes made while this lives are shown by the caller through the model's own
     // calls; the announcement of them does not read the customers again.

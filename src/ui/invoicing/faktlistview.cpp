@@ -24,6 +24,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -334,8 +335,19 @@ void CFaktlistView::VisAendringer(const CAendringsliste& aendringer)
 
 void CFaktlistView::FyldSager()
 {
+    // Read anew (after changes of cases not named, here or by another user): the cases the user
+    // chose stay chosen where they are among the rows read.
+    QSet<qint32> valgte;
+    for (const int r : Valgte(m_sager))
+        valgte.insert(m_sagModel->Linie(r).sagsnr);
     Gjort(m_sagModel->Laes(m_filter, m_app.Kunder()));
-    m_fakturer->setEnabled(false);
+    if (!valgte.isEmpty()) {
+        QItemSelection valg;
+        for (int r = 0; r < m_sagModel->rowCount(); ++r)
+            if (valgte.contains(m_sagModel->Linie(r).sagsnr))
+                valg.select(m_sagModel->index(r, 0), m_sagModel->index(r, m_sagModel->columnCount() - 1));
+        m_sager->selectionModel()->select(valg, QItemSelectionModel::ClearAndSelect);
+    }
     OpdaterFakturer();
 }
 

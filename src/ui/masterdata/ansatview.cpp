@@ -75,9 +75,16 @@ void CAnsatView::Fyld(qint32 vaelgNr)
 
 void CAnsatView::VisAendringer(const CAendringsliste&)
 {
-    // Changed elsewhere (all data deleted): the list anew, on the same employee if it is there.
+    // Changed elsewhere (by another user on a server, or all data deleted): the list anew, on
+    // the same employee if it is there, with the name the user is typing, stored as usual.
     const qint32 nr = m_aktuelLinie >= 0 && m_aktuelLinie < m_liste->count() ? m_liste->Model()->Id(m_aktuelLinie) : -1;
+    const QString skrevet = m_navn->text();
+    const bool harSkrevet = nr >= 0 && skrevet != m_aktueltNavn;
     Fyld(nr);
+    if (harSkrevet && m_aktuelLinie >= 0 && m_liste->Model()->Id(m_aktuelLinie) == nr) {
+        VisNavn(skrevet);
+        m_liste->Model()->SaetTekst(m_aktuelLinie, skrevet);
+    }
 }
 
 void CAnsatView::VisNavn(const QString& navn)

@@ -130,6 +130,26 @@ void CKundeView::FyldKundeliste()
     m_soegIgen->setEnabled(false);
 }
 
+void CKundeView::VisAendringer(const CAendringsliste&)
+{
+    // Customers changed elsewhere (by another user, on a server): the customer shown stays
+    // chosen. What the user has typed stays, to be stored as usual; otherwise the fields show
+    // the customer as stored now. A customer that is gone gives way to the list's last.
+    const int raekke = m_aktuelId >= 0 ? m_model->Raekke(m_aktuelId) : -1;
+    const auto kunde = raekke >= 0 ? LaesPost<CKundePost>(m_app.Session(), m_aktuelId) : std::nullopt;
+    if (!kunde) {
+        FyldKundeliste();
+        return;
+    }
+    VaelgRaekke(raekke);
+    if (LaesFelter() != m_aktuel) {
+        TekstAendret();
+    } else {
+        Vis(*kunde);
+        m_slet->setEnabled(kunde->nr != 0);
+    }
+}
+
 void CKundeView::Felter(bool aktive)
 {
     m_reager = false;

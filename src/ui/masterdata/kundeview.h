@@ -29,7 +29,7 @@ public:
     void VisKunde(qint32 nr);
 
 protected:
-    void VisAendringer(const CAendringsliste&) override { FyldKundeliste(); }
+    void VisAendringer(const CAendringsliste&) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
