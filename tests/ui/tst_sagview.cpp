@@ -40,6 +40,7 @@ private slots:
     void cleanup();
     void registrerEnDagFraTastaturet();
     void rettelseOgNyRegistrering();
+    void rettelseAfAendretRegistrering();
     void gemKnappensRegler_data();
     void gemKnappensRegler();
     void sletRegistrering();
@@ -218,6 +219,44 @@ void TstSagView::rettelseOgNyRegistrering()
     QVERIFY(m_app->MainFrame()->close());
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where txt = 'rettet igen'")), 1);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 2);
+}
+
+// The registration being corrected was changed, then deleted, underneath (by another user
+// whose notice has not come yet): each correction is refused with a message, and the form
+// shows the registration as stored, then the list without it.
+void TstSagView::rettelseAfAendretRegistrering()
+{
+    Start();
+    Skriv(1009, QStringLiteral("ADM"));
+    Skriv(1005, QStringLiteral("3"));
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    CDbSession& s = m_app->Session();
+    s.Udfoer(QStringLiteral("update Sager set antal = 5, ialt = 2250"));
+    auto* liste = Felt<QListWidget>(1007);
+    auto* kommentar = Felt<QPlainTextEdit>(1008);
+    kommentar->setFocus();
+    QTest::keyClicks(kommentar, QStringLiteral("rettet"));
+    {
+        CBeskedSvarer svar;
+        QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+        QCOMPARE(svar.tekster, QStringList{QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt.")});
+    }
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where antal = 5 and txt = ''")), 1);
+    QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("5,00"));
+    QCOMPARE(kommentar->toPlainText(), QString());
+    QVERIFY2(liste->item(0)->text().contains(u"5 timer"), qPrintable(liste->item(0)->text()));
+    QCOMPARE(liste->currentRow(), 0);
+
+    s.Udfoer(QStringLiteral("delete from Sager"));
+    kommentar->setFocus();
+    QTest::keyClicks(kommentar, QStringLiteral("igen"));
+    {
+        CBeskedSvarer svar;
+        QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+        QCOMPARE(svar.tekster, QStringList{QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt.")});
+    }
+    QCOMPARE(liste->count(), 0);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 0);
 }
 
 void TstSagView::gemKnappensRegler_data()

@@ -139,8 +139,21 @@ bool CSagView::GemAendringerIRegistrering()
     m_reg.antal = Timer();
     m_reg.pris = Pris();
     m_reg.txt = m_kommentar->toPlainText();
-    if (!Gjort(CRegistrering::GemRettelse(m_app.Session(), m_regIndlaest, m_reg)))
+    if (!Gjort(CRegistrering::GemRettelse(m_app.Session(), m_regIndlaest, m_reg))) {
+        // Changed or deleted since it was shown (by another user, or billed meanwhile): the
+        // user was told, and now sees the registration as it is stored, or the list without it.
+        const auto nu = CRegistrering::IndlaesRegistrering(m_app.Session(), m_reg.id);
+        if (!nu) {
+            VisGemteRegistreringer();
+        } else if (!(nu->reg == m_regIndlaest)) {
+            {
+                const QSignalBlocker blok(m_liste);
+                m_liste->item(linie)->setText(CRegistrering::ListeLinie(nu->reg, CRegistrering::Kundenavn(m_app.Session(), nu->sag.kundenr)));
+            }
+            IndlaesRegistrering(linie);
+        }
         return false;
+    }
     m_regIndlaest = m_reg;
     {
         const QSignalBlocker blok(m_liste);
