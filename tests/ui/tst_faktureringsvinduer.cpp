@@ -8,6 +8,7 @@
 #include "ui/invoicing/faktlistview.h"
 #include "ui/invoicing/faktview.h"
 
+#include "core/invoicing/fakturering.h"
 #include "core/masterdata/ansatte.h"
 #include "core/registration/registrering.h"
 
@@ -75,6 +76,7 @@ private slots:
     void fakturaDerIkkeKanGemmes();
     void punkterDerIkkeKanLaeses();
     void timerGemtMensEditorenErAaben();
+    void andenBrugerFaktureredeTimerne();
     void andreVinduerFoelgerMed_data();
     void andreVinduerFoelgerMed();
     void referenceOgEFaktura();
@@ -574,6 +576,38 @@ void TstFaktureringsvinduer::timerGemtMensEditorenErAaben()
 }
 
 // The windows that show data follow what other windows store, and stay open.
+// Another user bills case 1's hours on an invoice of theirs just before "<< T&ilføj" is pressed
+// here: the press is refused with a message, nothing of it is stored, and the items no longer
+// offer the hours.
+void TstFaktureringsvinduer::andenBrugerFaktureredeTimerne()
+{
+    if (m_p->data.server.isEmpty())
+        QSKIP("Kun på en server: en fil har én bruger ad gangen.");
+    Vaelg(Liste()->Sagsliste(), {0});
+    Klik(Liste(), 1088);
+    CFaktView* editor = Editor();
+    QVERIFY(editor);
+    auto* punkter = Felt<QTreeWidget>(editor, 1089);
+    QCOMPARE(punkter->topLevelItemCount(), 2);
+    {
+        CDbSession anden;
+        anden.Open(m_p->data.sti);
+        const qint32 hans = *CFakturering::OpretFaktura(anden, QStringLiteral("77"), 5, QDate(2026, 3, 1));
+        std::vector<CFakturering::CPunkt> grupper = *CFakturering::GrupperAfSager(anden, {1});
+        CFakturering::CNiveauer n = *CFakturering::ByggNiveauer(anden, grupper);
+        QVERIFY(CFakturering::Tilfoej(anden, hans, grupper, n, 0, {0, 1}));
+    }
+    CBeskedSvarer svar;
+    Klik(editor, 1095);   // "Vælg alle"
+    Klik(editor, 1092);
+    QCOMPARE(svar.tekster.size(), 1);
+    QVERIFY2(svar.tekster[0].startsWith(u"Nogle af registreringerne er netop blevet faktureret af en anden bruger."), qPrintable(svar.tekster[0]));
+    QCOMPARE(Tal(QStringLiteral("select count(*) from dest d join Faktura f on f.id = d.faktid where f.nr <> '77'")), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from src s join Faktura f on f.id = s.faktid where f.nr <> '77'")), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from src")), 2);
+    QCOMPARE(punkter->topLevelItemCount(), 0);   // billed on the other invoice: none left to add here
+}
+
 void TstFaktureringsvinduer::andreVinduerFoelgerMed_data()
 {
     QTest::addColumn<bool>("andenBruger");

@@ -672,8 +672,10 @@ void CFaktView::Tilfoej()
     // The items show the billing that adding does.
     const QScopedValueRollback egne(m_egneAendringer, true);
     const auto linier = CFakturering::Tilfoej(m_app.Session(), m_faktid, m_grupper, m_niveauer, m_niveau, raekker);
-    if (!Gjort(linier))
+    if (!Gjort(linier)) {
+        LaesPunkter();   // refused, as when another user billed the hours a moment before: the items as they are now
         return;
+    }
     for (const CFaktLiniePost& l : *linier)
         TilfoejRaekke(l);
     BeregnIalt();
