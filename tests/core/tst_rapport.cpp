@@ -28,6 +28,8 @@ private slots:
     void laesefejlGiverIngenUdskrift();
     void treOgFireNiveauer();
     void dageFoerstIEtInterval();
+    void mangeGrupperIDele_data();
+    void mangeGrupperIDele();
 
 private:
     CResultat Lav(QList<int> arter, bool faktureret = false, bool kommentarer = false);
@@ -336,6 +338,92 @@ void TstRapport::dageFoerstIEtInterval()
                           QStringLiteral("---"), QStringLiteral("S|0|7/1 onsdag ialt|1|450"), QStringLiteral("H|0|1/2 søndag"),
                           QStringLiteral("S|1|6 Seks; \"6\"|3|1500"), QStringLiteral("---"), QStringLiteral("S|0|1/2 søndag ialt|3|1500"),
                           QStringLiteral("---"), QStringLiteral("I|0|Ialt|5|2450")}));
+}
+
+void TstRapport::mangeGrupperIDele_data()
+{
+    QTest::addColumn<QList<int>>("arter");
+    QTest::addColumn<QString>("gruppe");   // the first level's groups in the report's order
+    QTest::addColumn<bool>("interval");
+    QTest::addColumn<QStringList>("uden");   // the customers with invoices but no registrations
+    const QStringList alle{QStringLiteral("7 Syv"), QStringLiteral("400 Kunde 400"), QStringLiteral("401 Kunde 401")};
+    const QString kunde = QStringLiteral("k.nr"), ansat = QStringLiteral("m.navn, m.nr"), dag = QStringLiteral("substr(r.tid, 1, 10)");
+    QTest::newRow("kunder") << QList<int>{Kunder} << kunde << false << alle;
+    QTest::newRow("kunder, medarbejdere, dage") << QList<int>{Kunder, Medarbejdere, Dage} << kunde << false << alle;
+    QTest::newRow("medarbejdere, kunder") << QList<int>{Medarbejdere, Kunder} << ansat << false << QStringList();
+    QTest::newRow("dage") << QList<int>{Dage} << dag << false << QStringList();
+    QTest::newRow("dage, kunder i et interval") << QList<int>{Dage, Kunder} << dag << true << QStringList();
+    QTest::newRow("kunder i et interval") << QList<int>{Kunder, Dage} << kunde << true << alle.mid(1);
+}
+
+// Hundreds of customers, twenty employees and a year of days: the report's rows are read in
+// parts of the first level, and still every first-level group comes once, in order, with the
+// sums of its registrations, and the total is the sum of all; with customers first, those with
+// invoices but no registrations come in their places, before and after the parts' bounds.
+void TstRapport::mangeGrupperIDele()
+{
+    QFETCH(QList<int>, arter);
+    QFETCH(QString, gruppe);
+    QFETCH(bool, interval);
+    QFETCH(QStringList, uden);
+    {
+        CDbTransaktion t(*m_s);
+        for (int e = 3; e <= 22; ++e)
+            m_s->Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (?, ?)"), {e, QStringLiteral("Medarbejder %1").arg(25 - e, 2, 10, QLatin1Char('0'))});
+        for (int k = 10; k < 310; ++k) {
+            m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (?, ?)"), {k, QStringLiteral("Kunde %1").arg(k)});
+            m_s->Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                                       "values (?, ?, -1, 1, -1, '', '', '')"),
+                        {100 + k, k});
+        }
+        m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (400, 'Kunde 400'), (401, 'Kunde 401')"));
+        m_s->Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values ('40', 400, '2025-06-01', 0, 40), "
+                                   "('41', 401, '2025-06-02', 0, 41)"));
+        quint32 x = 12345;
+        for (int i = 0; i < 3000; ++i) {
+            x = x * 1103515245u + 12345u;
+            const int k = 10 + static_cast<int>((x >> 8) % 300), e = 3 + static_cast<int>((x >> 4) % 20), antal = 1 + i % 4;
+            m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (?, ?, ?, 450, ?, ?, '', 0)"),
+                        {100 + k, e, antal, antal * 450, QDate(2025, 1, 1).addDays((i * 7) % 400).toString(Qt::ISODate)});
+        }
+        t.Commit();
+    }
+    CIndstillinger ind;
+    ind.arter = arter;
+    ind.lister = *CValgLister::Laes(*m_s);
+    ind.interval = interval;
+    ind.faktureret = true;
+    ind.fra = QDate(2025, 3, 1);
+    ind.til = QDate(2025, 10, 31);
+    const CResultat r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
+    QVERIFY(r.fuldstaendig);
+    QList<std::pair<double, double>> sider, ventet;
+    QStringList udenLinier;
+    double timer = 0, beloeb = 0;
+    for (const CLinie& l : r.linier) {
+        if (l.art == CA::UdenRegistreringer)
+            udenLinier << l.tekst;
+        if (l.art == CA::Sum && l.niveau == 0)
+            sider << std::pair{l.timer, l.beloeb};
+        if (l.art == CA::Ialt)
+            std::tie(timer, beloeb) = std::pair{l.timer, l.beloeb};
+    }
+    const QString hvor = interval ? QStringLiteral("where r.tid >= '2025-03-01' and r.tid < '2025-11-01'") : QString();
+    CDbSaetning q = m_s->Forbered(QStringLiteral("select sum(r.antal), sum(r.ialt) from Sagsinfo i join Sager r on i.sagsnr = r.sagsnr "
+                                                 "join Kunder k on k.nr = i.kundenr join Medarbejdere m on m.nr = r.ansatnr %1 "
+                                                 "group by %2 order by %2")
+                                      .arg(hvor, gruppe));
+    double alleTimer = 0, alleBeloeb = 0;
+    while (q.Step()) {
+        ventet << std::pair{q.Kommatal(0), q.Kommatal(1)};
+        alleTimer += q.Kommatal(0);
+        alleBeloeb += q.Kommatal(1);
+    }
+    QVERIFY(ventet.size() >= 20);
+    QCOMPARE(sider, ventet);
+    QCOMPARE(timer, alleTimer);
+    QCOMPARE(beloeb, alleBeloeb);
+    QCOMPARE(udenLinier, uden);
 }
 
 QTEST_GUILESS_MAIN(TstRapport)

@@ -83,8 +83,17 @@ public:
 
 private:
     void LaesNavne();
-    void LaesUdenRegistreringer();
-    QString Hovedsql() const;
+    // Those numbered above `fra` and up to `til` (an invalid value: no bound).
+    void LaesUdenRegistreringer(const QVariant& fra, const QVariant& til);
+    // A part of the walk's rows: those whose first level's leading key lies in a range, read
+    // along an index from the level's own table (`fra`), or, for the rest, as one query.
+    struct CDel {
+        QString fra;          // the tables in the order to read them; empty: the usual joins
+        QString hvor;         // the range, with ? for its bounds
+        QVariantList graenser;
+    };
+    std::vector<CDel> Dele();
+    QString Hovedsql(const CDel& del) const;
     QVariantList Interval() const;
     bool Valgt(int art, const CRaekke& r) const;
     bool KundeValgt(qint32 nr) const;
@@ -146,28 +155,94 @@ void CGenerator::LaesNavne()
 
 QVariantList CGenerator::Interval() const { return {m_ind.fra, m_ind.til.addDays(1)}; }
 
-void CGenerator::LaesUdenRegistreringer()
+void CGenerator::LaesUdenRegistreringer(const QVariant& fra, const QVariant& til)
 {
     if (!m_ind.faktureret)
         return;
-    // The invoices of customers without registrations (in the interval).
-    const QString sql = m_ind.interval
-        ? QStringLiteral("select kundenr, sum(ialt) from Faktura f where not exists (select 1 from Kunder k, Sagsinfo i, Sager r "
-                         "where f.kundenr = k.nr and k.nr = i.kundenr and i.sagsnr = r.sagsnr and r.tid >= ?1 and r.tid < ?2) "
-                         "and f.dato >= ?1 and f.dato < ?2 group by kundenr order by kundenr")
-        : QStringLiteral("select kundenr, sum(ialt) from Faktura f where not exists (select 1 from Kunder k, Sagsinfo i, Sager r "
-                         "where f.kundenr = k.nr and k.nr = i.kundenr and i.sagsnr = r.sagsnr) group by kundenr order by kundenr");
-    AlleRaekker(m_s, sql, m_ind.interval ? Interval() : QVariantList{}, [&](const CDbSaetning& q) {
+    // The invoices of customers without registrations (in the interval), by number; each
+    // invoice asks whether its customer has a registration, so a range asks for its own alone.
+    QVariantList p = m_ind.interval ? Interval() : QVariantList{};
+    QString hvor = m_ind.interval ? QStringLiteral("and r.tid >= ?1 and r.tid < ?2) and f.dato >= ?1 and f.dato < ?2") : QStringLiteral(")");
+    for (const auto& [graense, sammenligning] : {std::pair{fra, ">"}, std::pair{til, "<="}})
+        if (graense.isValid()) {
+            p << graense;
+            hvor += QStringLiteral(" and f.kundenr %1 ?%2").arg(QLatin1String(sammenligning)).arg(p.size());
+        }
+    const QString sql = QStringLiteral("select kundenr, sum(ialt) from Faktura f where not exists (select 1 from Kunder k, Sagsinfo i, Sager r "
+                                       "where f.kundenr = k.nr and k.nr = i.kundenr and i.sagsnr = r.sagsnr %1 group by kundenr order by kundenr")
+                            .arg(hvor);
+    AlleRaekker(m_s, sql, p, [&](const CDbSaetning& q) {
         if (!q.ErNull(1) && q.Kommatal(1) != 0)
             m_uden.push_back({static_cast<qint32>(q.Heltal(0)), q.Kommatal(1)});
     });
 }
 
-QString CGenerator::Hovedsql() const
+std::vector<CGenerator::CDel> CGenerator::Dele()
+{
+    // The rows are sorted before the first comes, which on a million registrations takes
+    // seconds. The first few in the order of the first level (a 256th and then a 32nd of its
+    // customers, employees or registrations by day) are read first along the index of that
+    // level's table and sorted alone, so the first page is there at once; the rest is read and
+    // sorted as one query. The parts follow each other in the order of the whole.
+    const QString intervalSager = m_ind.interval ? QStringLiteral(" where tid >= ?1 and tid < ?2") : QString();
+    QString noegle, fra, vaerdier, orden;
+    switch (m_ind.arter.value(0, -1)) {
+    case Kunder:
+        noegle = QStringLiteral("k.nr");
+        fra = QStringLiteral("Kunder k cross join Sagsinfo i cross join Sager r join Medarbejdere m on m.nr = r.ansatnr "
+                             "where i.kundenr = k.nr and r.sagsnr = i.sagsnr");
+        vaerdier = QStringLiteral("select nr as n from Kunder");
+        orden = QStringLiteral("n");
+        break;
+    case Medarbejdere:
+        noegle = CDbSession::Dansk(QStringLiteral("m.navn"));
+        fra = QStringLiteral("Medarbejdere m cross join Sager r cross join Sagsinfo i join Kunder k on k.nr = i.kundenr "
+                             "where r.ansatnr = m.nr and i.sagsnr = r.sagsnr");
+        vaerdier = QStringLiteral("select navn as n from Medarbejdere");
+        orden = CDbSession::Dansk(QStringLiteral("n"));
+        break;
+    case Dage:
+        noegle = QStringLiteral("r.tid");
+        fra = QStringLiteral("Sager r cross join Sagsinfo i join Kunder k on k.nr = i.kundenr join Medarbejdere m on m.nr = r.ansatnr "
+                             "where i.sagsnr = r.sagsnr");
+        vaerdier = QStringLiteral("select tid as n from Sager") + intervalSager;
+        orden = QStringLiteral("n");
+        break;
+    default: return {CDel{}};
+    }
+    const QVariantList interval = m_ind.interval && m_ind.arter[0] == Dage ? Interval() : QVariantList{};
+    const auto foerste = [&](const QString& sql, const QVariantList& p) {
+        CDbSaetning q = m_s.Forbered(sql);
+        q.BindAlle(p);
+        return q.Step() ? q.Vaerdi(0) : QVariant();
+    };
+    // A key without a value would fall outside every range.
+    if (foerste(QStringLiteral("select 1 from (%1) v where n is null limit 1").arg(vaerdier), interval).isValid())
+        return {CDel{}};
+    const qint64 antal = foerste(QStringLiteral("select count(*) from (%1) v").arg(vaerdier), interval).toLongLong();
+    if (antal < 16)
+        return {CDel{}};
+    const QString ved = QStringLiteral("select n from (%1) v order by %2 limit 1 offset %3").arg(vaerdier, orden);
+    const QVariant a = foerste(ved.arg(antal / 256), interval), b = foerste(ved.arg(antal / 32), interval);
+    if (!a.isValid() || !b.isValid())
+        return {CDel{}};
+    const int n = m_ind.interval ? 3 : 1;   // the bounds' numbers after the interval's
+    std::vector<CDel> dele{CDel{fra, QStringLiteral("%1 <= ?%2").arg(noegle).arg(n), {a}}};
+    if (b != a)
+        dele.push_back(CDel{fra, QStringLiteral("%1 > ?%2 and %1 <= ?%3").arg(noegle).arg(n).arg(n + 1), {a, b}});
+    // The rest as one query does it: on a file, "+" keeps the index of the first parts out of
+    // the plan, which would read most rows one lookup at a time.
+    dele.push_back(CDel{QString(), QStringLiteral("%1%2 > ?%3").arg(m_s.PaaServer() ? QString() : QStringLiteral("+"), noegle).arg(n), {b}});
+    return dele;
+}
+
+QString CGenerator::Hovedsql(const CDel& del) const
 {
     QStringList betingelser;
     if (m_ind.interval)
         betingelser << QStringLiteral("r.tid >= ?1 and r.tid < ?2");
+    if (!del.hvor.isEmpty())
+        betingelser << del.hvor;
     if (m_ind.arter.contains(SelvstaendigeSager))
         betingelser << QStringLiteral("i.hovedID = -1 and i.underID = -1");
     if (m_ind.arter.contains(Hovedgrupper) || m_ind.arter.contains(Undergrupper))
@@ -191,11 +266,14 @@ QString CGenerator::Hovedsql() const
         ? QStringLiteral("coalesce((select case when f.srcialt <> 0 then r.ialt / f.srcialt * f.ialt else 0 end "
                          "from src l join Faktura f on f.id = l.faktid where l.sagid = r.id limit 1), 0)")
         : QStringLiteral("0");
+    const QString hvor = betingelser.join(QStringLiteral(" and "));
+    const QString fra = del.fra.isEmpty()
+        ? QStringLiteral("Sagsinfo i join Sager r on i.sagsnr = r.sagsnr join Kunder k on k.nr = i.kundenr "
+                         "join Medarbejdere m on m.nr = r.ansatnr") + (hvor.isEmpty() ? QString() : QStringLiteral(" where ") + hvor)
+        : del.fra + (hvor.isEmpty() ? QString() : QStringLiteral(" and ") + hvor);
     return QStringLiteral("select k.nr, k.navn, m.nr, m.navn, r.antal, r.ialt, r.tid, r.txt, i.sagsnr, i.periodeID, i.hovedID, "
-                          "i.underID, i.egenTxt, i.egetSagsnr, %1 from Sagsinfo i join Sager r on i.sagsnr = r.sagsnr "
-                          "join Kunder k on k.nr = i.kundenr join Medarbejdere m on m.nr = r.ansatnr %2 order by %3")
-        .arg(andel, betingelser.isEmpty() ? QString() : QStringLiteral("where ") + betingelser.join(QStringLiteral(" and ")),
-             orden.join(QStringLiteral(", ")));
+                          "i.underID, i.egenTxt, i.egetSagsnr, %1 from %2 order by %3")
+        .arg(andel, fra, orden.join(QStringLiteral(", ")));
 }
 
 bool CGenerator::Valgt(int art, const CRaekke& r) const
@@ -433,7 +511,6 @@ CStatus CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
         }
         m_alleValgt[static_cast<size_t>(L)] = a;
     }
-    LaesUdenRegistreringer();
 
     const QString egenNavn = Udpak(CFakturering::KundeNavn(m_s, 0));
     const QString dato = idag.toString(QStringLiteral("d/M yyyy"));
@@ -448,33 +525,46 @@ CStatus CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
     qint64 laest = 0;
     // The walk's sort of every registration goes to a temporary file, not to memory.
     const CDbSession::CSorteringPaaDisk disk(m_s);
-    CDbSaetning q = m_s.Forbered(Hovedsql());
-    if (m_ind.interval)
-        q.BindAlle(Interval());
     CRaekke r;
-    while (q.Step()) {
-        r.kundenr = static_cast<qint32>(q.Heltal(0));
-        r.kundenavn = q.Tekst(1);
-        if (r.kundenr == 0 && r.kundenavn.isEmpty())
-            r.kundenavn = egenForretning;
-        r.ansatnr = static_cast<qint32>(q.Heltal(2));
-        r.ansatnavn = q.Tekst(3);
-        r.antal = q.Kommatal(4);
-        r.ialt = q.Kommatal(5);
-        r.tid = q.Tekst(6).left(10);
-        r.txt = q.Tekst(7);
-        r.sagsnr = static_cast<qint32>(q.Heltal(8));
-        r.periodeID = static_cast<qint32>(q.Heltal(9));
-        r.hovedID = static_cast<qint32>(q.Heltal(10));
-        r.underID = static_cast<qint32>(q.Heltal(11));
-        r.egenTxt = q.Tekst(12);
-        r.egetSagsnr = q.Tekst(13);
-        r.andel = q.Kommatal(14);
-        Behandl(r, false);
-        if ((++laest & 0x3fff) == 0 && fremdrift && !fremdrift(laest)) {
-            return {false, QStringLiteral("Udskriften blev afbrudt.")};
+    const std::vector<CDel> dele = Dele();
+    // The customers without registrations are written between the customers when they come
+    // first: those up to the rest's bound before the first rows, the others before the rest.
+    // Otherwise they are written at the end, and read there.
+    const bool kunderFoerst = m_ind.arter[0] == Kunder;
+    const QVariant restFra = kunderFoerst && dele.size() > 1 ? dele.back().graenser.value(0) : QVariant();
+    if (kunderFoerst)
+        LaesUdenRegistreringer({}, restFra);
+    for (const CDel& del : dele) {
+        if (restFra.isValid() && &del == &dele.back())
+            LaesUdenRegistreringer(restFra, {});
+        CDbSaetning q = m_s.Forbered(Hovedsql(del));
+        q.BindAlle((m_ind.interval ? Interval() : QVariantList{}) + del.graenser);
+        while (q.Step()) {
+            r.kundenr = static_cast<qint32>(q.Heltal(0));
+            r.kundenavn = q.Tekst(1);
+            if (r.kundenr == 0 && r.kundenavn.isEmpty())
+                r.kundenavn = egenForretning;
+            r.ansatnr = static_cast<qint32>(q.Heltal(2));
+            r.ansatnavn = q.Tekst(3);
+            r.antal = q.Kommatal(4);
+            r.ialt = q.Kommatal(5);
+            r.tid = q.Tekst(6).left(10);
+            r.txt = q.Tekst(7);
+            r.sagsnr = static_cast<qint32>(q.Heltal(8));
+            r.periodeID = static_cast<qint32>(q.Heltal(9));
+            r.hovedID = static_cast<qint32>(q.Heltal(10));
+            r.underID = static_cast<qint32>(q.Heltal(11));
+            r.egenTxt = q.Tekst(12);
+            r.egetSagsnr = q.Tekst(13);
+            r.andel = q.Kommatal(14);
+            Behandl(r, false);
+            if ((++laest & 0x3fff) == 0 && fremdrift && !fremdrift(laest)) {
+                return {false, QStringLiteral("Udskriften blev afbrudt.")};
+            }
         }
     }
+    if (!kunderFoerst)
+        LaesUdenRegistreringer({}, {});
     Behandl(m_forrige, true);
 
     if (m_ialt.beloeb != 0 || m_ialt.faktureret != 0) {
