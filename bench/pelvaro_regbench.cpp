@@ -84,7 +84,10 @@ int Maal(const QString& dataMappe, int runder)
     }
     Skriv("ansat", vaelg);
 
-    std::vector<double> gem;
+    // A save, and its floor: a registration's row written by a bare statement in a transaction
+    // of its own. The two take turns, so that both meet the disk in the same state: a commit's
+    // flush takes 0.5 ms at one moment and 5 ms at another on this machine.
+    std::vector<double> gem, gulv;
     auto* soeg = view->findChild<QLineEdit*>(QStringLiteral("id1009"));
     auto* timer = view->findChild<QLineEdit*>(QStringLiteral("id1005"));
     auto* knap = view->findChild<QPushButton*>(QStringLiteral("id1208"));
@@ -101,12 +104,7 @@ int Maal(const QString& dataMappe, int runder)
         ur.start();
         knap->click();
         gem.push_back(Ms(ur));
-    }
-    Skriv("gem", gem);
 
-    // The floor: a registration's row written by a bare statement in a transaction of its own.
-    std::vector<double> gulv;
-    for (int i = 0; i < runder; ++i) {
         ur.start();
         {
             CDbTransaktion t(app.Session());
@@ -117,6 +115,7 @@ int Maal(const QString& dataMappe, int runder)
         }
         gulv.push_back(Ms(ur));
     }
+    Skriv("gem", gem);
     Skriv("gemgulv", gulv);
 
     std::vector<double> oversigt;
