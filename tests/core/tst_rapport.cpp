@@ -347,7 +347,7 @@ void TstRapport::mangeGrupperIDele_data()
     QTest::addColumn<bool>("interval");
     QTest::addColumn<QStringList>("uden");   // the customers with invoices but no registrations
     const QStringList alle{QStringLiteral("7 Syv"), QStringLiteral("400 Kunde 400"), QStringLiteral("401 Kunde 401")};
-    const QString kunde = QStringLiteral("k.nr"), ansat = QStringLiteral("m.navn, m.nr"), dag = QStringLiteral("substr(r.tid, 1, 10)");
+    const QString kunde = QStringLiteral("k.nr"), ansat = CDbSession::Dansk(QStringLiteral("m.navn")) + QStringLiteral(", m.nr"), dag = QStringLiteral("substr(r.tid, 1, 10)");
     QTest::newRow("kunder") << QList<int>{Kunder} << kunde << false << alle;
     QTest::newRow("kunder, medarbejdere, dage") << QList<int>{Kunder, Medarbejdere, Dage} << kunde << false << alle;
     QTest::newRow("medarbejdere, kunder") << QList<int>{Medarbejdere, Kunder} << ansat << false << QStringList();
@@ -368,8 +368,12 @@ void TstRapport::mangeGrupperIDele()
     QFETCH(QStringList, uden);
     {
         CDbTransaktion t(*m_s);
+        // Names whose Danish order is not the order of their characters among them.
+        const QStringList navne{QStringLiteral("Aage"), QStringLiteral("Åse"), QStringLiteral("Æble"), QStringLiteral("Øjvind"),
+                                QStringLiteral("bent"), QStringLiteral("Zara")};
         for (int e = 3; e <= 22; ++e)
-            m_s->Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (?, ?)"), {e, QStringLiteral("Medarbejder %1").arg(25 - e, 2, 10, QLatin1Char('0'))});
+            m_s->Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (?, ?)"),
+                        {e, e - 3 < navne.size() ? navne[e - 3] : QStringLiteral("Medarbejder %1").arg(25 - e, 2, 10, QLatin1Char('0'))});
         for (int k = 10; k < 310; ++k) {
             m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (?, ?)"), {k, QStringLiteral("Kunde %1").arg(k)});
             m_s->Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "

@@ -185,17 +185,21 @@ std::vector<CGenerator::CDel> CGenerator::Dele()
     // level's table and sorted alone, so the first page is there at once; the rest is read and
     // sorted as one query. The parts follow each other in the order of the whole.
     const QString intervalSager = m_ind.interval ? QStringLiteral(" where tid >= ?1 and tid < ?2") : QString();
-    QString noegle, fra, vaerdier, orden;
+    // `rest`: the key as the rest's condition names it. On a file, "+" keeps the index of the
+    // first parts out of the rest's plan, which would read most rows one lookup at a time.
+    QString noegle, rest, fra, vaerdier, orden;
+    const QString udenIndeks = m_s.PaaServer() ? QString() : QStringLiteral("+");
     switch (m_ind.arter.value(0, -1)) {
     case Kunder:
         noegle = QStringLiteral("k.nr");
+        rest = udenIndeks + noegle;
         fra = QStringLiteral("Kunder k cross join Sagsinfo i cross join Sager r join Medarbejdere m on m.nr = r.ansatnr "
                              "where i.kundenr = k.nr and r.sagsnr = i.sagsnr");
         vaerdier = QStringLiteral("select nr as n from Kunder");
         orden = QStringLiteral("n");
         break;
     case Medarbejdere:
-        noegle = CDbSession::Dansk(QStringLiteral("m.navn"));
+        noegle = rest = CDbSession::Dansk(QStringLiteral("m.navn"));   // the name has no index
         fra = QStringLiteral("Medarbejdere m cross join Sager r cross join Sagsinfo i join Kunder k on k.nr = i.kundenr "
                              "where r.ansatnr = m.nr and i.sagsnr = r.sagsnr");
         vaerdier = QStringLiteral("select navn as n from Medarbejdere");
@@ -203,6 +207,7 @@ std::vector<CGenerator::CDel> CGenerator::Dele()
         break;
     case Dage:
         noegle = QStringLiteral("r.tid");
+        rest = udenIndeks + noegle;
         fra = QStringLiteral("Sager r cross join Sagsinfo i join Kunder k on k.nr = i.kundenr join Medarbejdere m on m.nr = r.ansatnr "
                              "where i.sagsnr = r.sagsnr");
         vaerdier = QStringLiteral("select tid as n from Sager") + intervalSager;
@@ -230,9 +235,7 @@ std::vector<CGenerator::CDel> CGenerator::Dele()
     std::vector<CDel> dele{CDel{fra, QStringLiteral("%1 <= ?%2").arg(noegle).arg(n), {a}}};
     if (b != a)
         dele.push_back(CDel{fra, QStringLiteral("%1 > ?%2 and %1 <= ?%3").arg(noegle).arg(n).arg(n + 1), {a, b}});
-    // The rest as one query does it: on a file, "+" keeps the index of the first parts out of
-    // the plan, which would read most rows one lookup at a time.
-    dele.push_back(CDel{QString(), QStringLiteral("%1%2 > ?%3").arg(m_s.PaaServer() ? QString() : QStringLiteral("+"), noegle).arg(n), {b}});
+    dele.push_back(CDel{QString(), QStringLiteral("%1 > ?%2").arg(rest).arg(n), {b}});
     return dele;
 }
 
