@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace CFakturering;
@@ -53,6 +54,30 @@ private:
         const int m_brugere;
         std::atomic<int> m_klar = 0;
     };
+    // Each job as a user of its own: a thread with a session on the database. All start at the
+    // same moment, and the call returns when all are done.
+    static void Samtidigt(const QString& url, const std::vector<std::function<void(CDbSession&)>>& brugere)
+    {
+        CStart start(static_cast<int>(brugere.size()));
+        std::vector<std::thread> traade;
+        for (const auto& bruger : brugere)
+            traade.emplace_back([&url, &start, &bruger] {
+                CDbSession b;
+                b.Open(url);
+                start.Vent();
+                bruger(b);
+            });
+        for (std::thread& t : traade)
+            t.join();
+    }
+    // The same job for `antal` users, each told its number from 0.
+    static void Samtidigt(const QString& url, int antal, const std::function<void(CDbSession&, int)>& bruger)
+    {
+        std::vector<std::function<void(CDbSession&)>> brugere;
+        for (int i = 0; i < antal; ++i)
+            brugere.emplace_back([&bruger, i](CDbSession& b) { bruger(b, i); });
+        Samtidigt(url, brugere);
+    }
     // An employee 1 and a main group 1 to register on.
     static void AnneOgRaadgivning(CDbSession& s)
     {
@@ -183,22 +208,19 @@ void TstFlereBrugere::sammeTimerToFakturaer()
                                 "(?1, 1, 2, 450, 900, '2026-01-05', '', 0), (?1, 1, 1, 450, 450, '2026-01-06', '', 0), "
                                 "(?1, 1, 3, 450, 1350, '2026-01-07', '', 0)"),
                  {runde});
-        CStart start(2);
         QString svar[2];
         qint32 faktura[2] = {0, 0};
-        const auto bruger = [&](int i) {
-            CDbSession b;
-            b.Open(url);
-            faktura[i] = OpretFaktura(b, QString::number(runde * 2 + i), 5, QDate(2026, 3, 1)).value_or(-1);
-            std::vector<CPunkt> grupper = *GrupperAfSager(b, {runde});
-            CNiveauer n = *ByggNiveauer(b, grupper);
-            start.Vent();
-            const auto linier = Tilfoej(b, faktura[i], grupper, n, 0, {0});
+        for (int i = 0; i < 2; ++i)
+            faktura[i] = OpretFaktura(s, QString::number(runde * 2 + i), 5, QDate(2026, 3, 1)).value_or(-1);
+        // Each user's own items, as each editor holds them.
+        std::vector<CPunkt> punkter = *GrupperAfSager(s, {runde});
+        const CNiveauer niveauer = *ByggNiveauer(s, punkter);
+        std::vector<CPunkt> grupper[2] = {punkter, punkter};
+        CNiveauer n[2] = {niveauer, niveauer};
+        Samtidigt(url, 2, [&](CDbSession& b, int i) {
+            const auto linier = Tilfoej(b, faktura[i], grupper[i], n[i], 0, {0});
             svar[i] = linier ? QStringLiteral("ok") : linier.fejl().besked;
-        };
-        std::thread t0(bruger, 0), t1(bruger, 1);
-        t0.join();
-        t1.join();
+        });
         const int vinder = svar[0] == u"ok" ? 0 : 1;
         (vinder == 0 ? foerste : anden) += 1;
         QVERIFY2(svar[vinder] == u"ok", qPrintable(svar[0] + u" / " + svar[1]));
@@ -227,26 +249,18 @@ void TstFlereBrugere::otteBrugereGemmer()
     for (int i = 1; i <= 8; ++i)
         s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (?, 'Ansat')"), {i});
     const QString url = s.Sti();
-    CStart start(8);
     std::atomic<int> gemt = 0;
-    std::vector<std::thread> brugere;
-    for (int i = 1; i <= 8; ++i)
-        brugere.emplace_back([&, i] {
-            CDbSession b;
-            b.Open(url);
-            start.Vent();
-            for (int j = 0; j < 500; ++j) {
-                CRegPost reg;
-                reg.ansatnr = i;
-                reg.antal = 0.25 * (j % 8 + 1);
-                reg.pris = 450;
-                reg.tid = QDate(2026, 1, 1).addDays(j % 31);
-                if (CRegistrering::GemNy(b, reg, 4, -1, 1, -1, -1))
-                    ++gemt;
-            }
-        });
-    for (std::thread& t : brugere)
-        t.join();
+    Samtidigt(url, 8, [&](CDbSession& b, int i) {
+        for (int j = 0; j < 500; ++j) {
+            CRegPost reg;
+            reg.ansatnr = i + 1;
+            reg.antal = 0.25 * (j % 8 + 1);
+            reg.pris = 450;
+            reg.tid = QDate(2026, 1, 1).addDays(j % 31);
+            if (CRegistrering::GemNy(b, reg, 4, -1, 1, -1, -1))
+                ++gemt;
+        }
+    });
     QCOMPARE(gemt.load(), 4000);
     // Per user 62 rounds of 0.25 + ... + 2 hours (9 hours) and 0.25 + 0.5 + 0.75 + 1.
     const double timer = 62 * 9 + 2.5;
@@ -281,32 +295,23 @@ void TstFlereBrugere::gemMensDerSlettes()
         // Each round deletes one of the four; the registration goes on the case or on the group.
         const int art = runde % 4;
         const qint32 egenSag = art == 2 ? sag : -1;
-        CStart start(2);
         QString gemt, slettet;
-        std::thread gem([&] {
-            CDbSession b;
-            b.Open(url);
-            CRegPost reg;
-            reg.ansatnr = ansat;
-            reg.antal = 2;
-            reg.pris = 450;
-            reg.tid = QDate(2026, 1, 5);
-            start.Vent();
-            const CUdfald<void> u = CRegistrering::GemNy(b, reg, kunde, egenSag, hoved, -1, -1);
-            gemt = u ? QStringLiteral("gemt") : u.fejl().besked;
-        });
-        std::thread slet([&] {
-            CDbSession b;
-            b.Open(url);
-            start.Vent();
-            const CUdfald<void> u = art == 0   ? CKunder::Slet(b, static_cast<qint32>(kundeId), kunde)
-                                    : art == 1 ? CAnsatte::SletMedarbejder(b, ansat)
-                                    : art == 2 ? CSagdef::SletSag(b, sag)
-                                               : CSagdef::SletHovedgruppe(b, hoved);
-            slettet = u ? QStringLiteral("slettet") : u.fejl().besked;
-        });
-        gem.join();
-        slet.join();
+        CRegPost reg;
+        reg.ansatnr = ansat;
+        reg.antal = 2;
+        reg.pris = 450;
+        reg.tid = QDate(2026, 1, 5);
+        Samtidigt(url, {[&](CDbSession& b) {
+                            const CUdfald<void> u = CRegistrering::GemNy(b, reg, kunde, egenSag, hoved, -1, -1);
+                            gemt = u ? QStringLiteral("gemt") : u.fejl().besked;
+                        },
+                        [&](CDbSession& b) {
+                            const CUdfald<void> u = art == 0   ? CKunder::Slet(b, static_cast<qint32>(kundeId), kunde)
+                                                    : art == 1 ? CAnsatte::SletMedarbejder(b, ansat)
+                                                    : art == 2 ? CSagdef::SletSag(b, sag)
+                                                               : CSagdef::SletHovedgruppe(b, hoved);
+                            slettet = u ? QStringLiteral("slettet") : u.fejl().besked;
+                        }});
         QCOMPARE(slettet, QStringLiteral("slettet"));
         static const QString afvist[] = {QStringLiteral("Kunden findes ikke længere. Registreringen blev ikke gemt."),
                                          QStringLiteral("Medarbejderen findes ikke længere. Registreringen blev ikke gemt."),
@@ -341,20 +346,13 @@ void TstFlereBrugere::rettelserSamtidig()
         reg.tid = QDate(2026, 1, 5);
         QVERIFY(CRegistrering::GemNy(s, reg, 0, -1, 1, -1, -1));
         const CRegPost vist = CRegistrering::IndlaesRegistrering(s, reg.id)->reg;
-        CStart start(2);
         QString svar[2];
-        const auto bruger = [&](int i) {
-            CDbSession b;
-            b.Open(url);
+        Samtidigt(url, 2, [&](CDbSession& b, int i) {
             CRegPost rettet = vist;
             rettet.antal = 2 + i;
-            start.Vent();
             const CUdfald<void> u = CRegistrering::GemRettelse(b, vist, rettet);
             svar[i] = u ? QStringLiteral("ok") : u.fejl().besked;
-        };
-        std::thread t0(bruger, 0), t1(bruger, 1);
-        t0.join();
-        t1.join();
+        });
         const int vinder = svar[0] == u"ok" ? 0 : 1;
         QVERIFY2(svar[vinder] == u"ok", qPrintable(svar[0] + u" / " + svar[1]));
         QCOMPARE(svar[1 - vinder], QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt."));
@@ -370,36 +368,26 @@ void TstFlereBrugere::kundenumreSamtidig()
     CDbSession& s = db.session;
     const QString url = s.Sti();
     QTemporaryDir mappe;
-    CStart start(6);
+    CImportIndstillinger ind[4];
+    for (int i = 0; i < 4; ++i) {
+        ind[i].filnavn = mappe.filePath(QStringLiteral("kunder%1.csv").arg(i));
+        QFile f(ind[i].filnavn);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        for (int j = 0; j < 50; ++j)
+            f.write(QStringLiteral(",Kunde %1-%2\n").arg(i).arg(j).toUtf8());
+        ind[i].kolonner = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+        ind[i].separator = u',';
+    }
     std::atomic<int> importeret = 0, nye = 0;
-    std::vector<std::thread> brugere;
-    for (int i = 0; i < 6; ++i)
-        brugere.emplace_back([&, i] {
-            CDbSession b;
-            b.Open(url);
-            CImportIndstillinger ind;
-            if (i < 4) {
-                ind.filnavn = mappe.filePath(QStringLiteral("kunder%1.csv").arg(i));
-                QFile f(ind.filnavn);
-                if (!f.open(QIODevice::WriteOnly))
-                    return;
-                for (int j = 0; j < 50; ++j)
-                    f.write(QStringLiteral(",Kunde %1-%2\n").arg(i).arg(j).toUtf8());
-                f.close();
-                ind.kolonner = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
-                ind.separator = u',';
-            }
-            start.Vent();
-            if (i < 4) {
-                importeret += CKundeImport::Importer(b, ind).antal;
-            } else {
-                for (int j = 0; j < 25; ++j)
-                    if (CKunder::NyKunde(b))
-                        ++nye;
-            }
-        });
-    for (std::thread& t : brugere)
-        t.join();
+    Samtidigt(url, 6, [&](CDbSession& b, int i) {
+        if (i < 4) {
+            importeret += CKundeImport::Importer(b, ind[i]).antal;
+        } else {
+            for (int j = 0; j < 25; ++j)
+                if (CKunder::NyKunde(b))
+                    ++nye;
+        }
+    });
     QCOMPARE(importeret.load(), 200);
     QCOMPARE(nye.load(), 50);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Kunder where nr > 0")), 250);
@@ -413,20 +401,12 @@ void TstFlereBrugere::fakturanumreSamtidig()
     CTestDatabase db;
     CDbSession& s = db.session;
     const QString url = s.Sti();
-    CStart start(6);
     std::atomic<int> lavet = 0;
-    std::vector<std::thread> brugere;
-    for (int i = 0; i < 6; ++i)
-        brugere.emplace_back([&] {
-            CDbSession b;
-            b.Open(url);
-            start.Vent();
-            for (int j = 0; j < 20; ++j)
-                if (OpretMedNaesteNummer(b, 0, QDate(2026, 12, 16)))
-                    ++lavet;
-        });
-    for (std::thread& t : brugere)
-        t.join();
+    Samtidigt(url, 6, [&](CDbSession& b, int) {
+        for (int j = 0; j < 20; ++j)
+            if (OpretMedNaesteNummer(b, 0, QDate(2026, 12, 16)))
+                ++lavet;
+    });
     QCOMPARE(lavet.load(), 120);
     QCOMPARE(Antal(s, QStringLiteral("select count(distinct nr) from Faktura")), 120);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Faktura where nr = '120'")), 1);
@@ -453,26 +433,17 @@ void TstFlereBrugere::fakturerMensKundenSlettes()
                                 "(?1, 1, 2, 450, 900, '2026-01-05', '', 0), (?1, 1, 1, 450, 450, '2026-01-06', '', 0)"),
                  {runde});
         const qint32 faktura = *OpretFaktura(s, QString::number(runde), kunde, QDate(2026, 3, 1));
-        CStart start(2);
         QString tilfoejet, slettet;
-        std::thread fakturer([&] {
-            CDbSession b;
-            b.Open(url);
-            std::vector<CPunkt> grupper = *GrupperAfSager(b, {runde});
-            CNiveauer n = *ByggNiveauer(b, grupper);
-            start.Vent();
-            const auto u = Tilfoej(b, faktura, grupper, n, 0, {0});
-            tilfoejet = u ? QStringLiteral("tilføjet") : u.fejl().besked;
-        });
-        std::thread slet([&] {
-            CDbSession b;
-            b.Open(url);
-            start.Vent();
-            const CUdfald<void> u = CKunder::Slet(b, static_cast<qint32>(kundeId), kunde);
-            slettet = u ? QStringLiteral("slettet") : u.fejl().besked;
-        });
-        fakturer.join();
-        slet.join();
+        std::vector<CPunkt> grupper = *GrupperAfSager(s, {runde});
+        CNiveauer n = *ByggNiveauer(s, grupper);
+        Samtidigt(url, {[&](CDbSession& b) {
+                            const auto u = Tilfoej(b, faktura, grupper, n, 0, {0});
+                            tilfoejet = u ? QStringLiteral("tilføjet") : u.fejl().besked;
+                        },
+                        [&](CDbSession& b) {
+                            const CUdfald<void> u = CKunder::Slet(b, static_cast<qint32>(kundeId), kunde);
+                            slettet = u ? QStringLiteral("slettet") : u.fejl().besked;
+                        }});
         QCOMPARE(slettet, QStringLiteral("slettet"));
         QVERIFY2(tilfoejet == u"tilføjet" || tilfoejet == u"Fakturaen findes ikke længere. Intet er tilføjet.", qPrintable(tilfoejet));
         ++udfald[tilfoejet];

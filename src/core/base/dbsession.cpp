@@ -291,6 +291,26 @@ void CDbSession::ModtagAndres()
         QTimer::singleShot(0, &m_aendringer, [this] { LytEfterAndre(); });
 }
 
+void CDbSession::VentPaaTur(CTur tur, const QVariant& noegle)
+{
+    if (!PaaServer())
+        return;
+    // The turns of one database: its schema, and the key within it.
+    const QString sql = QStringLiteral("select pg_advisory_xact_lock(%1, hashtext(current_schema()%2))")
+                            .arg(static_cast<qint64>(tur))
+                            .arg(noegle.isValid() ? QStringLiteral(" || ':' || ?::text") : QString());
+    Udfoer(sql, noegle.isValid() ? QVariantList{noegle} : QVariantList{});
+}
+
+std::optional<QVariant> FoersteVaerdi(CDbSession& session, const QString& sql, const QVariantList& parametre)
+{
+    CDbSaetning q = session.Forbered(sql);
+    q.BindAlle(parametre);
+    if (!q.Step())
+        return std::nullopt;
+    return q.Vaerdi(0);
+}
+
 void CDbSession::Meddel(const CAendring& aendring) { Meddel(aendring, true); }
 
 void CDbSession::Meddel(const CAendring& aendring, bool tilAndre)

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 class QSocketNotifier;
@@ -189,6 +190,12 @@ public:
     // Inside a transaction: whether this program works alone on the data, kept so until the
     // transaction ends.
     bool Alene();
+    // What users on a server take turns at, one transaction at a time.
+    enum class CTur { Kundenumre = 1885694071, Fakturanumre = 1885694072, KundensSager = 1885694073 };
+    // Inside a transaction on a server: waits until no other user's transaction holds the turn
+    // (for the key, if one is given), and holds it until this transaction ends. A file has one
+    // user: nothing.
+    void VentPaaTur(CTur tur, const QVariant& noegle = {});
     // Announces a change: at once outside a transaction, otherwise when it is kept.
     void Meddel(const CAendring& aendring);
     void Meddel(CDataArt art) { Meddel(CAendring{art, {}, {}}); }   // some rows of the kind
@@ -316,6 +323,9 @@ CUdfald<void> ForHverRaekke(CDbSession& session, const QString& sql, const QVari
 
 // Ends a command without storing anything: the user is told the message, by whoever shows
 // the command's failure.
+// The first column of the query's first row; nullopt when there is no row.
+std::optional<QVariant> FoersteVaerdi(CDbSession& session, const QString& sql, const QVariantList& parametre = {});
+
 [[noreturn]] inline void Afvis(const QString& besked) { throw CFejlUndtagelse{CFejl{besked, {}}}; }
 
 // The text a failed write is told with.

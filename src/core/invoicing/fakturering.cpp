@@ -362,8 +362,7 @@ CUdfald<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kund
 CUdfald<std::pair<qint32, QString>> OpretMedNaesteNummer(CDbSession& session, qint32 kundenr, const QDate& dato)
 {
     return Kommando(session, [&] {
-        if (session.PaaServer())
-            session.Udfoer(QStringLiteral("select pg_advisory_xact_lock(1885694072, hashtext(current_schema()))"));
+        session.VentPaaTur(CDbSession::CTur::Fakturanumre);
         const QString nr = QString::number(ForeslaaNummer(session));
         const qint32 id = Udpak(OpretFaktura(session, nr, kundenr, dato));
         return std::make_pair(id, nr);
@@ -864,12 +863,8 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
     const auto linier = Kommando(session, [&] {
         // On a server the invoice is held while its items are added: another user's deletion
         // of it (or of its customer) waits, or came first and is told.
-        if (session.PaaServer()) {
-            CDbSaetning q = session.Forbered(QStringLiteral("select id from Faktura where id = ? for share"));
-            q.BindAlle({faktid});
-            if (!q.Step())
-                Afvis(QStringLiteral("Fakturaen findes ikke længere. Intet er tilføjet."));
-        }
+        if (session.PaaServer() && !FoersteVaerdi(session, QStringLiteral("select id from Faktura where id = ? for share"), {faktid}))
+            Afvis(QStringLiteral("Fakturaen findes ikke længere. Intet er tilføjet."));
         QList<CFaktLiniePost> linier;
         qint32 lbnr = NaesteLbnr(session, faktid);
         auto tilfoej = [&](const QString& txt, const QString& regn, double ialt) {

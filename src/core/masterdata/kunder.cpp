@@ -65,8 +65,7 @@ CNummerValg NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint
 
 void LaasNumre(CDbSession& session)
 {
-    if (session.PaaServer())
-        session.Udfoer(QStringLiteral("select pg_advisory_xact_lock(1885694071, hashtext(current_schema()))"));
+    session.VentPaaTur(CDbSession::CTur::Kundenumre);
 }
 
 qint32 NaesteNummer(CDbSession& session)

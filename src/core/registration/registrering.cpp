@@ -109,7 +109,7 @@ std::optional<qint32> FoersteSagEfterVent(CDbSession& session, CSagTabel& sager,
 {
     if (!session.PaaServer())
         return std::nullopt;
-    session.Udfoer(QStringLiteral("select pg_advisory_xact_lock(1885694073, hashtext(current_schema() || ':' || ?::text))"), {K});
+    session.VentPaaTur(CDbSession::CTur::KundensSager, K);
     return FoersteSag(sager, sql, parametre);
 }
 
@@ -162,11 +162,7 @@ CUdfald<void> GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint
         // main group a moment ago; the rows read are held until the registration is stored, so a
         // deletion waits for it and then deletes the registration along with them.
         if (session.PaaServer()) {
-            const auto findes = [&](const char* sql, qint32 nr) {
-                CDbSaetning q = session.Forbered(QString::fromLatin1(sql));
-                q.BindAlle({nr});
-                return q.Step();
-            };
+            const auto findes = [&](const char* sql, qint32 nr) { return FoersteVaerdi(session, QString::fromLatin1(sql), {nr}).has_value(); };
             if (!findes("select nr from \"Medarbejdere\" where nr = ? limit 1 for share", reg.ansatnr))
                 Afvis(QStringLiteral("Medarbejderen findes ikke længere. Registreringen blev ikke gemt."));
             if (!findes("select nr from \"Kunder\" where nr = ? limit 1 for share", K))

@@ -216,11 +216,7 @@ std::vector<CGenerator::CDel> CGenerator::Dele()
     default: return {CDel{}};
     }
     const QVariantList interval = m_ind.interval && m_ind.arter[0] == Dage ? Interval() : QVariantList{};
-    const auto foerste = [&](const QString& sql, const QVariantList& p) {
-        CDbSaetning q = m_s.Forbered(sql);
-        q.BindAlle(p);
-        return q.Step() ? q.Vaerdi(0) : QVariant();
-    };
+    const auto foerste = [&](const QString& sql, const QVariantList& p) { return FoersteVaerdi(m_s, sql, p).value_or(QVariant()); };
     // A key without a value would fall outside every range.
     if (foerste(QStringLiteral("select 1 from (%1) v where n is null limit 1").arg(vaerdier), interval).isValid())
         return {CDel{}};
