@@ -2,7 +2,6 @@
 
 #include "core/base/databasefil.h"
 #include "core/base/datakopi.h"
-#include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 #include "core/base/sikkerfil.h"
 
@@ -78,7 +77,7 @@ bool KopierFil(const QString& fra, const QString& til, QString* fejl)
 
 bool Kopier(CDbSession& session, const QString& til, QString* fejl, bool* beskadiget)
 {
-    if (ErServerAdresse(session.Sti())) {
+    if (session.PaaServer()) {
         // From a server the copy is the same file as from a data directory, made by copying
         // every row into a new one beside the target and moved into place when complete.
         QTemporaryDir tmp(QFileInfo(til).absolutePath() + QStringLiteral("/.pelvaro-kopi-XXXXXX"));

@@ -214,7 +214,7 @@ namespace {
 // one invoice only, so that of two who add the same hours at the same moment one fails.
 void SikrEnFakturaPrRegistrering(CDbSession& session)
 {
-    if (ErServerAdresse(session.Sti()))
+    if (session.PaaServer())
         session.Udfoer(QStringLiteral("create unique index if not exists src_sagid_en on src (sagid)"));
 }
 

@@ -1,7 +1,6 @@
 #include "core/invoicing/fakturering.h"
 
 #include "core/base/besked.h"
-#include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 #include "core/base/talformat.h"
 
@@ -890,7 +889,7 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
         // another invoice since, is left alone. The registrations go a block at a time, as a
         // server answers each statement over the wire.
         constexpr int blok = 500;
-        const bool server = ErServerAdresse(session.Sti());
+        const bool server = session.PaaServer();
         for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
             const QList<qint64> del = ider.mid(fra, blok);
             QString liste;
@@ -913,11 +912,11 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
                                .arg(liste),
                            parametre);
             if (server) {
-                CDbSaetning andres = session.Forbered(QStringLiteral("select count(*) from src l join Sager r on r.id = l.sagid "
-                                                                     "where l.sagid in (%1) and l.faktid <> ?1 and r.faktur = 1")
-                                                          .arg(liste));
-                andres.BindAlle(parametre);
-                if (andres.Step() && andres.Heltal(0) > 0)
+                const auto andres = FoersteVaerdi(session, QStringLiteral("select 1 from src l join Sager r on r.id = l.sagid "
+                                                                          "where l.sagid in (%1) and l.faktid <> ?1 and r.faktur = 1 limit 1")
+                                                               .arg(liste),
+                                                  parametre);
+                if (andres)
                     Afvis(QStringLiteral("Nogle af registreringerne er netop blevet faktureret af en anden bruger. Intet er tilføjet."));
             }
         }
