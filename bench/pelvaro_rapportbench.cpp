@@ -4,7 +4,8 @@
 // by the report's walk as they come); each data directory in a process of its own, with its
 // peak memory. With --vis: the print preview of the report instead, the time to its first page
 // beside its floor (the walk's lines of one page and one page drawn bare), the time to the last
-// page and the peak memory, for a report of one level and one of four with comments. With
+// page and the peak memory (with the file's pages mapped while it is read, and the process's own
+// memory alone), for a report of one level and one of four with comments. With
 // --database the first data directory is copied into a schema of its own on that PostgreSQL
 // server and timed there as one more row (without the sqlite3 column).
 //
@@ -51,6 +52,19 @@ long TopMiB()
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     return r.ru_maxrss / 1024;
+}
+
+// The process's own memory now, without the pages of files mapped into it (which the
+// system can drop and read again at any time): RssAnon, in MiB.
+long AnonMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("RssAnon:"))
+            return l.mid(8).trimmed().split(' ').value(0).toLong() / 1024;
+    return 0;
 }
 
 // The same sums as the report's groups, by SQL alone.
@@ -204,10 +218,14 @@ int MaalVisning(const QString& mappe, const QList<int>& arter, bool kommentarer)
     }
     const double gulv = enSide + Ms(ur);
 
+    long anon = AnonMiB();
     const CDokument dok{[&](CUdskrift& u) {
                             CRapportLayout layout(u, static_cast<int>(ind.arter.size()), ind.faktureret);
                             return CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); },
-                                                 [&u](qint64) { return u.Fortsaet(); })
+                                                 [&u, &anon](qint64) {
+                                                     anon = std::max(anon, AnonMiB());
+                                                     return u.Fortsaet();
+                                                 })
                                 .fuldstaendig;
                         },
                         true, QString()};
@@ -222,7 +240,8 @@ int MaalVisning(const QString& mappe, const QList<int>& arter, bool kommentarer)
     while (!dlg.Faerdig())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double alle = Ms(ur);
-    std::printf("%d %.1f %.1f %.1f %ld\n", dlg.Sider(), foerste, gulv, alle, TopMiB());
+    anon = std::max(anon, AnonMiB());
+    std::printf("%d %.1f %.1f %.1f %ld %ld\n", dlg.Sider(), foerste, gulv, alle, TopMiB(), anon);
     return 0;
 }
 
@@ -258,7 +277,8 @@ int main(int argc, char* argv[])
     }
     const auto navn = [&](const QString& m) { return server && m == server->url ? QStringLiteral("server") : m; };
     if (p.isSet(QStringLiteral("vis"))) {
-        std::printf("| data | rapport | sider | første side ms | gulv ms | forhold | alle sider ms | top MiB |\n|---|---|---|---|---|---|---|---|\n");
+        std::printf("| data | rapport | sider | første side ms | gulv ms | forhold | alle sider ms | top MiB | egen hukommelse, top MiB |\n"
+                    "|---|---|---|---|---|---|---|---|---|\n");
         for (const QString& m : steder)
             for (const bool fire : {false, true}) {
                 QProcess c;
@@ -268,13 +288,13 @@ int main(int argc, char* argv[])
                 c.start(QCoreApplication::applicationFilePath(), arg);
                 c.waitForFinished(-1);
                 const QStringList t = QString::fromLatin1(c.readAllStandardOutput()).trimmed().split(u' ');
-                if (t.size() < 5) {
+                if (t.size() < 6) {
                     std::fprintf(stderr, "Målingen på %s mislykkedes.\n", qPrintable(navn(m)));
                     return 1;
                 }
-                std::printf("| %s | %s | %s | %s | %s | %.2f | %s | %s |\n", qPrintable(navn(m)), fire ? "4 niveauer, kommentarer" : "kunder",
+                std::printf("| %s | %s | %s | %s | %s | %.2f | %s | %s | %s |\n", qPrintable(navn(m)), fire ? "4 niveauer, kommentarer" : "kunder",
                             qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]), t[1].toDouble() / std::max(0.1, t[2].toDouble()),
-                            qPrintable(t[3]), qPrintable(t[4]));
+                            qPrintable(t[3]), qPrintable(t[4]), qPrintable(t[5]));
             }
         return 0;
     }

@@ -428,6 +428,20 @@ void TstRapport::mangeGrupperIDele()
     QCOMPARE(timer, alleTimer);
     QCOMPARE(beloeb, alleBeloeb);
     QCOMPARE(udenLinier, uden);
+
+    // The parts read through the mapped file leave the connection reading as usual, but not
+    // while somebody else still holds that way; the sorts are back in memory.
+    if (!m_s->PaaServer()) {
+        const auto pragma = [&](const char* navn) { return FoersteVaerdi(*m_s, QStringLiteral("pragma %1").arg(QLatin1String(navn)), {})->toLongLong(); };
+        QCOMPARE(pragma("mmap_size"), 0);
+        QCOMPARE(pragma("temp_store"), 2);
+        {
+            const CDbSession::CLangLaesning holdt(*m_s, CLaesemaade::Mappet);
+            QVERIFY(CRapport::Lav(*m_s, ind, QDate(2026, 12, 15)).fuldstaendig);
+            QVERIFY(pragma("mmap_size") > 0);
+        }
+        QCOMPARE(pragma("mmap_size"), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstRapport)

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+enum class CLaesemaade;   // dbsession.h
+
 // A prepared statement of an engine. Every failure is thrown as CDbFejl.
 class IDbSaetning
 {
@@ -64,7 +66,8 @@ public:
 
     virtual void KopierTil(const QString& fil) = 0;
     virtual QStringList KontrollerStruktur(int hoejst, bool hurtigt) = 0;
-    virtual void SorteringPaaDisk(bool paaDisk) = 0;
+    // A way of reading for a long walk, on or back to the usual.
+    virtual void Laesemaade(CLaesemaade maade, bool paa) = 0;
 
     // The other users of the same data (on a server; a file has none). Changes are sent to
     // them with the open transaction's commit, or at once outside one; theirs arrive on the

@@ -163,12 +163,16 @@ void CDbSession::KopierTil(const QString& fil) { Aaben().KopierTil(fil); }
 
 QStringList CDbSession::KontrollerStruktur(int hoejst, bool hurtigt) { return Aaben().KontrollerStruktur(hoejst, hurtigt); }
 
-CDbSession::CSorteringPaaDisk::CSorteringPaaDisk(CDbSession& s) : m_s(s) { m_s.Aaben().SorteringPaaDisk(true); }
-
-CDbSession::CSorteringPaaDisk::~CSorteringPaaDisk()
+CDbSession::CLangLaesning::CLangLaesning(CDbSession& s, CLaesemaade maade) : m_s(s), m_maade(maade)
 {
-    if (m_s.m_db)
-        m_s.m_db->SorteringPaaDisk(false);
+    if (m_s.m_laesemaader[static_cast<size_t>(m_maade)]++ == 0)
+        m_s.Aaben().Laesemaade(m_maade, true);
+}
+
+CDbSession::CLangLaesning::~CLangLaesning()
+{
+    if (--m_s.m_laesemaader[static_cast<size_t>(m_maade)] == 0 && m_s.m_db)
+        m_s.m_db->Laesemaade(m_maade, false);
 }
 
 void CDbSession::Create(const QString& sti)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -22,6 +23,12 @@ class CDbSession;
 class IDbForbindelse;
 class IDbSaetning;
 enum class CAabning;
+
+// Ways of reading for a long walk over many rows.
+enum class CLaesemaade {
+    SorteringPaaDisk,   // large sorts in a temporary file, not in memory
+    Mappet,             // pages through the file mapped into memory: a lookup costs no system call
+};
 
 // A database failure, sorted into the conditions the program tells apart.
 class CDbFejl : public std::runtime_error
@@ -167,17 +174,19 @@ public:
     // when the file cannot be read through. `hurtigt`: through the file mapped into memory and a
     // large cache, for a check the user waits for; otherwise in the connection's own memory.
     QStringList KontrollerStruktur(int hoejst, bool hurtigt);
-    // While one lives, the large sorts of a long read go to a temporary file, not to memory.
-    class CSorteringPaaDisk
+    // While one or more of a way live, the connection reads that way (on a file; a server
+    // decides for itself).
+    class CLangLaesning
     {
     public:
-        explicit CSorteringPaaDisk(CDbSession& s);
-        ~CSorteringPaaDisk();
-        CSorteringPaaDisk(const CSorteringPaaDisk&) = delete;
-        CSorteringPaaDisk& operator=(const CSorteringPaaDisk&) = delete;
+        CLangLaesning(CDbSession& s, CLaesemaade maade);
+        ~CLangLaesning();
+        CLangLaesning(const CLangLaesning&) = delete;
+        CLangLaesning& operator=(const CLangLaesning&) = delete;
 
     private:
         CDbSession& m_s;
+        CLaesemaade m_maade;
     };
 
     // Where stored changes are announced.
@@ -237,6 +246,7 @@ private:
     std::vector<std::shared_ptr<void>> m_handles;
     int m_dybde = 0;
     int m_fejlTilbage = 0;
+    std::array<int, 2> m_laesemaader{};   // the CLangLaesning of each way alive
     CAendringer m_aendringer;
     std::vector<CAendring> m_ventende;    // changes of the open transaction, in order
     std::vector<size_t> m_niveauStart;    // where each open level's changes begin in m_ventende

@@ -630,7 +630,7 @@ public:
     }
 
     QStringList KontrollerStruktur(int, bool) override { return {}; }   // the server keeps its own files
-    void SorteringPaaDisk(bool) override {}                             // the server decides
+    void Laesemaade(CLaesemaade, bool) override {}                      // the server decides
 
 private:
     std::string Kanal()

@@ -291,12 +291,15 @@ public:
         return fund;
     }
 
-    void SorteringPaaDisk(bool paaDisk) override
+    void Laesemaade(CLaesemaade maade, bool paa) override
     {
         try {
-            Udfoer(paaDisk ? "pragma temp_store = file" : "pragma temp_store = memory");
+            if (maade == CLaesemaade::SorteringPaaDisk)
+                Udfoer(paa ? "pragma temp_store = file" : "pragma temp_store = memory");
+            else
+                Udfoer(paa ? "pragma mmap_size = 4294967296" : "pragma mmap_size = 0");
         } catch (const CDbFejl&) {
-            // inside a transaction the setting stays; the result is the same
+            // only the way of reading; inside a transaction the sorts' setting stays
         }
     }
 

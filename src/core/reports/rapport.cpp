@@ -523,7 +523,7 @@ CStatus CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
 
     qint64 laest = 0;
     // The walk's sort of every registration goes to a temporary file, not to memory.
-    const CDbSession::CSorteringPaaDisk disk(m_s);
+    const CDbSession::CLangLaesning disk(m_s, CLaesemaade::SorteringPaaDisk);
     CRaekke r;
     const std::vector<CDel> dele = Dele();
     // The customers without registrations are written between the customers when they come
@@ -536,6 +536,12 @@ CStatus CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
     for (const CDel& del : dele) {
         if (restFra.isValid() && &del == &dele.back())
             LaesUdenRegistreringer(restFra, {});
+        // A part read along an index looks up each row, its case and its invoice one at a
+        // time, all over the file: mapped, those lookups take half the time. The rest reads
+        // the tables through, in the usual way, and so touches no more mapped memory.
+        std::optional<CDbSession::CLangLaesning> mappet;
+        if (!del.fra.isEmpty())
+            mappet.emplace(m_s, CLaesemaade::Mappet);
         CDbSaetning q = m_s.Forbered(Hovedsql(del));
         q.BindAlle((m_ind.interval ? Interval() : QVariantList{}) + del.graenser);
         while (q.Step()) {
