@@ -271,8 +271,8 @@ public:
             {
                 if (!hurtigt)
                     return;
+                f.Laesemaade(CLaesemaade::Mappet, false);
                 try {
-                    f.Udfoer("pragma mmap_size = 0");
                     f.Udfoer("pragma cache_size = -2000");
                 } catch (const CDbFejl&) {
                     // only the way of reading
@@ -280,7 +280,7 @@ public:
             }
         } tilbage{*this, hurtigt};
         if (hurtigt) {
-            Udfoer("pragma mmap_size = 4294967296");
+            Laesemaade(CLaesemaade::Mappet, true);
             Udfoer("pragma cache_size = -200000");
         }
         const std::string sql = hoejst > 0 ? "pragma integrity_check(" + std::to_string(hoejst) + ")" : std::string("pragma integrity_check");
