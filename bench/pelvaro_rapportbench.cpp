@@ -10,6 +10,7 @@
 // server and timed there as one more row (without the sqlite3 column).
 //
 //   pelvaro_rapportbench [--vis] --data-dir DIR [--data-dir DIR2] [--database URL]
+//   pelvaro_rapportbench --maal-vis DIR --niveauer 5,2     (one preview, the levels by number)
 
 #include "maaling.h"
 #include "serverkopi.h"
@@ -258,9 +259,17 @@ int main(int argc, char* argv[])
     p.addOption({QStringLiteral("vis"), QStringLiteral("Mål forhåndsvisningen.")});
     p.addOption({QStringLiteral("maal-vis"), QStringLiteral("(intern) Mål forhåndsvisningen på én mappe."), QStringLiteral("mappe")});
     p.addOption({QStringLiteral("fire"), QStringLiteral("(intern) Fire niveauer med kommentarer.")});
+    p.addOption({QStringLiteral("niveauer"), QStringLiteral("Forhåndsvisningen af en anden rapport: niveauernes numre, fx 5,2."),
+                 QStringLiteral("numre")});
     p.process(a);
     if (p.isSet(QStringLiteral("maal")))
         return Maal(p.value(QStringLiteral("maal")));
+    if (p.isSet(QStringLiteral("maal-vis")) && p.isSet(QStringLiteral("niveauer"))) {
+        QList<int> arter;
+        for (const QString& n : p.value(QStringLiteral("niveauer")).split(u','))
+            arter << n.toInt();
+        return MaalVisning(p.value(QStringLiteral("maal-vis")), arter, false);
+    }
     if (p.isSet(QStringLiteral("maal-vis")))
         return p.isSet(QStringLiteral("fire"))
                    ? MaalVisning(p.value(QStringLiteral("maal-vis")),
