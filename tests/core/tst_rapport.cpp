@@ -33,6 +33,9 @@ private slots:
 
 private:
     CResultat Lav(QList<int> arter, bool faktureret = false, bool kommentarer = false);
+    // The choices of a report on the levels, with every customer and so on chosen; within the
+    // interval when `fra` is given.
+    CIndstillinger Ind(QList<int> arter, bool faktureret = false, QDate fra = {}, QDate til = {});
     CTestDatabase* m_db = nullptr;
     CDbSession* m_s = nullptr;
 };
@@ -102,12 +105,21 @@ void TstRapport::init()
 
 void TstRapport::cleanup() { delete m_db; }
 
-CResultat TstRapport::Lav(QList<int> arter, bool faktureret, bool kommentarer)
+CIndstillinger TstRapport::Ind(QList<int> arter, bool faktureret, QDate fra, QDate til)
 {
     CIndstillinger ind;
     ind.arter = arter;
     ind.lister = *CValgLister::Laes(*m_s);
     ind.faktureret = faktureret;
+    ind.interval = fra.isValid();
+    ind.fra = fra;
+    ind.til = til;
+    return ind;
+}
+
+CResultat TstRapport::Lav(QList<int> arter, bool faktureret, bool kommentarer)
+{
+    CIndstillinger ind = Ind(arter, faktureret);
     ind.kommentarer = kommentarer;
     const CResultat r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
     return r;
@@ -172,13 +184,7 @@ void TstRapport::medarbejdereOgKunder()
 // An interval without registrations: the heading, the invoiced customer of the interval, Ialt 0.
 void TstRapport::ingenRaekkerMedFakturerede()
 {
-    CIndstillinger ind;
-    ind.arter = {Kunder};
-    ind.lister = *CValgLister::Laes(*m_s);
-    ind.faktureret = true;
-    ind.interval = true;
-    ind.fra = QDate(2026, 3, 1);
-    ind.til = QDate(2026, 3, 31);
+    const CIndstillinger ind = Ind({Kunder}, true, QDate(2026, 3, 1), QDate(2026, 3, 31));
     const CResultat r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
     QCOMPARE(r.linier[0].tekst, QStringLiteral("15/12 2026     1/3-26 - 31/3-26"));   // the own business has no name
     QCOMPARE(Tekst(r), (QStringList{QStringLiteral("U|0|7 Syv|300"), QStringLiteral("---"), QStringLiteral("I|0|Ialt|0|0|300")}));
@@ -200,9 +206,7 @@ void TstRapport::udenPeriode()
 // A deselected customer leaves the report; every customer deselected leaves the total alone.
 void TstRapport::fravalg()
 {
-    CIndstillinger ind;
-    ind.arter = {Kunder, Dage};
-    ind.lister = *CValgLister::Laes(*m_s);
+    CIndstillinger ind = Ind({Kunder, Dage});
     for (CValg& v : ind.lister.kunder)
         v.valgt = v.id == 6;
     CResultat r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
@@ -276,10 +280,7 @@ void TstRapport::kunderUdenRegistreringerMistesIkke()
     QCOMPARE(alle.linier.back().faktureret, 450 + 100 + 40 + 300.0);
 
     // Only customers 3 and 5: the rows of the own business before them left out
-    CIndstillinger ind;
-    ind.arter = {Kunder};
-    ind.lister = *CValgLister::Laes(*m_s);
-    ind.faktureret = true;
+    CIndstillinger ind = Ind({Kunder}, true);
     for (CValg& v : ind.lister.kunder)
         v.valgt = v.id == 3 || v.id == 5;
     const QStringList kun = Tekst(CRapport::Lav(*m_s, ind, QDate(2026, 12, 15)));
@@ -326,12 +327,7 @@ void TstRapport::treOgFireNiveauer()
 // Days as the first level, within an interval: the days in order, each with its customers.
 void TstRapport::dageFoerstIEtInterval()
 {
-    CIndstillinger ind;
-    ind.arter = {Dage, Kunder};
-    ind.lister = *CValgLister::Laes(*m_s);
-    ind.interval = true;
-    ind.fra = QDate(2026, 1, 6);
-    ind.til = QDate(2026, 2, 1);
+    const CIndstillinger ind = Ind({Dage, Kunder}, false, QDate(2026, 1, 6), QDate(2026, 2, 1));
     QCOMPARE(Tekst(CRapport::Lav(*m_s, ind, QDate(2026, 12, 15))),
              (QStringList{QStringLiteral("H|0|6/1 tirsdag"), QStringLiteral("S|1|5 Fem|1|500"), QStringLiteral("---"),
                           QStringLiteral("S|0|6/1 tirsdag ialt|1|500"), QStringLiteral("H|0|7/1 onsdag"), QStringLiteral("S|1|5 Fem|1|450"),
@@ -392,13 +388,7 @@ void TstRapport::mangeGrupperIDele()
         }
         t.Commit();
     }
-    CIndstillinger ind;
-    ind.arter = arter;
-    ind.lister = *CValgLister::Laes(*m_s);
-    ind.interval = interval;
-    ind.faktureret = true;
-    ind.fra = QDate(2025, 3, 1);
-    ind.til = QDate(2025, 10, 31);
+    const CIndstillinger ind = interval ? Ind(arter, true, QDate(2025, 3, 1), QDate(2025, 10, 31)) : Ind(arter, true);
     const CResultat r = CRapport::Lav(*m_s, ind, QDate(2026, 12, 15));
     QVERIFY(r.fuldstaendig);
     QList<std::pair<double, double>> sider, ventet;
