@@ -2,6 +2,7 @@
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "core/base/programinfo.h"
+#include "core/base/sikkerfil.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[])
 {
+    KunEjerensRettigheder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelvaro"));
     // No display name: the platform would add it to every window's title ("Pelvaro 1.0 — Pelvaro").

@@ -4,6 +4,8 @@
 # server runs as the postgres system user, which may not run as root.
 #
 #   pgklynge.sh start|stop FOLDER
+#   pgklynge.sh genstart|stands|fortsaet FOLDER   (a running cluster restarted, stopped or started
+#                                                  again with its data, as a server in a cupboard is)
 set -euo pipefail
 handling=$1
 mappe=$2
@@ -16,6 +18,7 @@ som=()
 if [ "$(id -u)" = 0 ]; then
   som=(runuser -u postgres --)
 fi
+valg="-c listen_addresses='' -c unix_socket_directories='$mappe' -c fsync=off"
 case $handling in
 start)
   if [ -f "$mappe/data/postmaster.pid" ]; then
@@ -27,8 +30,16 @@ start)
     chown postgres "$mappe"
   fi
   "${som[@]}" "$bin/initdb" -D "$mappe/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$mappe/initdb.log"
-  "${som[@]}" "$bin/pg_ctl" -D "$mappe/data" -l "$mappe/server.log" -w \
-    -o "-c listen_addresses='' -c unix_socket_directories='$mappe' -c fsync=off" start >/dev/null
+  "${som[@]}" "$bin/pg_ctl" -D "$mappe/data" -l "$mappe/server.log" -w -o "$valg" start >/dev/null
+  ;;
+genstart)
+  "${som[@]}" "$bin/pg_ctl" -D "$mappe/data" -m fast -w restart >/dev/null
+  ;;
+stands)
+  "${som[@]}" "$bin/pg_ctl" -D "$mappe/data" -m fast -w stop >/dev/null
+  ;;
+fortsaet)
+  "${som[@]}" "$bin/pg_ctl" -D "$mappe/data" -l "$mappe/server.log" -w -o "$valg" start >/dev/null
   ;;
 stop)
   if [ -d "$mappe/data" ]; then
@@ -37,7 +48,7 @@ stop)
   rm -rf "$mappe"
   ;;
 *)
-  echo "Brug: pgklynge.sh start|stop MAPPE" >&2
+  echo "Brug: pgklynge.sh start|stop|genstart|stands|fortsaet MAPPE" >&2
   exit 2
   ;;
 esac

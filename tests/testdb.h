@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QMap>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -70,6 +71,16 @@ inline void FjernFejlTrigger(CDbSession& s, const QString& navn, const QString& 
         s.Udfoer(QStringLiteral("drop trigger %1 on \"%2\"").arg(navn, tabel));
     else
         s.Udfoer(QStringLiteral("drop trigger %1").arg(navn));
+}
+
+// The throwaway cluster of the test server restarted ("genstart"), stopped ("stands") or
+// started again ("fortsaet"), with its data; false when that failed.
+inline bool Klynge(const char* handling)
+{
+    const QString mappe = QUrlQuery(QUrl(TestServer())).queryItemValue(QStringLiteral("host"));
+    QProcess p;
+    p.start(QStringLiteral("bash"), {QStringLiteral(PELVARO_PGKLYNGE), QString::fromLatin1(handling), mappe});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // A schema of its own on the test server and the URL that works in it; and dropping it.

@@ -22,6 +22,7 @@
 #include "print/udskrift.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -59,11 +60,11 @@ const CKommando kommandoer[] = {
     {"export", "FAKTURA... [-o FIL] [--append]", "Fakturaernes linier til tekstfil med den gemte opsætning."},
     {"report", "--level ART... [--from DATO --to DATO] [--invoiced] [--comments] [--only ART=ID[,ID]...] (--pdf FIL | --csv FIL)",
      "Udskriften med op til fire sorteringer."},
-    {"import-customers", "FIL --map FELT=KOLONNE... [--separator TEGN] [--qualifier TEGN] [--skip-first]",
+    {"import-customers", "FIL --map FELT=KOLONNE... [--separator TEGN] [--qualifier TEGN] [--skip-first] [--next-free]",
      "Kunder fra en tekstfil, alle eller ingen."},
     {"backup", "-o FIL", "En sammenhængende kopi af databasen, også mens programmet kører."},
-    {"restore", "FIL", "Erstatter databasen med en kopi (de nuværende data kopieres først)."},
-    {"check", "", "Databasens integritet og dataenes sammenhæng."},
+    {"restore", "FIL [--repair]", "Erstatter databasen med en kopi (de nuværende data kopieres først)."},
+    {"check", "[--repair]", "Databasens integritet og dataenes sammenhæng."},
     {"copy-to", "MÅL", "Alle data til en tom datamappe eller en tom database på en server (postgresql://...)."},
 };
 
@@ -107,6 +108,9 @@ private:
     int Kopi(const QStringList& a);
     int Gendan(const QStringList& a);
     int Tjek(const QStringList& a);
+    // check --repair and restore --repair: what the program did not make is removed.
+    static QCommandLineOption Reparer();
+    [[nodiscard]] bool Reparer(CDbSession& s);   // in the data directory's file, after a copy
     int KopierTil(const QStringList& a);
 
     QString m_mappe;
@@ -479,7 +483,9 @@ int CCli::Import(const QStringList& a)
                                     QStringLiteral("felt=kolonne")},
                                    {QStringLiteral("separator"), QStringLiteral("Feltseparatoren (standard ;)."), QStringLiteral("tegn")},
                                    {QStringLiteral("qualifier"), QStringLiteral("Tekstens omslutningstegn (standard \")."), QStringLiteral("tegn")},
-                                   {QStringLiteral("skip-first"), QStringLiteral("Spring første linie over.")}}))
+                                   {QStringLiteral("skip-first"), QStringLiteral("Spring første linie over.")},
+                                   {QStringLiteral("next-free"), QStringLiteral("Et kundenummer, der er i brug eller står i en tidligere "
+                                                                                "linie, erstattes af det næste ledige (ellers afvises importen).")}}))
         return *slut;
     static const QStringList felter{QStringLiteral("kundenummer"), QStringLiteral("navn"),    QStringLiteral("adresse"),
                                     QStringLiteral("udvidet-adresse"), QStringLiteral("postnr-by"), QStringLiteral("telefon"),
@@ -508,6 +514,7 @@ int CCli::Import(const QStringList& a)
     ind.separator = tegn("separator", u';');
     ind.kvalifikator = tegn("qualifier", u'"');
     ind.springFoersteOver = m_parser.isSet(QStringLiteral("skip-first"));
+    ind.naesteLedigeVedDublet = m_parser.isSet(QStringLiteral("next-free"));
     if (!Aabn(true))
         return DataFejl;
     const CImportResultat r = CKundeImport::Importer(m_session, ind, [](qint64, qint64) { return true; });
@@ -515,7 +522,7 @@ int CCli::Import(const QStringList& a)
     const QString besked = CKundeImport::Besked(r, ind.filnavn, &titel);
     if (r.udfald != CImportResultat::Udfald::Ok) {
         Fejl(besked);
-        return ForkertBrug;
+        return r.Datafejl() ? DataFejl : ForkertBrug;
     }
     std::fprintf(stderr, "%s\n", besked.toLocal8Bit().constData());
     return Ok;
@@ -565,16 +572,18 @@ int CCli::KopierTil(const QStringList& a)
 
 int CCli::Gendan(const QStringList& a)
 {
-    if (const auto slut = Fortolk(QStringLiteral("restore"), a, {}, 1))
+    if (const auto slut = Fortolk(QStringLiteral("restore"), a, {Reparer()}, 1))
         return *slut;
+    const bool reparer = m_parser.isSet(QStringLiteral("repair"));
     const QString kopi = m_parser.positionalArguments().value(0);
     if (kopi.isEmpty()) {
         Fejl(QStringLiteral("Angiv kopien, der skal gendannes."));
         return ForkertBrug;
     }
-    const QString kontrol = CSikkerhedskopi::Kontroller(kopi);
-    if (!kontrol.isEmpty()) {
-        Fejl(kontrol);
+    QStringList fremmede;
+    const QString kontrol = CSikkerhedskopi::Kontroller(kopi, &fremmede);
+    if (!kontrol.isEmpty() && (!reparer || fremmede.isEmpty())) {
+        Fejl(kontrol + (fremmede.isEmpty() ? QString() : QStringLiteral(" Brug --repair for at gendanne den uden det.")));
         return ForkertBrug;
     }
     if (!m_server.isEmpty()) {
@@ -604,17 +613,60 @@ int CCli::Gendan(const QStringList& a)
     if (!TagLaas())
         return DataFejl;
     QString fejl;
-    if (!CSikkerhedskopi::Gendan(m_mappe, QFileInfo(kopi).absoluteFilePath(), &fejl)) {
+    if (!CSikkerhedskopi::Gendan(m_mappe, QFileInfo(kopi).absoluteFilePath(), &fejl, reparer)) {
         Fejl(fejl);
         return DataFejl;
     }
+    if (!fremmede.isEmpty())
+        Fejl(QStringLiteral("Gendannet uden: %1.").arg(fremmede.join(QStringLiteral(", "))));
     return Ok;
+}
+
+QCommandLineOption CCli::Reparer()
+{
+    return {QStringLiteral("repair"), QStringLiteral("Fjerner det, som programmet ikke har lavet (udløsere, visninger, tabeller, "
+                                                     "indekser); der tages en kopi af databasen først.")};
+}
+
+bool CCli::Reparer(CDbSession& s)
+{
+    if (!m_server.isEmpty()) {
+        Fejl(QStringLiteral("--repair gælder en databasefil; på en server er skemaet dens administrators."));
+        return false;
+    }
+    const QString db = QDir(m_mappe).filePath(QString::fromLatin1(DatabaseFilnavn));
+    if (!QFileInfo::exists(db)) {
+        Fejl(QStringLiteral("Der er ingen database i %1.").arg(QDir::toNativeSeparators(m_mappe)));
+        return false;
+    }
+    if (!TagLaas())
+        return false;
+    try {
+        s.Open(db);
+        const QStringList fremmede = FremmedeSkemaobjekter(s);
+        if (!fremmede.isEmpty()) {
+            QString fejl;
+            if (!CSikkerhedskopi::LavKopi(s, m_mappe, QDateTime::currentDateTime(), &fejl)) {
+                Fejl(QStringLiteral("Der kunne ikke tages en kopi først, så intet er fjernet. %1").arg(fejl));
+                return false;
+            }
+            FjernFremmedeSkemaobjekter(s);
+            std::printf("%s\n", QStringLiteral("Fjernet: %1.").arg(fremmede.join(QStringLiteral(", "))).toLocal8Bit().constData());
+        }
+        s.Close();
+    } catch (const CDbFejl& f) {
+        Fejl(QStringLiteral("Databasen %1 kunne ikke repareres. %2").arg(QDir::toNativeSeparators(db), f.Beskrivelse()));
+        return false;
+    }
+    return true;
 }
 
 int CCli::Tjek(const QStringList& a)
 {
-    if (const auto slut = Fortolk(QStringLiteral("check"), a, {}, 0))
+    if (const auto slut = Fortolk(QStringLiteral("check"), a, {Reparer()}, 0))
         return *slut;
+    if (m_parser.isSet(QStringLiteral("repair")) && !Reparer(m_session))
+        return DataFejl;
     // Only read: nothing is created or upgraded in what is being checked. On a server the
     // server keeps its files; the data are checked alike.
     const QString db = m_server.isEmpty() ? QDir(m_mappe).filePath(QString::fromLatin1(DatabaseFilnavn)) : m_server;
@@ -628,7 +680,13 @@ int CCli::Tjek(const QStringList& a)
         std::printf("%s\n", mangler.toLocal8Bit().constData());
         return Skade;
     }
-    const QStringList fund = CSikkerhedskopi::Tjek(m_session);
+    QStringList fund = CSikkerhedskopi::Tjek(m_session);
+    try {
+        if (const QStringList fremmede = FremmedeSkemaobjekter(m_session); !fremmede.isEmpty())
+            fund.prepend(FremmedeSkemaobjekterTekst(fremmede));
+    } catch (const CDbFejl& f) {
+        fund << QStringLiteral("Databasen kunne ikke læses: %1").arg(f.Beskrivelse());
+    }
     for (const QString& f : fund)
         std::printf("%s\n", f.toLocal8Bit().constData());
     if (fund.isEmpty())
@@ -678,6 +736,7 @@ int CCli::Koer(const QString& kommando, const QStringList& a)
 
 int main(int argc, char* argv[])
 {
+    KunEjerensRettigheder();
     // PDF needs the fonts of a GUI application, not a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +39,7 @@ private slots:
     void kundenumreSamtidig();
     void fakturanumreSamtidig();
     void fakturerMensKundenSlettes();
+    void serverenGenstarter();
 
 private:
     // The moment the users start together: each waits here until all are ready.
@@ -452,6 +454,63 @@ void TstFlereBrugere::fakturerMensKundenSlettes()
     }
     for (auto it = udfald.cbegin(); it != udfald.cend(); ++it)
         qInfo("%d: %s", it.value(), qPrintable(it.key()));
+}
+
+namespace {
+
+CUdfald<void> NyKunde(CDbSession& s, int nr)
+{
+    return Kommando(s, [&] {
+        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (?, 'Kunde')"), {nr});
+        s.Meddel(CDataArt::Kunder);
+    });
+}
+
+} // namespace
+
+// The server restarts while a user's program is idle: the program finds its connection again
+// by itself, holds its share of the data again (so that another's "Slet alle data" is refused),
+// hears the others' changes and reads everything again; its next write is stored once. While
+// the server is down, a write fails at once in Danish with nothing stored, and the same write
+// is stored once when the server is back.
+void TstFlereBrugere::serverenGenstarter()
+{
+    CTestDatabase db;
+    CDbSession& a = db.session;
+    a.LytEfterAndre();
+    QSignalSpy forbindelse(&a.Aendringer(), &CAendringer::Forbindelse);
+    QList<CAendring> hosA;
+    Optag(a, hosA);
+    QVERIFY(Klynge("genstart"));
+    QTRY_VERIFY_WITH_TIMEOUT(forbindelse.size() >= 2, 30000);
+    QCOMPARE(forbindelse.first().first().toBool(), false);
+    QCOMPARE(forbindelse.last().first().toBool(), true);
+    // every kind read again, as after another user's changes
+    QTRY_VERIFY(std::count_if(hosA.cbegin(), hosA.cend(), [](const CAendring& x) { return x.afAndre && x.ider.isEmpty(); })
+                == static_cast<int>(CDataArt::Alt));
+
+    CDbSession b;
+    b.Open(a.Sti());
+    QCOMPARE(b.AndreBrugere(), 1);
+    const CUdfald<void> slet = SletAlleData(b);
+    QVERIFY(!slet);
+    QCOMPARE(slet.fejl().Tekst(), AndreBrugereTekst(1));
+    hosA.clear();
+    QVERIFY(NyKunde(b, 7).ok());
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(hosA.cbegin(), hosA.cend(), [](const CAendring& x) { return x.art == CDataArt::Kunder && x.afAndre; }),
+                             5000);
+    QVERIFY(NyKunde(a, 8).ok());
+    b.Close();
+
+    QVERIFY(Klynge("stands"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.Afbrudt(), 5000);
+    const CUdfald<void> mens = NyKunde(a, 9);
+    QVERIFY(!mens);
+    QCOMPARE(mens.fejl().Tekst(), SkrivefejlTekst() + u' ' + AfbrudtTekst());
+    QVERIFY(Klynge("fortsaet"));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.Afbrudt(), 30000);
+    QVERIFY(NyKunde(a, 9).ok());
+    QCOMPARE(Antal(a, QStringLiteral("select count(*) from Kunder where nr in (7, 8, 9)")), 3);
 }
 
 QTEST_MAIN(TstFlereBrugere)

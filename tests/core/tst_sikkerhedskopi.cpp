@@ -443,7 +443,8 @@ void TstSikkerhedskopi::tabtForbindelseTilServeren()
         t.Commit();
     } catch (const CDbFejl& f) {
         fejlede = true;
-        QVERIFY2(f.tekst().contains(QStringLiteral("afbrudt")), qPrintable(f.tekst()));
+        QCOMPARE(f.grund(), CDbFejl::Grund::Afbrudt);
+        QCOMPARE(f.Beskrivelse(), AfbrudtTekst());   // in Danish, without libpq's English
     }
     QVERIFY(fejlede);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Kunder where nr in (1, 2, 3)")), 1);

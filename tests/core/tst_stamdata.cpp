@@ -2,6 +2,7 @@
 #include "core/masterdata/ansatte.h"
 #include "core/masterdata/kundeimport.h"
 #include "core/masterdata/kunder.h"
+#include "core/base/sikkerhedskopi.h"
 
 #include "testdb.h"
 
@@ -28,6 +29,8 @@ private slots:
     void importFejl_data();
     void importFejl();
     void importKanAfbrydes();
+    void importAfviserBrugteNumre_data();
+    void importAfviserBrugteNumre();
 
 private:
     void Fixture();
@@ -346,6 +349,57 @@ void TstStamdata::importKanAfbrydes()
     const CImportResultat r = CKundeImport::Importer(*m_s, ind, [&kald](qint64, qint64) { return ++kald < 3; });
     QCOMPARE(r.udfald, CImportResultat::Udfald::Afbrudt);
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Kunder")), 1);   // nothing half-imported
+}
+
+void TstStamdata::importAfviserBrugteNumre_data()
+{
+    QTest::addColumn<QByteArray>("indhold");
+    QTest::addColumn<bool>("naesteLedige");
+    QTest::addColumn<QString>("besked");   // the message; with the next free numbers, the import's
+    QTest::addColumn<QString>("numre");    // the numbers the file's names got, in the file's order
+    QTest::newRow("i brug") << QByteArray("3,Ny A\n1,Dublet A\n") << false
+                            << "Linie 2: kundenummer 1 bruges allerede af 1 Madsen. Ingen kunder blev importeret." << "";
+    QTest::newRow("to gange i filen") << QByteArray("50,A\n51,B\n50,C\n") << false
+                                      << "Linie 3: kundenummer 50 er også givet linie 1. Ingen kunder blev importeret." << "";
+    QTest::newRow("givet af importen") << QByteArray(",A\n3,B\n") << false
+                                       << "Linie 2: kundenummer 3 er også givet linie 1. Ingen kunder blev importeret." << "";
+    QTest::newRow("næste ledige") << QByteArray("1,Dublet A\n50,B\n50,C\n,D\n") << true
+                                  << "4 kunder blev importeret!\n2 kundenumre var allerede i brug og blev erstattet af de næste "
+                                     "ledige:\nLinie 1: 1 blev til 3\nLinie 3: 50 blev til 51"
+                                  << "3,50,51,52";
+}
+
+void TstStamdata::importAfviserBrugteNumre()
+{
+    QFETCH(QByteArray, indhold);
+    QFETCH(bool, naesteLedige);
+    QFETCH(QString, besked);
+    QFETCH(QString, numre);
+    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (1, 'Madsen'), (2, 'Hansen')"));
+    const auto foer = Optaelling(*m_s);
+    CImportIndstillinger ind;
+    ind.filnavn = Fil(indhold);
+    ind.kolonner = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    ind.separator = u',';
+    ind.naesteLedigeVedDublet = naesteLedige;
+    const CImportResultat r = CKundeImport::Importer(*m_s, ind);
+    QString titel;
+    QCOMPARE(CKundeImport::Besked(r, ind.filnavn, &titel), besked);
+    if (numre.isEmpty()) {
+        QCOMPARE(Optaelling(*m_s), foer);   // nothing of the file is kept
+    } else {
+        QStringList fik;
+        for (const QString& navn : {QStringLiteral("Dublet A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")})
+            fik << QString::number(Antal(*m_s, QStringLiteral("select nr from Kunder where navn = '%1'").arg(navn)));
+        QCOMPARE(fik.join(u','), numre);
+    }
+    // No import leaves two customers with one number, and the check says so when a file has them
+    QCOMPARE(CSikkerhedskopi::DobbelteKundenumre(*m_s), QList<qint32>{});
+    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (1, 'Dublet'), (2, 'Dublet')"));
+    QCOMPARE(CSikkerhedskopi::DobbelteKundenumre(*m_s), (QList<qint32>{1, 2}));
+    QVERIFY(CSikkerhedskopi::Tjek(*m_s).contains(
+        QStringLiteral("Flere kunder har samme kundenummer: 1, 2. Udskrifter og fakturaer lægger deres timer sammen. "
+                       "Giv hver af dem sit eget nummer i Kunder.")));
 }
 
 QTEST_GUILESS_MAIN(TstStamdata)

@@ -57,6 +57,7 @@ private slots:
     void formensGenvejeFoerMenuen();
     void gemDerFejler();
     void andenBrugersRegistreringVises();
+    void rettelseEfterAfbrudtForbindelse();
 
 private:
     template <class T>
@@ -679,6 +680,42 @@ void TstSagView::andenBrugersRegistreringVises()
     QTRY_COMPARE_WITH_TIMEOUT(kunde->currentText(), QStringLiteral("14 O'Brien & \"Co\" 100%"), 1000);
     QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("7"));
     QCOMPARE(kunde->itemText(kunder), QStringLiteral("15 Femten"));
+}
+
+// On a server that stops while a correction is typed: the save fails, told in Danish, and
+// leaves the form as it was; saved again once the server is back, the correction is stored on
+// the same registration, and no new registration is made.
+void TstSagView::rettelseEfterAfbrudtForbindelse()
+{
+    if (m_data->server.isEmpty())
+        QSKIP("Kræver en PostgreSQL-server: PELVARO_TEST_PG er ikke sat.");
+    Start();
+    Skriv(1009, QStringLiteral("ADM"));
+    Skriv(1005, QStringLiteral("3"));
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    CDbSession& s = m_app->Session();
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
+    Skriv(1005, QStringLiteral("4"));
+    QVERIFY(Klynge("stands"));
+    QTRY_VERIFY_WITH_TIMEOUT(s.Afbrudt(), 5000);
+    {
+        CBeskedSvarer svar;
+        QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+        QVERIFY(!svar.tekster.isEmpty());
+        QCOMPARE(svar.tekster.first(), SkrivefejlTekst() + u' ' + AfbrudtTekst());
+    }
+    QCOMPARE(Felt<QListWidget>(1007)->currentRow(), 0);
+    QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("4,00"));
+    QVERIFY(Klynge("fortsaet"));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.Afbrudt(), 30000);
+    QTest::qWait(100);   // the windows read again
+    {
+        CBeskedSvarer svar;
+        QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+        QCOMPARE(svar.tekster, QStringList{});
+    }
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where antal = 4")), 1);
 }
 
 QTEST_MAIN(TstSagView)

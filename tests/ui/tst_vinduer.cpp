@@ -569,7 +569,7 @@ void TstVinduer::hjaelpTilHverKontrol()
           &virksomhed});
     // The restore button, then the invoicing, reports, export, overwrite and print settings forms;
     // the e-invoice buttons, the reference, the EAN number and the business's payment data.
-    QCOMPARE(kontroller, 6 + 3 + 2 + 24 + 2 + 5 + 17 + 3 + 33 + 8 + 1 + 6 + 15 + 9 + 1 + 93 + 4 + 7);
+    QCOMPARE(kontroller, 6 + 3 + 2 + 24 + 2 + 5 + 17 + 3 + 34 + 8 + 1 + 6 + 15 + 9 + 1 + 93 + 4 + 7);
     QCOMPARE(KontekstAnker(datafiler.findChild<QWidget*>(QStringLiteral("id1203"))), QStringLiteral("808C04B3"));
     QCOMPARE(HjaelpAnker(101, 1009), QStringLiteral("806503F1"));
 

@@ -75,4 +75,7 @@ public:
 
 signals:
     void Aendret(const CAendring& aendring);
+    // The connection to the server was lost (false), or is made again (true); every window
+    // reads its data again then, told by a change of everything.
+    void Forbindelse(bool forbundet);
 };

@@ -31,3 +31,13 @@ void SikrEgenForretning(CDbSession& session);
 CUdfald<void> SletAlleData(CDbSession& session);
 // Why all data cannot be deleted while others work on them (on a server).
 QString AndreBrugereTekst(int andre);
+
+// What a database file holds that the program did not make (a trigger, a view, a table or an
+// index of its own), which could run on the program's ordinary writes: one line for each, in
+// Danish ("udløseren t på Kunder"); empty when nothing. A server's schema is its
+// administrator's, and is not looked at. Throws CDbFejl.
+QStringList FremmedeSkemaobjekter(CDbSession& session);
+// Removes them, all or nothing; throws CDbFejl.
+void FjernFremmedeSkemaobjekter(CDbSession& session);
+// What the user is told of them, and how to remove them.
+QString FremmedeSkemaobjekterTekst(const QStringList& objekter);

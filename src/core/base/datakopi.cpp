@@ -3,6 +3,7 @@
 #include "core/base/databasefil.h"
 #include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
+#include "core/base/sikkerfil.h"
 #include "core/base/tabelnavne.h"
 
 #include <QDir>
@@ -11,7 +12,11 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +74,25 @@ void KopierTabel(CDbSession& fra, CDbSession& til, const QString& tabel)
     }
 }
 
+// The complete copy closed, on disk, and given the database's name; throws CDbFejl.
+void LaegPaaPlads(CDbSession& ud, const QString& midlertidig, const QString& db)
+{
+    ud.Close();
+    const int fd = ::open(QFile::encodeName(midlertidig).constData(), O_RDONLY);
+    const bool synk = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synk || ::rename(QFile::encodeName(midlertidig).constData(), QFile::encodeName(db).constData()) != 0)
+        throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Kopien kunne ikke lægges på plads som %1: %2")
+                                               .arg(QDir::toNativeSeparators(db), QString::fromLocal8Bit(std::strerror(errno))),
+                      errno == ENOSPC ? CDbFejl::Grund::DiskFuld : CDbFejl::Grund::Skrivefejl);
+    const int mappe = ::open(QFile::encodeName(QFileInfo(db).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (mappe >= 0) {
+        ::fsync(mappe);
+        ::close(mappe);
+    }
+}
+
 } // namespace
 
 CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
@@ -84,6 +108,14 @@ CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
         return svar(CKopiUdfald::Afvist, QStringLiteral("Der er allerede en database i %1.").arg(QDir::toNativeSeparators(til)));
     if (!server && !QDir().mkpath(til))
         return svar(CKopiUdfald::Fejl, QStringLiteral("Mappen %1 kan ikke oprettes.").arg(QDir::toNativeSeparators(til)));
+    // Into a directory the copy is made under a name of its own and gets the database's name
+    // only when it is complete: a copy that was stopped leaves no database behind, and what
+    // it left is removed by the next one.
+    QString midlertidig;
+    if (!server) {
+        CMidlertidig::FjernForladte(til);
+        midlertidig = CMidlertidig::NytNavn(til, QString::fromLatin1(DatabaseFilnavn));
+    }
     CDbSession ud;
     bool lavet = false;
     try {
@@ -93,7 +125,7 @@ CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
             if (!tabeller.isEmpty())
                 return svar(CKopiUdfald::Afvist, QStringLiteral("Databasen på serveren er ikke tom (den har tabellen %1).").arg(tabeller.first()));
         } else {
-            ud.Create(db);
+            ud.Create(midlertidig);
             lavet = true;
         }
         qint64 ialt = 0;
@@ -117,11 +149,14 @@ CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
         if (server)
             for (const char* tabel : Tabelnavn::alle)
                 ud.Udfoer(QStringLiteral("analyze \"%1\"").arg(QLatin1String(tabel)));
+        else
+            LaegPaaPlads(ud, midlertidig, db);
         return svar(CKopiUdfald::Ok, QStringLiteral("%1 rækker kopieret til %2.").arg(QLocale(QLocale::Danish).toString(ialt), server ? UdenAdgangskode(til) : QDir::toNativeSeparators(db)));
     } catch (const CDbFejl& fejl) {
         ud.Close();
         if (lavet)
-            for (const QString& fil : QStringList{db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")})
+            for (const QString& fil : QStringList{midlertidig, midlertidig + QStringLiteral("-wal"), midlertidig + QStringLiteral("-shm"),
+                                                  midlertidig + QStringLiteral("-journal")})
                 QFile::remove(fil);
         return svar(CKopiUdfald::Fejl, QStringLiteral("Dataene kunne ikke kopieres: %1").arg(fejl.Beskrivelse()));
     }

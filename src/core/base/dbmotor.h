@@ -79,6 +79,15 @@ public:
     virtual bool Alene() { return true; }
     virtual int Lyttesokkel() { return -1; }
     virtual QList<QByteArray> Modtagne() { return {}; }
+
+    // A server's connections may be lost (a restart, an outage). Between transactions: whether
+    // one is found lost, looked at without waiting. Genforbind makes them again as they were
+    // (the shared lock, listening included); false while the server does not answer. Svarer
+    // asks whether the server takes connections now; it may wait for the server and may run
+    // on another thread.
+    virtual bool Afbrudt() { return false; }
+    virtual bool Genforbind() { return true; }
+    virtual bool Svarer() const { return true; }
 };
 
 enum class CAabning { Skrivning, Laesning, Ny };
@@ -96,5 +105,10 @@ std::unique_ptr<IDbForbindelse> AabnSqlite(const QString& sti, CAabning aabning)
 std::unique_ptr<IDbForbindelse> AabnPostgres(const QString& url, CAabning aabning);
 // Whether the place of a database is a server's URL rather than a file.
 [[nodiscard]] bool ErServerAdresse(const QString& sti);
-// The place of a database as it may be shown or logged: a server's URL without its password.
+// The place of a database as it may be shown, logged or stored: a server's address as the client
+// library reads it, without its password (it connects to the same place).
 [[nodiscard]] QString UdenAdgangskode(const QString& sti);
+// Whether a server's address holds a password, which every local user can then read.
+[[nodiscard]] bool HarAdgangskode(const QString& sti);
+// What the user is told of a password in the address.
+QString AdgangskodeAdvarsel();

@@ -184,6 +184,12 @@ void CDbSession::Create(const QString& sti)
 
 void CDbSession::Close()
 {
+    m_vagt.reset();
+    if (m_svarer.valid())
+        m_svarer.wait();
+    m_svarer = {};
+    m_afbrudt = false;
+    m_lytterOnsket = false;
     m_lytter.reset();
     m_handles.clear();   // each table closes as it goes
     m_ledige.clear();
@@ -267,6 +273,13 @@ bool CDbSession::ErSkrivebeskyttet() const { return m_db && m_db->ErSkrivebeskyt
 void CDbSession::LytEfterAndre()
 {
     m_lytter.reset();
+    m_lytterOnsket = true;
+    if (PaaServer() && !m_vagt) {
+        m_vagt = std::make_unique<QTimer>();
+        m_vagt->setInterval(1000);
+        QObject::connect(m_vagt.get(), &QTimer::timeout, &m_aendringer, [this] { Vagt(); });
+        m_vagt->start();
+    }
     const int sokkel = m_db ? m_db->Lyttesokkel() : -1;
     if (sokkel < 0)
         return;
@@ -290,9 +303,74 @@ void CDbSession::ModtagAndres()
             aendring.afAndre = true;
             emit m_aendringer.Aendret(aendring);
         }
-    // A listening connection that was lost is made again, on a socket of its own.
-    if (m_lytter && m_db->Lyttesokkel() != static_cast<int>(m_lytter->socket()))
-        QTimer::singleShot(0, &m_aendringer, [this] { LytEfterAndre(); });
+    // A listening connection that was lost is made again, on a socket of its own; the old
+    // socket is no longer watched once it may be closed.
+    if (!m_lytter)
+        return;
+    m_lytter->setEnabled(false);
+    if (m_db->Lyttesokkel() != static_cast<int>(m_lytter->socket())) {
+        m_lytter.reset();
+        QTimer::singleShot(0, &m_aendringer, [this] {
+            if (m_lytterOnsket && !m_afbrudt)
+                LytEfterAndre();
+        });
+        return;
+    }
+    m_lytter->setEnabled(true);
+}
+
+void CDbSession::Tabt()
+{
+    if (m_afbrudt)
+        return;
+    m_afbrudt = true;
+    m_lytter.reset();
+    emit m_aendringer.Forbindelse(false);
+}
+
+void CDbSession::Vagt()
+{
+    if (!m_db || m_dybde > 0)
+        return;
+    if (!m_afbrudt) {
+        if (!m_db->Afbrudt())
+            return;
+        Tabt();
+    }
+    // The server is asked in the background, so that a server that does not answer holds up
+    // nobody; once it answers, the connections are made again here.
+    if (m_svarer.valid()) {
+        if (m_svarer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        if (m_svarer.get() && Genforbind())
+            return;
+    }
+    m_svarer = std::async(std::launch::async, [db = m_db] { return db->Svarer(); });
+}
+
+bool CDbSession::Genforbind()
+{
+    try {
+        if (!m_db->Genforbind())
+            return false;
+    } catch (const CDbFejl&) {
+        return false;
+    }
+    m_afbrudt = false;
+    if (m_lytterOnsket)
+        LytEfterAndre();
+    emit m_aendringer.Forbindelse(true);
+    // What others stored meanwhile was not heard: every window reads its data again, as after
+    // another user's changes of every kind (which keep the user's place and typing), after the
+    // work that found the connection back.
+    QTimer::singleShot(0, &m_aendringer, [this] {
+        for (int art = static_cast<int>(CDataArt::Medarbejdere); art < static_cast<int>(CDataArt::Alt); ++art) {
+            CAendring aendring{static_cast<CDataArt>(art), {}, {}};
+            aendring.afAndre = true;
+            emit m_aendringer.Aendret(aendring);
+        }
+    });
+    return true;
 }
 
 void CDbSession::VentPaaTur(CTur tur, const QVariant& noegle)
@@ -340,6 +418,12 @@ void CDbSession::Meddel(const CAendring& aendring, bool tilAndre)
 
 void CDbSession::BegyndTransaktion()
 {
+    // Work on a lost connection is refused whole, unless the connection can be made again now.
+    if (m_dybde == 0 && m_db && PaaServer() && (m_afbrudt || m_db->Afbrudt())) {
+        Tabt();
+        if (!Genforbind())
+            throw CDbFejl(CDbFejl::Art::Andet, QString(), CDbFejl::Grund::Afbrudt);
+    }
     Aaben().BegyndNiveau(m_dybde);
     ++m_dybde;
     m_niveauStart.push_back(m_ventende.size());
@@ -429,6 +513,8 @@ QString CDbFejl::Aarsag() const
     case Grund::IkkeDatabase: return QStringLiteral("Filen er ikke en database.");
     case Grund::KanIkkeAabnes: return QStringLiteral("Filen kan ikke åbnes.");
     case Grund::Regel: return QStringLiteral("Ændringen strider mod en regel i databasen.");
+    case Grund::Rettighed: return {};   // the text itself names the right
+    case Grund::Afbrudt: return AfbrudtTekst();
     case Grund::Ingen:
     case Grund::NyereVersion: return {};
     }
@@ -445,6 +531,8 @@ CFejl CDbFejl::Fejl(const QString& hvad) const
 }
 
 QString LaesefejlTekst() { return QStringLiteral("Data kunne ikke læses."); }
+
+QString AfbrudtTekst() { return QStringLiteral("Forbindelsen til serveren er afbrudt – prøver igen…"); }
 
 bool CDbFejl::Beskadiget() const { return m_grund == Grund::Beskadiget || m_grund == Grund::IkkeDatabase; }
 

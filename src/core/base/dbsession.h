@@ -14,6 +14,8 @@
 #include <type_traits>
 
 class QSocketNotifier;
+class QTimer;
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -53,6 +55,8 @@ public:
         KanIkkeAabnes,
         Regel,
         NyereVersion,   // a file written by a newer version of the program
+        Rettighed,      // the role on the server lacks a right (the text names it)
+        Afbrudt,        // the connection to the server is lost
     };
     CDbFejl(Art art, const QString& tekst, Grund grund = Grund::Ingen);
     Art art() const { return m_art; }
@@ -194,6 +198,11 @@ public:
     // From now on the changes other users store in the same data (on a server) are announced
     // here as well, as they arrive while the event loop runs. A file has no other users.
     void LytEfterAndre();
+    // On a server a lost connection is found within a second while the event loop runs, and made
+    // again as soon as the server answers; the hub hears of both (Forbindelse), and of changes
+    // of every kind by others once it is back, so that every window reads again. A transaction begun while
+    // it is lost fails at once with AfbrudtTekst(), nothing done.
+    [[nodiscard]] bool Afbrudt() const { return m_afbrudt; }
     // How many other programs work on the same data now (on a server; a file: none).
     int AndreBrugere();
     // Inside a transaction: whether this program works alone on the data, kept so until the
@@ -238,9 +247,16 @@ private:
 
     void ModtagAndres();
     void Meddel(const CAendring& aendring, bool tilAndre);
+    void Vagt();                   // looks at the connection, and tries to make it again when lost
+    void Tabt();                   // the connection is found lost
+    [[nodiscard]] bool Genforbind();
 
     std::shared_ptr<IDbForbindelse> m_db;
     std::unique_ptr<QSocketNotifier> m_lytter;
+    std::unique_ptr<QTimer> m_vagt;
+    bool m_afbrudt = false;
+    bool m_lytterOnsket = false;   // LytEfterAndre was asked for: listening is made again too
+    std::future<bool> m_svarer;   // whether the server answers, asked in the background
     QString m_sti;
     std::unordered_multimap<std::string, std::unique_ptr<IDbSaetning>> m_ledige;
     std::vector<std::shared_ptr<void>> m_handles;
@@ -281,6 +297,8 @@ void AlleRaekker(CDbSession& session, const QString& sql, const QVariantList& pa
 
 // The text a failed read is told with.
 QString LaesefejlTekst();
+// The connection to the server is lost, and the program tries to make it again.
+QString AfbrudtTekst();
 
 // A reader's failure on its way out of the work that used the reader.
 struct CFejlUndtagelse {

@@ -36,6 +36,13 @@ COpstartUdfald AabnDatabase(CDbSession& session, const QString& sti, QString* aa
                 return udfald(COpstartUdfald::KanIkkeDannes, &fejl2);
             }
         }
+        // Nothing the program did not make may run on its writes.
+        if (const QStringList fremmede = FremmedeSkemaobjekter(session); !fremmede.isEmpty()) {
+            session.Close();
+            if (aarsag)
+                *aarsag = FremmedeSkemaobjekterTekst(fremmede);
+            return COpstartUdfald::KanIkkeStartes;
+        }
         if (session.ErSkrivebeskyttet()) {
             session.Close();
             if (aarsag)

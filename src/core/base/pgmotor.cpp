@@ -156,7 +156,28 @@ std::string Oversaet(const std::string& sql, int* antalParametre, std::vector<bo
     return ud;
 }
 
-CDbFejl Fejl(const PGresult* res, PGconn* conn)
+// What a statement asks of its table, as the right it needs, in Danish.
+QString Rettighed(const std::string& sql)
+{
+    if (StarterMed(sql, "insert"))
+        return QStringLiteral("tilføje rækker");
+    if (StarterMed(sql, "update"))
+        return QStringLiteral("rette rækker");
+    if (StarterMed(sql, "delete"))
+        return QStringLiteral("slette rækker");
+    if (StarterMed(sql, "select") || StarterMed(sql, "with"))
+        return QStringLiteral("læse");
+    return QStringLiteral("ændre tabellernes opbygning (det må kun databasens ejer)");
+}
+
+// Whether the failure means the connection to the server is gone.
+bool ErAfbrudt(const std::string& kode, PGconn* conn)
+{
+    return kode.rfind("08", 0) == 0 || kode == "57P01" || kode == "57P02" || kode == "57P03"
+           || (conn && PQstatus(conn) == CONNECTION_BAD);
+}
+
+CDbFejl Fejl(const PGresult* res, PGconn* conn, const std::string& sql = {})
 {
     const char* tilstand = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const std::string kode = tilstand ? tilstand : "";
@@ -178,8 +199,24 @@ CDbFejl Fejl(const PGresult* res, PGconn* conn)
     else if (kode == "40P01" || kode == "55P03" || kode == "40001") {
         art = CDbFejl::Art::IBrug;
         grund = CDbFejl::Grund::IBrug;
-    } else if (kode.rfind("08", 0) == 0 || (conn && PQstatus(conn) == CONNECTION_BAD)) {
-        tekst = QStringLiteral("Forbindelsen til databaseserveren er afbrudt: %1").arg(tekst);
+    } else if (kode == "42501") {
+        // The role lacks a right: which one, for which table, and who can give it.
+        const char* tabel = res ? PQresultErrorField(res, PG_DIAG_TABLE_NAME) : nullptr;
+        QString hvad = QString::fromUtf8(tabel ? tabel : "");
+        if (hvad.isEmpty()) {
+            // "permission denied for table x" and "must be owner of table x": the name comes last.
+            const qsizetype mellemrum = tekst.lastIndexOf(u' ');
+            hvad = mellemrum > 0 ? tekst.mid(mellemrum + 1) : QString();
+        }
+        const char* bruger = conn ? PQuser(conn) : nullptr;
+        tekst = QStringLiteral("Rollen %1 har ikke ret til at %2%3 på databaseserveren. Bed databasens ejer om rettigheden.")
+                    .arg(QString::fromUtf8(bruger ? bruger : ""), Rettighed(sql),
+                         hvad.isEmpty() ? QString() : QStringLiteral(" i tabellen %1").arg(hvad));
+        grund = CDbFejl::Grund::Rettighed;
+    } else if (ErAfbrudt(kode, conn)) {
+        // libpq's own words are English and say no more than this.
+        tekst.clear();
+        grund = CDbFejl::Grund::Afbrudt;
     }
     return CDbFejl(art, tekst, grund);
 }
@@ -319,17 +356,19 @@ private:
 class CPgForbindelse final : public IDbForbindelse
 {
 public:
-    CPgForbindelse(const QString& url, CAabning aabning) : m_laesning(aabning == CAabning::Laesning)
+    CPgForbindelse(const QString& url, CAabning aabning) : m_url(url.toStdString()), m_laesning(aabning == CAabning::Laesning)
     {
-        QUrl u(url);
-        QUrlQuery q(u);
-        if (!q.hasQueryItem(QStringLiteral("connect_timeout")))
-            q.addQueryItem(QStringLiteral("connect_timeout"), QStringLiteral("10"));
-        if (!q.hasQueryItem(QStringLiteral("client_encoding")))
-            q.addQueryItem(QStringLiteral("client_encoding"), QStringLiteral("UTF8"));
-        u.setQuery(q);
-        m_url = u.toString(QUrl::FullyEncoded).toStdString();
         Forbind();
+    }
+
+    // A new connection to the address as the user gave it: libpq reads it (several hosts, a
+    // socket folder, a service); the program's own defaults come first, so that what the
+    // address says overrides them.
+    PGconn* NyForbindelse() const
+    {
+        const char* noegler[] = {"connect_timeout", "client_encoding", "dbname", nullptr};
+        const char* vaerdier[] = {"10", "UTF8", m_url.c_str(), nullptr};
+        return PQconnectdbParams(noegler, vaerdier, 1);
     }
 
     ~CPgForbindelse() override
@@ -347,6 +386,20 @@ public:
             PQfinish(m_conn);
     }
 
+    // Whether an idle connection is gone: the server's last words and then the end of the
+    // connection wait to be read, one read each.
+    static bool Tabt(PGconn* c)
+    {
+        if (!c || PQstatus(c) != CONNECTION_OK)
+            return true;
+        if (PQtransactionStatus(c) != PQTRANS_IDLE)
+            return false;
+        for (int i = 0; i < 2; ++i)
+            if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK)
+                return true;
+        return false;
+    }
+
     // A second connection that streams queries row by row, made when first needed; null when
     // it is busy or cannot be had (the main connection then reads the query whole).
     PGconn* TagLaeser()
@@ -354,12 +407,12 @@ public:
         if (m_laeserOptaget)
             return nullptr;
         bool ny = !m_laeser;
-        if (m_laeser && PQstatus(m_laeser) != CONNECTION_OK) {
+        if (m_laeser && Tabt(m_laeser)) {
             PQreset(m_laeser);
             ny = true;
         }
         if (!m_laeser)
-            m_laeser = PQconnectdb(m_url.c_str());
+            m_laeser = NyForbindelse();
         if (PQstatus(m_laeser) != CONNECTION_OK)
             return nullptr;
         if (ny) {
@@ -446,7 +499,11 @@ public:
                                       "where g.tgname = 'pelvaro_hold_ider_foran' and c.relnamespace = current_schema()::regnamespace",
                                       {}))
             Koer("drop trigger pelvaro_hold_ider_foran on \"" + t.toStdString() + '"');
-        Koer("drop function if exists pelvaro_hold_ider_foran()");
+        if (!Navne("select proname from pg_proc where proname = 'pelvaro_hold_ider_foran' "
+                   "and pronamespace = current_schema()::regnamespace",
+                   {})
+                 .isEmpty())
+            Koer("drop function pelvaro_hold_ider_foran()");
     }
 
     // The column in which the table numbers its rows itself (empty: none), so that an insert
@@ -465,7 +522,7 @@ public:
     // A connection lost between two actions is made again for the next.
     void SikrForbindelse()
     {
-        if (PQstatus(m_conn) == CONNECTION_OK)
+        if (!Tabt(m_conn))
             return;
         PQreset(m_conn);
         if (PQstatus(m_conn) != CONNECTION_OK)
@@ -480,7 +537,7 @@ public:
         CResultat r(PQexec(m_conn, sql.c_str()), &PQclear);
         const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
-            throw Fejl(r.get(), m_conn);
+            throw Fejl(r.get(), m_conn, sql);
         return r;
     }
 
@@ -560,7 +617,11 @@ public:
         }
     }
 
-    bool ITransaktion() const override { return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+    // A lost connection has no transaction left: the server undid it.
+    bool ITransaktion() const override
+    {
+        return m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+    }
 
     void KopierTil(const QString&) override
     {
@@ -601,7 +662,7 @@ public:
         if (m_lytter)
             PQreset(m_lytter);
         else
-            m_lytter = PQconnectdb(m_url.c_str());
+            m_lytter = NyForbindelse();
         if (PQstatus(m_lytter) != CONNECTION_OK)
             return -1;
         PQsetNoticeProcessor(m_lytter, [](void*, const char*) {}, nullptr);
@@ -629,6 +690,40 @@ public:
         return ud;
     }
 
+    bool Afbrudt() override
+    {
+        if (Tabt(m_conn))
+            return true;
+        if (m_laeser && !m_laeserOptaget)
+            static_cast<void>(Tabt(m_laeser));   // a lost reader is made again when next needed
+        // The listener's end is read by whoever listens, as its socket shows it.
+        return m_lytter && PQstatus(m_lytter) != CONNECTION_OK;
+    }
+
+    bool Genforbind() override
+    {
+        if (Tabt(m_conn)) {
+            PQreset(m_conn);
+            if (PQstatus(m_conn) != CONNECTION_OK)
+                return false;
+            ++m_generation;
+            Opsaet();   // the shared lock of the schema again, among the rest
+        }
+        if (m_laeser && !m_laeserOptaget && Tabt(m_laeser)) {
+            // Made anew when next needed, with its statements prepared again there.
+            PQfinish(m_laeser);
+            m_laeser = nullptr;
+        }
+        return !m_lytter || Lyttesokkel() >= 0;
+    }
+
+    bool Svarer() const override
+    {
+        const char* noegler[] = {"connect_timeout", "dbname", nullptr};
+        const char* vaerdier[] = {"10", m_url.c_str(), nullptr};
+        return PQpingParams(noegler, vaerdier, 1) == PQPING_OK;
+    }
+
     QStringList KontrollerStruktur(int, bool) override { return {}; }   // the server keeps its own files
     void Laesemaade(CLaesemaade, bool) override {}                      // the server decides
 
@@ -644,7 +739,7 @@ private:
 
     void Forbind()
     {
-        m_conn = PQconnectdb(m_url.c_str());
+        m_conn = NyForbindelse();
         if (PQstatus(m_conn) != CONNECTION_OK) {
             const QString tekst = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
             throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Der er ingen forbindelse til databaseserveren: %1").arg(tekst));
@@ -704,9 +799,14 @@ private:
         for (char32_t c = 0x80; c <= 0xFFFF; ++c)
             if ((c < 0xD800 || c > 0xDFFF) && !fra.contains(QChar(static_cast<char16_t>(c))))
                 tilfoej(c);
-        Koer("create function pelvaro_dansk(t text) returns bytea language sql immutable strict parallel safe as $f$ "
-             "select convert_to(translate(t, '" + fra.toStdString() + "', '" + til.toStdString()
-             + "'), 'UTF8') || '\\x00'::bytea || convert_to(t, 'UTF8') $f$");
+        const std::string sql = "create function pelvaro_dansk(t text) returns bytea language sql immutable strict parallel safe as $f$ "
+                                "select convert_to(translate(t, '" + fra.toStdString() + "', '" + til.toStdString()
+                                + "'), 'UTF8') || '\\x00'::bytea || convert_to(t, 'UTF8') $f$";
+        CResultat r(PQexec(m_conn, sql.c_str()), &PQclear);
+        // Another user's program that opened the new schema at the same moment made it first.
+        const char* tilstand = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && !(tilstand && std::strcmp(tilstand, "42723") == 0))
+            throw Fejl(r.get(), m_conn, sql);
     }
 
     bool TabelFindesSmaa(const std::string& navn)
@@ -826,7 +926,7 @@ void CPgSaetning::Forbered()
     m_navn = m_f.NytNavn();
     CResultat r(PQprepare(m_f.Conn(), m_navn.c_str(), m_oversat.c_str(), static_cast<int>(m_vaerdier.size()), m_typer.data()), &PQclear);
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-        throw Fejl(r.get(), m_f.Conn());
+        throw Fejl(r.get(), m_f.Conn(), m_oversat);
     m_generation = m_f.Generation();
 }
 
@@ -854,7 +954,7 @@ bool CPgSaetning::Step()
         m_koert = true;
         const ExecStatusType s = m_res ? PQresultStatus(m_res.get()) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
-            CDbFejl f = Fejl(m_res.get(), m_f.Conn());
+            CDbFejl f = Fejl(m_res.get(), m_f.Conn(), m_oversat);
             m_res.reset();
             throw f;
         }
@@ -923,7 +1023,7 @@ bool CPgSaetning::NaesteLaeste()
         SlipLaeser();
         return false;
     }
-    CDbFejl fejl = Fejl(m_res.get(), l);
+    CDbFejl fejl = Fejl(m_res.get(), l, m_oversat);
     SlipLaeser();
     throw fejl;
 }
@@ -950,14 +1050,79 @@ bool ErServerAdresse(const QString& sti)
     return sti.startsWith(QLatin1String("postgresql://")) || sti.startsWith(QLatin1String("postgres://"));
 }
 
-QString UdenAdgangskode(const QString& sti)
+namespace {
+
+// The parts of an address as libpq reads it, those it gives; empty when it cannot read it.
+std::vector<std::pair<std::string, std::string>> Dele(const QString& sti)
+{
+    std::vector<std::pair<std::string, std::string>> dele;
+    char* fejl = nullptr;
+    PQconninfoOption* valg = PQconninfoParse(sti.toUtf8().constData(), &fejl);
+    if (fejl)
+        PQfreemem(fejl);
+    if (!valg)
+        return dele;
+    for (const PQconninfoOption* v = valg; v->keyword; ++v)
+        if (v->val)
+            dele.emplace_back(v->keyword, v->val);
+    PQconninfoFree(valg);
+    return dele;
+}
+
+} // namespace
+
+QString AdgangskodeAdvarsel()
+{
+    return QStringLiteral("Adressen på databaseserveren indeholder en adgangskode. Mens programmet kører, kan alle brugere på "
+                          "denne computer se den. Fjern den fra adressen, og læg den i ~/.pgpass eller i PGPASSWORD i stedet.");
+}
+
+bool HarAdgangskode(const QString& sti)
 {
     if (!ErServerAdresse(sti))
+        return false;
+    const auto dele = Dele(sti);
+    return std::any_of(dele.begin(), dele.end(), [](const auto& d) { return d.first == "password"; });
+}
+
+QString UdenAdgangskode(const QString& sti)
+{
+    if (!ErServerAdresse(sti) || !HarAdgangskode(sti))
         return sti;
-    QUrl url(sti);
-    url.setPassword({});
-    QUrlQuery q(url);
-    q.removeAllQueryItems(QStringLiteral("password"));
-    url.setQuery(q);
-    return url.toString();
+    const auto dele = Dele(sti);
+    if (dele.empty())
+        return QStringLiteral("postgresql://");   // not an address libpq can read: nothing of it is shown
+    // The same address again, as libpq read it, less the password: what it shows connects to
+    // the same place (several hosts, socket folders and options included).
+    const auto del = [&](const char* navn) {
+        for (const auto& [n, v] : dele)
+            if (n == navn)
+                return QString::fromStdString(v);
+        return QString();
+    };
+    const auto kodet = [](const QString& t, const QByteArray& tilladt = {}) { return QString::fromLatin1(QUrl::toPercentEncoding(t, tilladt)); };
+    QString adresse = QStringLiteral("postgresql://");
+    const QString bruger = del("user"), vaert = del("host"), port = del("port");
+    if (!bruger.isEmpty())
+        adresse += kodet(bruger) + u'@';
+    const QStringList vaerter = vaert.split(u',', Qt::SkipEmptyParts), porte = port.split(u',');
+    // Hosts by name in the address itself, each with its port; socket folders and a port for
+    // all as options.
+    const bool iAdressen = !vaerter.isEmpty() && std::none_of(vaerter.begin(), vaerter.end(), [](const QString& h) { return h.startsWith(u'/'); })
+                           && (port.isEmpty() || porte.size() == vaerter.size());
+    if (iAdressen)
+        for (qsizetype i = 0; i < vaerter.size(); ++i) {
+            const QString h = vaerter[i].contains(u':') ? u'[' + vaerter[i] + u']' : kodet(vaerter[i]);
+            adresse += (i > 0 ? QStringLiteral(",") : QString()) + h + (port.isEmpty() || porte[i].isEmpty() ? QString() : u':' + porte[i]);
+        }
+    adresse += u'/' + kodet(del("dbname"));
+    QStringList valg;
+    for (const auto& [n, v] : dele) {
+        if (n == "password" || n == "user" || n == "dbname" || (iAdressen && (n == "host" || n == "port")))
+            continue;
+        valg << QString::fromStdString(n) + u'=' + kodet(QString::fromStdString(v), "/,");
+    }
+    if (!valg.isEmpty())
+        adresse += u'?' + valg.join(u'&');
+    return adresse;
 }

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QRandomGenerator>
+
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +65,10 @@ bool CSikkerFil::open(OpenMode tilstand)
     const QFileInfo info(m_sti);
     if (info.isSymLink() && info.exists())
         m_sti = info.canonicalFilePath();
-    QByteArray skabelon = QFile::encodeName(m_sti) + ".XXXXXX";
+    const QFileInfo maal(m_sti);
+    if (!m_ryddet)
+        CMidlertidig::FjernForladte(maal.absolutePath());
+    QByteArray skabelon = QFile::encodeName(CMidlertidig::Skabelon(maal.absolutePath(), maal.fileName()));
     m_fd = ::mkstemp(skabelon.data());
     if (m_fd < 0) {
         SaetFejl(errno);
@@ -174,11 +180,12 @@ bool CSikkerFil::SkrivAlle(const std::vector<std::pair<QString, QByteArray>>& fi
     QStringList mapper;
     for (const auto& [sti, bytes] : filer) {
         auto f = std::make_unique<CSikkerFil>(sti);
-        if (!f->open(WriteOnly) || f->write(bytes) != bytes.size() || !f->Luk(false))
-            return fejlet(*f);
-        const QString mappe = QFileInfo(f->m_sti).absolutePath();
+        const QString mappe = QFileInfo(sti).absolutePath();
+        f->m_ryddet = mapper.contains(mappe);   // each folder once
         if (!mapper.contains(mappe))
             mapper << mappe;
+        if (!f->open(WriteOnly) || f->write(bytes) != bytes.size() || !f->Luk(false))
+            return fejlet(*f);
         skrevet.push_back(std::move(f));
     }
     // Every file's bytes on disk before any takes its name: one flush of each file system
@@ -238,4 +245,55 @@ bool CSikkerFil::Tilfoej(const QString& sti, const QByteArray& bytes, QString* f
         alt = gammel.readAll();
     }
     return Skriv(sti, alt + bytes, fejl);
+}
+
+namespace CMidlertidig {
+
+namespace {
+const QString maerke = QStringLiteral(".pelvaro-");
+}
+
+QString Skabelon(const QString& mappe, const QString& navn)
+{
+    return QDir(mappe).filePath(u'.' + navn + maerke + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+}
+
+QString NytNavn(const QString& mappe, const QString& navn)
+{
+    static const char tegn[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (;;) {
+        QString sti = Skabelon(mappe, navn);
+        for (qsizetype i = sti.size() - 6; i < sti.size(); ++i)
+            sti[i] = QLatin1Char(tegn[QRandomGenerator::global()->bounded(int(sizeof tegn - 1))]);
+        if (!QFileInfo::exists(sti))
+            return sti;
+    }
+}
+
+QStringList FjernForladte(const QString& mappe)
+{
+    QStringList fjernet;
+    QDir dir(mappe);
+    for (const QFileInfo& info : dir.entryInfoList({u'*' + maerke + QStringLiteral("*-??????")}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString navn = info.fileName();
+        const qsizetype fra = navn.lastIndexOf(maerke) + maerke.size();
+        const qsizetype til = navn.indexOf(u'-', fra);
+        bool tal = false;
+        const qint64 pid = til > fra ? navn.mid(fra, til - fra).toLongLong(&tal) : 0;
+        // Only what a process that has ended made: a writer at work keeps its own.
+        if (!tal || pid <= 0 || navn.size() - til != 7 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
+            continue;
+        const bool ok = info.isDir() && !info.isSymLink() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
+        if (ok)
+            fjernet << info.filePath();
+    }
+    return fjernet;
+}
+
+} // namespace CMidlertidig
+
+void KunEjerensRettigheder()
+{
+    const mode_t maske = ::umask(077);
+    ::umask(maske | 077);
 }

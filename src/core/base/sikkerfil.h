@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -48,4 +49,23 @@ private:
     QString m_midlertidig;
     int m_fd = -1;
     QString m_fejl;
+    bool m_ryddet = false;   // the folder's leftovers were removed by whoever wrote several files
 };
+
+// What a writer makes beside its target before it is complete bears the writing process's
+// number: ".<name>.pelvaro-<pid>-XXXXXX" in the target's folder. A writer that was stopped
+// leaves it behind; the next one to write in that folder finds it by the name and removes it
+// once the process that made it has ended.
+namespace CMidlertidig {
+// The template for mkstemp/mkdtemp/QTemporaryDir (six X at the end).
+QString Skabelon(const QString& mappe, const QString& navn);
+// A new name of that form, not yet in use, for a writer that makes the file itself.
+QString NytNavn(const QString& mappe, const QString& navn);
+// Removes the files and folders of that form whose process has ended; what it removed.
+QStringList FjernForladte(const QString& mappe);
+}
+
+// Business data are for their owner alone: from here on what the process makes (the data
+// directory, the database, its copies, the files written) is readable by the user only, 0700
+// for folders and 0600 for files. What exists keeps the rights it has.
+void KunEjerensRettigheder();

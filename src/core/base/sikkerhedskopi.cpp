@@ -80,7 +80,9 @@ bool Kopier(CDbSession& session, const QString& til, QString* fejl, bool* beskad
     if (session.PaaServer()) {
         // From a server the copy is the same file as from a data directory, made by copying
         // every row into a new one beside the target and moved into place when complete.
-        QTemporaryDir tmp(QFileInfo(til).absolutePath() + QStringLiteral("/.pelvaro-kopi-XXXXXX"));
+        const QString mappe = QFileInfo(til).absolutePath();
+        CMidlertidig::FjernForladte(mappe);
+        QTemporaryDir tmp(CMidlertidig::Skabelon(mappe, QFileInfo(til).fileName()));
         QString besked;
         if (!tmp.isValid()) {
             if (fejl)
@@ -231,6 +233,8 @@ void FjernRester(const QString& dataMappe)
                                                  QStringLiteral("*.db.??????")},
                                                 QDir::Files | QDir::Hidden))
         kopier.remove(navn);
+    CMidlertidig::FjernForladte(kopier.path());
+    CMidlertidig::FjernForladte(dataMappe);
     QDir data(dataMappe);
     const QString db = QString::fromLatin1(DatabaseFilnavn);
     for (const QString& navn : data.entryList({db + QStringLiteral(".gendannes*"), db + QStringLiteral(".??????"),
@@ -245,7 +249,7 @@ bool KopiForGammel(const QString& dataMappe, const QDateTime& nu)
     return k.isEmpty() || k.first().tid.secsTo(nu) > 24 * 3600;
 }
 
-QString Kontroller(const QString& fil)
+QString Kontroller(const QString& fil, QStringList* fremmede)
 {
     if (!QFileInfo(fil).isFile())
         return QStringLiteral("Filen %1 findes ikke.").arg(fil);
@@ -256,6 +260,13 @@ QString Kontroller(const QString& fil)
             return QStringLiteral("Kopien er beskadiget.");
         if (const QString mangler = SkemaMangler(s); !mangler.isEmpty())
             return QStringLiteral("Filen er ikke en kopi af programmets data. %1").arg(mangler);
+        if (const QStringList f = FremmedeSkemaobjekter(s); !f.isEmpty()) {
+            if (fremmede)
+                *fremmede = f;
+            return QStringLiteral("Kopien indeholder noget, som programmet ikke har lavet, og som kunne køre, når programmet "
+                                  "skriver: %1. Den kan gendannes uden det.")
+                .arg(f.join(QStringLiteral(", ")));
+        }
     } catch (const CDbFejl& f) {
         if (f.grund() == CDbFejl::Grund::NyereVersion)
             return QStringLiteral("Kopien er fra en nyere udgave af programmet.");
@@ -264,7 +275,7 @@ QString Kontroller(const QString& fil)
     return {};
 }
 
-bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl)
+bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl, bool fjernFremmede)
 {
     QString aarsag;
     const auto fejlet = [fejl](const QString& tekst) {
@@ -281,6 +292,15 @@ bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl)
     QFile::remove(ny);
     if (!KopierFil(kopi, ny, &aarsag))
         return fejlet(QStringLiteral("Kopien kunne ikke lægges ved siden af databasen. %1").arg(aarsag));
+    if (fjernFremmede) {
+        try {
+            CDbSession s;
+            s.Open(ny);
+            FjernFremmedeSkemaobjekter(s);
+        } catch (const CDbFejl&) {
+            // the check below tells what is wrong with the copy
+        }
+    }
     if (const QString kontrol = Kontroller(ny); !kontrol.isEmpty()) {
         for (const char* rest : {"", "-wal", "-shm"})
             QFile::remove(ny + QString::fromLatin1(rest));
@@ -354,10 +374,32 @@ QStringList Tjek(CDbSession& session)
         for (const auto& k : kontroller)
             if (const qint64 n = antal(QString::fromLatin1(k.sql)); n > 0)
                 fund << QString::fromUtf8(k.tekst).arg(n);
+        if (const QList<qint32> dobbelte = DobbelteKundenumre(session); !dobbelte.isEmpty())
+            fund << DobbelteKundenumreTekst(dobbelte);
     } catch (const CDbFejl& f) {
         fund << QStringLiteral("Databasen kunne ikke læses: %1").arg(f.Beskrivelse());
     }
     return fund;
+}
+
+QList<qint32> DobbelteKundenumre(CDbSession& session)
+{
+    QList<qint32> numre;
+    AlleRaekker(session, QStringLiteral("select nr from Kunder group by nr having count(*) > 1 order by nr"), {},
+                [&](const CDbSaetning& q) { numre << static_cast<qint32>(q.Heltal(0)); });
+    return numre;
+}
+
+QString DobbelteKundenumreTekst(const QList<qint32>& numre)
+{
+    QStringList tekster;
+    for (const qint32 nr : numre.mid(0, 20))
+        tekster << QString::number(nr);
+    if (numre.size() > 20)
+        tekster << QStringLiteral("... (%1 i alt)").arg(numre.size());
+    return QStringLiteral("Flere kunder har samme kundenummer: %1. Udskrifter og fakturaer lægger deres timer sammen. "
+                          "Giv hver af dem sit eget nummer i Kunder.")
+        .arg(tekster.join(QStringLiteral(", ")));
 }
 
 } // namespace CSikkerhedskopi

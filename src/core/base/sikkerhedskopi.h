@@ -44,16 +44,24 @@ void FjernRester(const QString& dataMappe);
 [[nodiscard]] bool KopiForGammel(const QString& dataMappe, const QDateTime& nu);
 
 // Why the file cannot be put back (not a database, damaged, from a newer program, tables or
-// columns missing); empty when it can. The file is only read.
-QString Kontroller(const QString& fil);
+// columns missing, things in it the program did not make); empty when it can. The file is only
+// read. `fremmede` gets those things, when they are why.
+QString Kontroller(const QString& fil, QStringList* fremmede = nullptr);
 // Puts the copy in place of the database file: the copy is checked, the current file is copied
 // to the backups folder first (as it is, when it is too damaged to be copied as a database),
-// and the file is replaced at once. The copy itself is only read. The database must not be open.
-[[nodiscard]] bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl);
+// and the file is replaced at once. The copy itself is only read; with `fjernFremmede` what the
+// program did not make is left out of what is put back. The database must not be open.
+[[nodiscard]] bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl, bool fjernFremmede = false);
 
 // The integrity check and the data's own consistency: what is wrong, empty when nothing is.
 // An invoice's linked sum above its registrations' is no fault: deleting an employee or a
 // registration takes the deleted registrations' links and leaves the invoice as it was.
 QStringList Tjek(CDbSession& session);
+
+// The customer numbers that more than one customer has (an import of an older version let
+// them in), lowest first; throws CDbFejl.
+QList<qint32> DobbelteKundenumre(CDbSession& session);
+// What the user is told of them: which numbers, and how to mend it.
+QString DobbelteKundenumreTekst(const QList<qint32>& numre);
 
 } // namespace CSikkerhedskopi

@@ -4,6 +4,8 @@
 #include "core/base/tabelnavne.h"
 #include "core/data/sagtabel.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -286,4 +288,77 @@ CUdfald<void> SletAlleData(CDbSession& session)
     if (ok)
         session.Meddel(CDataArt::Alt);
     return ok;
+}
+
+namespace {
+
+struct CFremmed {
+    QString type, navn, tabel;
+};
+
+// The indexes the program makes on a file: those its tables' descriptions declare.
+template <class... Tabeller>
+QSet<QString> EgneIndekser()
+{
+    QSet<QString> navne;
+    const auto tilfoej = [&](const CTabelBeskrivelse& b) {
+        for (const CIndeksBeskrivelse& i : b.indekser)
+            navne.insert(QString::fromLatin1(b.navn) + u'_' + QString::fromLatin1(i.felt).replace(u',', u'_'));
+    };
+    (tilfoej(Tabeller::Beskrivelse()), ...);
+    return navne;
+}
+
+std::vector<CFremmed> Fremmede(CDbSession& session)
+{
+    std::vector<CFremmed> fremmede;
+    if (session.PaaServer())
+        return fremmede;
+    static const QSet<QString> indekser = EgneIndekser<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CFaktTabel, CSrcTabel,
+                                                       CHovedTabel, CUnderTabel, CPeriodeTabel, CFaktLinieTabel>();
+    AlleRaekker(session, QStringLiteral("select type, name, tbl_name from sqlite_master order by type, name"), {},
+                [&](const CDbSaetning& q) {
+                    const QString type = q.Tekst(0), navn = q.Tekst(1);
+                    // The engine's own (its sequence and statistics tables, the indexes of constraints).
+                    if (navn.startsWith(QLatin1String("sqlite_")))
+                        return;
+                    if ((type == u"table" && ErProgrammetsTabel(navn)) || (type == u"index" && indekser.contains(navn)))
+                        return;
+                    fremmede.push_back({type, navn, q.Tekst(2)});
+                });
+    return fremmede;
+}
+
+} // namespace
+
+QStringList FremmedeSkemaobjekter(CDbSession& session)
+{
+    QStringList linier;
+    for (const CFremmed& f : Fremmede(session)) {
+        const QString art = f.type == u"trigger" ? QStringLiteral("udløseren")
+                            : f.type == u"view"  ? QStringLiteral("visningen")
+                            : f.type == u"index" ? QStringLiteral("indekset")
+                                                 : QStringLiteral("tabellen");
+        linier << (f.type == u"trigger" || f.type == u"index" ? QStringLiteral("%1 %2 på %3").arg(art, f.navn, f.tabel)
+                                                              : QStringLiteral("%1 %2").arg(art, f.navn));
+    }
+    return linier;
+}
+
+void FjernFremmedeSkemaobjekter(CDbSession& session)
+{
+    CDbTransaktion t(session);
+    // Triggers and views first: a table or index they name goes after them.
+    for (const char* type : {"trigger", "view", "index", "table"})
+        for (const CFremmed& f : Fremmede(session))
+            if (f.type == QLatin1String(type))
+                session.Udfoer(QStringLiteral("drop %1 if exists %2").arg(f.type, CTabelDef::Citeret(f.navn)));
+    t.Commit();
+}
+
+QString FremmedeSkemaobjekterTekst(const QStringList& objekter)
+{
+    return QStringLiteral("Databasen indeholder noget, som programmet ikke har lavet, og som kunne køre, når programmet "
+                          "skriver: %1. Fjern det med \"pelvaro-cli check --repair\" (der tages en kopi af databasen først).")
+        .arg(objekter.join(QStringLiteral(", ")));
 }

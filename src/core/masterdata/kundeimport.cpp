@@ -6,6 +6,7 @@
 #include "core/base/tegnsaet.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 namespace CKundeImport {
@@ -109,6 +110,9 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
         CKunder::LaasNumre(session);
         CKundeTabel kunder(session);
         qint32 naeste = CKunder::NaesteNummer(session);
+        QHash<qint32, int> givne;   // the numbers the file's lines got, and the line of each
+        QList<CImportResultat::COmnummereret> omnummereret;
+        CDbSaetning brugt = session.Forbered(kunder.Sql(u"select navn from %s where nr = ? limit 1"));
         bool foerste = true;
         int linieNr = 0, filLinie = 0;
         QByteArray buffer(MaksLinie + 1, Qt::Uninitialized);
@@ -119,8 +123,11 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
             // One buffer for every line: a buffer of that size made anew per line costs more
             // than the rest of the import.
             const qint64 laest = fil.readLine(buffer.data(), buffer.size());
-            if (laest < 0)
-                return {U::Laesefejl};
+            if (laest < 0) {
+                r = {U::Laesefejl};
+                r.aarsag = fil.errorString();
+                return r;
+            }
             QByteArray bytes = QByteArray::fromRawData(buffer.constData(), laest);
             if (!bytes.endsWith('\n') && !fil.atEnd()) {   // cut short: the line goes on
                 r = {U::ForLangLinie};
@@ -163,12 +170,41 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
                 r.nummer = nrTekst;
                 return r;
             }
+            // A number in use, or an earlier line's: the import stops there, or the line gets
+            // the next free number when the user chose so.
+            if (nr > 0) {
+                const qint32 n = static_cast<qint32>(nr);
+                std::optional<QString> indehaver;
+                const auto tidligere = givne.constFind(n);
+                if (tidligere == givne.cend()) {
+                    brugt.Nulstil();
+                    brugt.Bind(1, n);
+                    if (brugt.Step())
+                        indehaver = CKunder::ListeLinie(n, brugt.Tekst(0));
+                    brugt.Nulstil();
+                }
+                if (tidligere != givne.cend() || indehaver) {
+                    if (!ind.naesteLedigeVedDublet) {
+                        r = {indehaver ? U::NummerIBrug : U::NummerGentaget};
+                        r.linie = filLinie;
+                        r.nummer = nrTekst;
+                        r.andenLinie = indehaver ? 0 : *tidligere;
+                        r.indehaver = indehaver.value_or(QString());
+                        return r;
+                    }
+                    omnummereret.push_back({filLinie, n, 0});
+                    nr = 0;
+                }
+            }
             // Number 0 belongs to the business itself: a line without a usable number gets the next one.
             if (nr <= 0 && naeste > CKunder::HoejesteNummer)
                 naeste = CKunder::NaesteNummer(session);
             if (nr <= 0 && naeste == 0)
                 return {U::IngenLedigeNumre};
             k.nr = static_cast<qint32>(nr > 0 ? nr : naeste);
+            if (!omnummereret.isEmpty() && omnummereret.back().linie == filLinie)
+                omnummereret.back().til = k.nr;
+            givne.insert(k.nr, filLinie);
             k = CKunder::Tilpasset(k);
             if (kunder.Write(k, true) != 1)
                 return {U::Skrivefejl};
@@ -177,18 +213,31 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
             if (fremdrift && (++linieNr % 200) == 0 && !fremdrift(fil.pos(), stoerrelse))
                 return {U::Afbrudt};
         }
-        if (fil.error() != QFile::NoError)
-            return {U::Laesefejl};
+        if (fil.error() != QFile::NoError) {
+            r = {U::Laesefejl};
+            r.aarsag = fil.errorString();
+            return r;
+        }
+        brugt = {};
         t.Commit();
-    } catch (const CDbFejl&) {
-        return {U::Skrivefejl};
-    } catch (const CFejlUndtagelse&) {
-        return {U::Skrivefejl};
+        r.omnummereret = std::move(omnummereret);
+    } catch (const CDbFejl& f) {
+        r = {U::Skrivefejl};
+        r.aarsag = f.Beskrivelse();
+        return r;
+    } catch (const CFejlUndtagelse& u) {
+        r = {U::Skrivefejl};
+        r.aarsag = u.fejl.Tekst();
+        return r;
     }
     if (fremdrift)
         fremdrift(stoerrelse, stoerrelse);
     return r;
 }
+
+namespace {
+QString Aarsag(const QString& aarsag) { return aarsag.isEmpty() ? QString() : u' ' + aarsag; }
+} // namespace
 
 QString Besked(const CImportResultat& r, const QString& filnavn, QString* titel)
 {
@@ -199,8 +248,9 @@ QString Besked(const CImportResultat& r, const QString& filnavn, QString* titel)
     case U::IngenFelter: return QStringLiteral("Angiv hvilke felter der skal udtrækkes af filen!");
     case U::KanIkkeAabne: return QStringLiteral("Filen %1 kunne ikke åbnes.").arg(filnavn);
     case U::IkkeTekst: return QStringLiteral("Filen %1 er ikke en tekstfil. Ingen kunder blev importeret.").arg(filnavn);
-    case U::Laesefejl: return QStringLiteral("Filen %1 kunne ikke læses. Ingen kunder blev importeret.").arg(filnavn);
-    case U::Skrivefejl: return QStringLiteral("Kunderne kunne ikke gemmes. Ingen kunder blev importeret.");
+    case U::Laesefejl:
+        return QStringLiteral("Filen %1 kunne ikke læses. Ingen kunder blev importeret.").arg(filnavn) + Aarsag(r.aarsag);
+    case U::Skrivefejl: return QStringLiteral("Kunderne kunne ikke gemmes. Ingen kunder blev importeret.") + Aarsag(r.aarsag);
     case U::UgyldigtNummer:
         return QStringLiteral("Linie %1: kundenummeret %2 ligger uden for 1 til %3. Ingen kunder blev importeret.")
             .arg(r.linie)
@@ -211,6 +261,15 @@ QString Besked(const CImportResultat& r, const QString& filnavn, QString* titel)
             .arg(r.linie)
             .arg(filnavn)
             .arg(MaksLinie);
+    case U::NummerIBrug:
+        return QStringLiteral("Linie %1: kundenummer %2 bruges allerede af %3. Ingen kunder blev importeret.")
+            .arg(r.linie)
+            .arg(r.nummer, r.indehaver);
+    case U::NummerGentaget:
+        return QStringLiteral("Linie %1: kundenummer %2 er også givet linie %3. Ingen kunder blev importeret.")
+            .arg(r.linie)
+            .arg(r.nummer)
+            .arg(r.andenLinie);
     case U::IngenLedigeNumre:
         return QStringLiteral("Alle kundenumre fra 1 til %1 er i brug. Ingen kunder blev importeret.").arg(CKunder::HoejesteNummer);
     case U::Afbrudt:
@@ -222,6 +281,14 @@ QString Besked(const CImportResultat& r, const QString& filnavn, QString* titel)
     QString tekst = QStringLiteral("%1 kunder blev importeret!").arg(r.antal);
     if (r.springetOver > 0)
         tekst += QStringLiteral("\n%1 linier uden data blev sprunget over.").arg(r.springetOver);
+    if (!r.omnummereret.isEmpty()) {
+        tekst += QStringLiteral("\n%1 kundenumre var allerede i brug og blev erstattet af de næste ledige:").arg(r.omnummereret.size());
+        constexpr int vist = 20;
+        for (qsizetype i = 0; i < std::min<qsizetype>(r.omnummereret.size(), vist); ++i)
+            tekst += QStringLiteral("\nLinie %1: %2 blev til %3").arg(r.omnummereret[i].linie).arg(r.omnummereret[i].fra).arg(r.omnummereret[i].til);
+        if (r.omnummereret.size() > vist)
+            tekst += QStringLiteral("\n... og %1 flere.").arg(r.omnummereret.size() - vist);
+    }
     return tekst;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -17,16 +18,32 @@ struct CImportIndstillinger {
     std::optional<QChar> separator;   // none: each line is one column
     QChar kvalifikator;               // '"', '\'' or none (a null QChar)
     bool springFoersteOver = false;
+    // A number already held by a customer, or given to an earlier line of the file: the whole
+    // import is refused naming the line, unless the user chose to give such a line the next
+    // free number instead.
+    bool naesteLedigeVedDublet = false;
 };
 
 struct CImportResultat {
     enum class Udfald {
-        Ok, IntetFilnavn, IngenFelter, KanIkkeAabne, IkkeTekst, Laesefejl, Skrivefejl, Afbrudt, UgyldigtNummer, IngenLedigeNumre, ForLangLinie
+        Ok, IntetFilnavn, IngenFelter, KanIkkeAabne, IkkeTekst, Laesefejl, Skrivefejl, Afbrudt, UgyldigtNummer, IngenLedigeNumre, ForLangLinie,
+        NummerIBrug, NummerGentaget
     };
     CImportResultat(Udfald u = Udfald::Ok) : udfald(u) {}
     Udfald udfald;
-    int linie = 0;     // UgyldigtNummer, ForLangLinie: the line of the file, from 1
-    QString nummer;    // UgyldigtNummer: the number as the file gives it
+    int linie = 0;     // UgyldigtNummer, ForLangLinie, NummerIBrug, NummerGentaget: the line of the file, from 1
+    QString nummer;    // UgyldigtNummer, NummerIBrug, NummerGentaget: the number as the file gives it
+    int andenLinie = 0;   // NummerGentaget: the earlier line that has the number
+    QString indehaver;    // NummerIBrug: the customer holding it, as the list shows it
+    // The lines whose number was in use and that got the next free number instead.
+    struct COmnummereret {
+        int linie;
+        qint32 fra, til;
+    };
+    QList<COmnummereret> omnummereret;
+    QString aarsag;       // Skrivefejl, Laesefejl: why, as far as it is known (a full disk, a lost connection)
+    // Whether the failure lies in the data or the disk rather than in the file or the choices.
+    [[nodiscard]] bool Datafejl() const { return udfald == Udfald::Skrivefejl || udfald == Udfald::Laesefejl; }
     int antal = 0;          // customers added
     int springetOver = 0;   // lines with nothing to import
 };

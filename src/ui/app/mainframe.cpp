@@ -12,6 +12,7 @@
 #include "ui/printing/opsaetningdlg.h"
 
 #include "core/base/besked.h"
+#include "core/base/dbsession.h"
 #include "core/base/programinfo.h"
 
 #include <QAbstractButton>
@@ -52,6 +53,18 @@ CMainFrame::CMainFrame(CPelvaroApp& app, QWidget* parent) : QMainWindow(parent),
     statusBar()->showMessage(QStringLiteral("Klar"));
     m_vaerktoej->setVisible(m_app.Settings().m_bVaerktoejslinje);
     statusBar()->setVisible(m_app.Settings().m_bStatuslinje);
+    // A lost connection to the server shows while the program tries to make it again, also
+    // when the user has hidden the status bar.
+    m_afbrudt = Nummereret(new QLabel(AfbrudtTekst(), this), 2090);
+    m_afbrudt->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+    m_afbrudt->hide();
+    statusBar()->addPermanentWidget(m_afbrudt);
+    connect(&m_app.Session().Aendringer(), &CAendringer::Forbindelse, this, [this](bool forbundet) {
+        if (!forbundet)
+            m_statuslinjeFoer = !statusBar()->isHidden();
+        m_afbrudt->setVisible(!forbundet);
+        statusBar()->setVisible(!forbundet || m_statuslinjeFoer);
+    });
     Placer();
     OpdaterUdskriftKommandoer();
 }

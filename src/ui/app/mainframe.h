@@ -17,6 +17,8 @@ class QPrinter;
 
 // The main window: menus, tool bar, status bar and the area of the child windows. Its
 // placement and bars come from the settings and are stored there when it closes.
+class QLabel;
+
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
@@ -49,6 +51,8 @@ protected:
 
 private:
     bool m_lukAltid = false;
+    QLabel* m_afbrudt = nullptr;        // "the connection to the server is lost", while it is
+    bool m_statuslinjeFoer = true;      // whether the status bar showed before that
     QAction* NyKommando(int nr, const QString& tekst, const QString& prompt, void (CMainFrame::*handler)());
     QAction* NyKommando(int nr, const QString& tekst, const QString& prompt);   // connected by the caller
     // The commands that open the windows of a menu, in the window table's order.

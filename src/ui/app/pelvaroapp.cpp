@@ -181,6 +181,7 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe, const QString& server)
     m_mainFrame->VisFraSettings();
     StartIntegritetsKontrol();
     StartAfslutning();
+    VisDobbelteKundenumre();
     KopiHvisForGammel();
     // A program left open for days still makes its daily copies.
     m_kopiUr = new QTimer(this);
@@ -323,8 +324,16 @@ void CPelvaroApp::VisKopiFejl(const QString& fejl, bool beskadiget)
 
 bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
 {
-    const QString kontrol = CSikkerhedskopi::Kontroller(kopi);
-    if (!kontrol.isEmpty()) {
+    QStringList fremmede;
+    const QString kontrol = CSikkerhedskopi::Kontroller(kopi, &fremmede);
+    // What the program did not make is put back only without it, and only when the user says so.
+    if (!kontrol.isEmpty()
+        && (fremmede.isEmpty()
+            || VisBesked(QStringLiteral("Kopien indeholder noget, som programmet ikke har lavet, og som kunne køre, når programmet "
+                                        "skriver: %1.\n\nSkal kopien gendannes uden det?")
+                             .arg(fremmede.join(QStringLiteral(", "))),
+                         CBeskedIkon::Advarsel, CBeskedKnapper::JaNej)
+                   != CBeskedSvar::Ja)) {
         *fejl = kontrol;
         return false;
     }
@@ -338,7 +347,7 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
             CloseView(v.art);
     StopIntegritetsKontrol();
     m_session.Close();
-    const bool ok = CSikkerhedskopi::Gendan(m_dataMappe, kopi, fejl);
+    const bool ok = CSikkerhedskopi::Gendan(m_dataMappe, kopi, fejl, !fremmede.isEmpty());
     QString aarsag;
     if (AabnDatabase(m_session, DatabaseSti(), &aarsag) != COpstartUdfald::Ok) {
         VisBesked(OpstartBesked(COpstartUdfald::KanIkkeStartes, m_info, aarsag), CBeskedIkon::Fejl);
@@ -364,6 +373,15 @@ void CPelvaroApp::StopIntegritetsKontrol()
     m_kontrolTraad->wait();
     delete m_kontrolTraad;
     m_kontrolTraad = nullptr;
+}
+
+void CPelvaroApp::VisDobbelteKundenumre()
+{
+    // Customers that share a number (let in by an older import) are summed as one in reports:
+    // the user hears of it at the start, with the numbers.
+    const auto numre = Laes([&] { return CSikkerhedskopi::DobbelteKundenumre(m_session); });
+    if (numre && !numre->isEmpty())
+        VisBesked(CSikkerhedskopi::DobbelteKundenumreTekst(*numre), CBeskedIkon::Advarsel);
 }
 
 void CPelvaroApp::StartIntegritetsKontrol()

@@ -118,6 +118,7 @@ private:
     QList<CFormView*> Views() const;
     bool TagLaas();
     void StartIntegritetsKontrol();
+    void VisDobbelteKundenumre();
     CFormView* NyView(CVinduesart art);
     bool AktiverKoerende();
     bool m_koerendeSvarerIkke = false;   // the running copy took the message but did not answer

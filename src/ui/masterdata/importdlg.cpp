@@ -67,6 +67,7 @@ CImportDlg::CImportDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent), m_a
         kvalLayout->addWidget(r);
 
     m_springOver = Nummereret(new QCheckBox(QStringLiteral("S&pring over første linie i tekstfilen"), this), 1084);
+    m_naesteLedige = Nummereret(new QCheckBox(QStringLiteral("&Giv næste ledige nummer, når et kundenummer er i brug"), this), 1086);
     m_fil = Nummereret(new QLineEdit(this), 1075);
     QLabel* filLabel = Ledetekst(QStringLiteral("&CSV-fil, der skal importeres"), m_fil, this);
     QPushButton* vaelg = NyKnap(QStringLiteral("&Vælg fil..."), 1022, this);
@@ -102,16 +103,17 @@ CImportDlg::CImportDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent), m_a
     layout->addWidget(kval, 1, 0);
     layout->addWidget(m_springOver, 2, 0);
     layout->addWidget(mapning, 0, 1, 3, 1);
+    layout->addWidget(m_naesteLedige, 3, 0, 1, 2);
     auto* filRaekke = new QHBoxLayout;
     filRaekke->addWidget(filLabel);
     filRaekke->addWidget(m_fil, 1);
     filRaekke->addWidget(vaelg);
-    layout->addLayout(filRaekke, 3, 0, 1, 2);
+    layout->addLayout(filRaekke, 4, 0, 1, 2);
     auto* knapper = new QHBoxLayout;
     knapper->addStretch();
     knapper->addWidget(importer);
     knapper->addWidget(luk);
-    layout->addLayout(knapper, 4, 0, 1, 2);
+    layout->addLayout(knapper, 5, 0, 1, 2);
 
     m_komma->setChecked(true);
     m_andetTegn->setEnabled(false);
@@ -151,6 +153,7 @@ CImportIndstillinger CImportDlg::Indstillinger() const
         ind.separator = t.at(0);
     ind.kvalifikator = m_dobbelt->isChecked() ? QChar(u'"') : m_enkelt->isChecked() ? QChar(u'\'') : QChar();
     ind.springFoersteOver = m_springOver->isChecked();
+    ind.naesteLedigeVedDublet = m_naesteLedige->isChecked();
     return ind;
 }
 

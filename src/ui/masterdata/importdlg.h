@@ -31,6 +31,7 @@ private:
     QRadioButton* m_enkelt;
     QRadioButton* m_intet;
     QCheckBox* m_springOver;
+    QCheckBox* m_naesteLedige;
     QLineEdit* m_fil;
     QList<QCheckBox*> m_findes;
     QList<QLineEdit*> m_kolonner;

@@ -136,13 +136,23 @@ bool CSagView::GemAendringerIRegistrering()
 {
     const QScopedValueRollback egne(m_egneAendringer, true);
     const int linie = ValgtLinie();
-    m_reg.antal = Timer();
-    m_reg.pris = Pris();
-    m_reg.txt = m_kommentar->toPlainText();
-    if (!Gjort(CRegistrering::GemRettelse(m_app.Session(), m_regIndlaest, m_reg))) {
+    // The form's registration stays as shown until the correction is stored: a correction that
+    // failed is still there to be saved again.
+    CRegPost rettet = m_reg;
+    rettet.antal = Timer();
+    rettet.pris = Pris();
+    rettet.txt = m_kommentar->toPlainText();
+    if (!Gjort(CRegistrering::GemRettelse(m_app.Session(), m_regIndlaest, rettet))) {
         // Changed or deleted since it was shown (by another user, or billed meanwhile): the
         // user was told, and now sees the registration as it is stored, or the list without it.
-        const auto nu = CRegistrering::IndlaesRegistrering(m_app.Session(), m_reg.id);
+        // When it cannot be read (the connection to the server is lost) everything stays as
+        // it is, so that saving again is still this correction, never a new registration.
+        const auto laest = LaesTabeller(m_app.Session(), [&] { return CRegistrering::IndlaesRegistrering(m_app.Session(), m_reg.id); });
+        if (!laest) {
+            OpdaterGemKnap();
+            return false;
+        }
+        const auto& nu = *laest;
         if (!nu) {
             VisGemteRegistreringer();
         } else if (!(nu->reg == m_regIndlaest)) {
@@ -154,6 +164,7 @@ bool CSagView::GemAendringerIRegistrering()
         }
         return false;
     }
+    m_reg = rettet;
     m_regIndlaest = m_reg;
     {
         const QSignalBlocker blok(m_liste);
