@@ -1,6 +1,8 @@
 #include "ui/app/beskedboks.h"
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
+#include "core/base/besked.h"
+#include "core/base/dbmotor.h"
 #include "core/base/programinfo.h"
 #include "core/base/sikkerfil.h"
 
@@ -37,8 +39,13 @@ int main(int argc, char* argv[])
     CPelvaroApp pelvaro;
     // Without --database, the server this user chose in the data files dialog, if any.
     const QString server = parser.isSet(QStringLiteral("database")) ? parser.value(QStringLiteral("database")) : CPelvaroApp::ValgtServer();
+    const bool adgangskode = HarAdgangskode(server);
+    if (adgangskode)
+        SkjulAdgangskoder(argc, argv);
     if (!pelvaro.InitInstance(parser.value(QStringLiteral("data-dir")), server))
         return 0;
+    if (adgangskode)
+        VisBesked(AdgangskodeAdvarsel(), CBeskedIkon::Advarsel);
     pelvaro.InstallerSignalHaandtering();
     // The desktop session ends: store what is pending as if the main window closed.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &pelvaro, [&pelvaro](QSessionManager&) {

@@ -777,6 +777,10 @@ int main(int argc, char* argv[])
         Fejl(QStringLiteral("--database skal være en adresse på en PostgreSQL-server: postgresql://..."));
         return ForkertBrug;
     }
+    if (HarAdgangskode(server)) {
+        Fejl(AdgangskodeAdvarsel());
+        SkjulAdgangskoder(argc, argv);
+    }
     if (args.isEmpty()) {
         Fejl(Hjaelp());
         return ForkertBrug;

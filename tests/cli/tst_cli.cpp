@@ -1,3 +1,4 @@
+#include "core/base/databasefil.h"
 #include "core/base/settings.h"
 #include "core/base/sikkerhedskopi.h"
 #include "core/invoicing/efaktura.h"
@@ -11,7 +12,13 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
 
 class TstCli : public QObject
 {
@@ -28,6 +35,10 @@ private slots:
     void import();
     void kopiGendannelseOgTjek();
     void serveren();
+    void fremmedeObjekter();
+    void rettighederOgFuldDisk();
+    void draebteSkrivere_data();
+    void draebteSkrivere();
 
 private:
     struct CKoersel {
@@ -347,6 +358,205 @@ void TstCli::serveren()
     QCOMPARE(k.status, 2);
     QVERIFY(ur.elapsed() < 10000);
     QVERIFY2(k.fejl.contains(QStringLiteral("ingen forbindelse")) && !k.fejl.contains(QStringLiteral("hemmelig")), qPrintable(k.fejl));
+}
+
+namespace {
+
+mode_t Rettigheder(const QString& sti)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(sti).constData(), &st) == 0 ? (st.st_mode & 0777) : 07777;
+}
+
+QString SkrivFil(const QString& sti, const QByteArray& indhold)
+{
+    QFile f(sti);
+    return f.open(QIODevice::WriteOnly) && f.write(indhold) == indhold.size() ? sti : QString();
+}
+
+// What writers stopped half-way left in the folder: files and folders named by their process.
+QStringList Rester(const QString& mappe)
+{
+    return QDir(mappe).entryList({QStringLiteral("*.pelvaro-*")}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// A copy that carries a trigger emptying the registrations on an ordinary write, and a view: a
+// restore refuses it naming them, or puts it back without them when asked (the copy stays as
+// it was). In the live file they stop the commands that write, check names them, and
+// check --repair removes them after a copy; the data are untouched throughout.
+void TstCli::fremmedeObjekter()
+{
+    const QString kopi = Fil(QStringLiteral("kopi.db"));
+    QCOMPARE(Koer({QStringLiteral("backup"), QStringLiteral("-o"), kopi}).status, 0);
+    const QString udloeser = QStringLiteral("create trigger t after insert on Kunder begin delete from Sager; end");
+    {
+        CDbSession k;
+        k.Open(kopi);
+        k.Udfoer(udloeser);
+        k.Udfoer(QStringLiteral("create view v as select * from Kunder"));
+    }
+    m_db->session.Close();
+    CKoersel k = Koer({QStringLiteral("restore"), kopi});
+    QCOMPARE(k.status, 1);
+    QVERIFY2(k.fejl.contains(QStringLiteral("udløseren t på Kunder, visningen v")), qPrintable(k.fejl));
+    k = Koer({QStringLiteral("restore"), kopi, QStringLiteral("--repair")});
+    QVERIFY2(k.status == 0, qPrintable(k.fejl));
+    {
+        CDbSession d;
+        d.Open(Fil(QStringLiteral("pelvaro.db")));
+        QCOMPARE(FremmedeSkemaobjekter(d), QStringList{});
+        QCOMPARE(Antal(d, QStringLiteral("select count(*) from Sager")), 1);
+        CDbSession c;
+        c.AabnLaesning(kopi);
+        QCOMPARE(FremmedeSkemaobjekter(c).size(), 2);
+        d.Udfoer(udloeser);
+    }
+    const QString csv = SkrivFil(Fil(QStringLiteral("nye.csv")), "Ny kunde\n");
+    const QStringList importer{QStringLiteral("import-customers"), csv, QStringLiteral("--map"), QStringLiteral("navn=1")};
+    k = Koer(importer);
+    QCOMPARE(k.status, 2);
+    QVERIFY2(k.fejl.contains(QStringLiteral("udløseren t på Kunder")) && k.fejl.contains(QStringLiteral("check --repair")), qPrintable(k.fejl));
+    k = Koer({QStringLiteral("check")});
+    QCOMPARE(k.status, 3);
+    QVERIFY2(k.ud.contains(QStringLiteral("udløseren t på Kunder")), qPrintable(k.ud));
+    const qsizetype kopier = CSikkerhedskopi::Kopier(m_db->mappe.path()).size();
+    k = Koer({QStringLiteral("check"), QStringLiteral("--repair")});
+    QVERIFY2(k.status == 0, qPrintable(k.ud + k.fejl));
+    QVERIFY2(k.ud.contains(QStringLiteral("Fjernet: udløseren t på Kunder.")), qPrintable(k.ud));
+    QCOMPARE(CSikkerhedskopi::Kopier(m_db->mappe.path()).size(), kopier + 1);
+    QCOMPARE(Koer(importer).status, 0);
+    CDbSession d;
+    d.Open(Fil(QStringLiteral("pelvaro.db")));
+    QCOMPARE(Antal(d, QStringLiteral("select count(*) from Sager")), 1);
+    QCOMPARE(Antal(d, QStringLiteral("select count(*) from Kunder where navn = 'Ny kunde'")), 1);
+}
+
+// Under the usual umask (022) what the program makes is its owner's alone: a new data directory
+// and its database, a copy, and the copies folder. An import that meets a full disk exits 2
+// with the reason, and nothing of it is kept.
+void TstCli::rettighederOgFuldDisk()
+{
+    const mode_t foer = ::umask(022);
+    const QString ny = Fil(QStringLiteral("ny"));
+    QCOMPARE(Koer({QStringLiteral("copy-to"), ny}).status, 0);
+    const QString kopi = Fil(QStringLiteral("kopi.db"));
+    QCOMPARE(Koer({QStringLiteral("backup"), QStringLiteral("-o"), kopi}).status, 0);
+    m_db->session.Close();
+    QCOMPARE(Koer({QStringLiteral("restore"), kopi}).status, 0);
+    ::umask(foer);
+    QCOMPARE(Rettigheder(ny), mode_t(0700));
+    QCOMPARE(Rettigheder(QDir(ny).filePath(QStringLiteral("pelvaro.db"))), mode_t(0600));
+    QCOMPARE(Rettigheder(kopi), mode_t(0600));
+    const QString backups = CSikkerhedskopi::Mappe(m_db->mappe.path());
+    QCOMPARE(Rettigheder(backups), mode_t(0700));
+    for (const CSikkerhedskopi::CKopi& k : CSikkerhedskopi::Kopier(m_db->mappe.path()))
+        QCOMPARE(Rettigheder(k.sti), mode_t(0600));
+
+    QByteArray linier;
+    for (int i = 0; i < 20000; ++i)
+        linier += "Kunde nummer " + QByteArray::number(i) + " med et langt navn\n";
+    const QString csv = SkrivFil(Fil(QStringLiteral("mange.csv")), linier);
+    std::signal(SIGXFSZ, SIG_IGN);   // a file grown past the limit fails its write, as on a full disk
+    QProcess p;
+    p.start(QStringLiteral("prlimit"), {QStringLiteral("--fsize=300000"), QStringLiteral(PELVARO_CLI), QStringLiteral("--data-dir"),
+                                        m_db->mappe.path(), QStringLiteral("import-customers"), csv, QStringLiteral("--map"),
+                                        QStringLiteral("navn=1")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString fejl = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 2);
+    // with the reason after the message
+    QVERIFY2(fejl.contains(QRegularExpression(QStringLiteral("Kunderne kunne ikke gemmes\\. Ingen kunder blev importeret\\. \\S"))), qPrintable(fejl));
+    CDbSession d;
+    d.Open(Fil(QStringLiteral("pelvaro.db")));
+    QCOMPARE(Antal(d, QStringLiteral("select count(*) from Kunder where navn like 'Kunde nummer%'")), 0);
+}
+
+void TstCli::draebteSkrivere_data()
+{
+    QTest::addColumn<QString>("skriver");
+    QTest::newRow("copy-to MAPPE") << "copy-to";
+    QTest::newRow("invoice-ubl --dir") << "invoice-ubl";
+    QTest::newRow("backup -o") << "backup";
+}
+
+// Each writer killed at random points while it writes: what it leaves is its target whole or
+// not at all, and the next run of it in the same folder completes and removes every temporary
+// the killed ones left.
+void TstCli::draebteSkrivere()
+{
+    QFETCH(QString, skriver);
+    CDbSession& s = m_db->session;
+    // Enough to write for a while: 300 invoices ready as e-invoices, 30,000 registrations.
+    s.Udfoer(QStringLiteral("update Kunder set senr = '12345678', adresse1 = 'Torvet 1', postnr_by = '8000 Aarhus C' where nr = 0"));
+    s.Udfoer(QStringLiteral("update Kunder set ean = '5790000123452' where nr = 5"));
+    s.Udfoer(QStringLiteral("insert into Indstillinger (navn, vaerdi) values ('regnr', '1234'), ('kontonr', '12345678')"));
+    {
+        CDbTransaktion t(s);
+        for (int i = 0; i < 300; ++i) {
+            s.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt, reference) values (?, 5, '2026-03-01', 0, 100, 'R')"),
+                     {QString::number(1000 + i)});
+            s.Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (?, 1, 'Rådgivning', '', 100, 1)"),
+                     {s.SidsteRaekkeId()});
+        }
+        for (int i = 0; i < 30000; ++i)
+            s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 450, 450, ?, 'en kommentar', 0)"),
+                     {QDate(2026, 1, 1).addDays(i % 300)});
+        t.Commit();
+    }
+    const QString maal = Fil(QStringLiteral("maal"));
+    QVERIFY(QDir().mkpath(maal));
+    QStringList argumenter;
+    if (skriver == u"copy-to") {
+        argumenter = {QStringLiteral("copy-to"), QDir(maal).filePath(QStringLiteral("kopi"))};
+    } else if (skriver == u"backup") {
+        argumenter = {QStringLiteral("backup"), QStringLiteral("-o"), QDir(maal).filePath(QStringLiteral("kopi.db"))};
+    } else {
+        argumenter = {QStringLiteral("invoice-ubl")};
+        for (int i = 0; i < 300; ++i)
+            argumenter << QString::number(1000 + i);
+        argumenter << QStringLiteral("--dir") << maal;
+    }
+    // From the server when the tests run there: its backup goes through a folder of its own.
+    if (!TestServer().isEmpty())
+        argumenter = QStringList{QStringLiteral("--database"), s.Sti()} + argumenter;
+    // How long a whole run takes, to kill within it.
+    QElapsedTimer ur;
+    ur.start();
+    CKoersel k = Koer(argumenter);
+    QVERIFY2(k.status == 0, qPrintable(k.fejl));
+    const qint64 varighed = std::max<qint64>(ur.elapsed(), 10);
+    // 100 kills of each on a file; a run from the server takes three times as long, so 30 there
+    // (PELVARO_DRAB sets another number).
+    const int drab = qEnvironmentVariableIntValue("PELVARO_DRAB") > 0 ? qEnvironmentVariableIntValue("PELVARO_DRAB")
+                     : TestServer().isEmpty()                         ? 100
+                                                                      : 30;
+    int efterladt = 0;
+    for (int i = 0; i < drab; ++i) {
+        QDir(maal).removeRecursively();
+        QVERIFY(QDir().mkpath(maal));
+        QProcess p;
+        p.start(QStringLiteral(PELVARO_CLI), QStringList{QStringLiteral("--data-dir"), m_db->mappe.path()} + argumenter);
+        QVERIFY(p.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(varighed)));
+        p.kill();
+        p.waitForFinished();
+        const QString kopi = QDir(maal).filePath(QStringLiteral("kopi"));
+        efterladt += static_cast<int>(Rester(maal).size() + Rester(kopi).size());
+        // A database the killed copy left is complete, or there is none.
+        if (skriver == u"copy-to" && QFileInfo::exists(QDir(kopi).filePath(QStringLiteral("pelvaro.db")))) {
+            CDbSession c;
+            c.AabnLaesning(QDir(kopi).filePath(QStringLiteral("pelvaro.db")));
+            QCOMPARE(Antal(c, QStringLiteral("select count(*) from Sager")), 30001);
+            continue;
+        }
+        k = Koer(argumenter);
+        QVERIFY2(k.status == 0, qPrintable(k.fejl));
+        QCOMPARE(Rester(maal), QStringList{});
+        QCOMPARE(Rester(kopi), QStringList{});
+    }
+    qInfo("%d drab, %d rester fundet efter dem og fjernet af den næste kørsel", drab, efterladt);
 }
 
 QTEST_GUILESS_MAIN(TstCli)

@@ -275,6 +275,8 @@ void TstEFaktura::maengder_data()
     QTest::newRow("beløbet passer ikke") << "10 timer á 450" << qint64(400000) << 1.0 << 4000.0 << "HUR";
     QTest::newRow("ingen tal") << "" << qint64(67000) << 1.0 << 670.0 << "C62";
     QTest::newRow("negativt") << "" << qint64(-30000) << -1.0 << 300.0 << "C62";
+    // Seven decimals are written as six: 1,123457 × 99.999,99 is not the amount, so quantity 1
+    QTest::newRow("syv decimaler") << "1,1234567 timer á 99999,99" << qint64(11234566) << 1.0 << 112345.66 << "HUR";
 }
 
 void TstEFaktura::maengder()

@@ -4,6 +4,7 @@
 
 #include "core/base/aendringer.h"
 #include "core/base/databasefil.h"
+#include "core/base/opstart.h"
 #include "core/base/dbsession.h"
 #include "core/invoicing/fakturering.h"
 #include "core/masterdata/ansatte.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QUrlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +42,9 @@ private slots:
     void fakturanumreSamtidig();
     void fakturerMensKundenSlettes();
     void serverenGenstarter();
+    void aabenFakturaAfsluttesIkke();
+    void ejerOgBruger();
+    void adresser();
 
 private:
     // The moment the users start together: each waits here until all are ready.
@@ -511,6 +516,118 @@ void TstFlereBrugere::serverenGenstarter()
     QTRY_VERIFY_WITH_TIMEOUT(!a.Afbrudt(), 30000);
     QVERIFY(NyKunde(a, 9).ok());
     QCOMPARE(Antal(a, QStringLiteral("select count(*) from Kunder where nr in (7, 8, 9)")), 3);
+}
+
+// An invoice another user has open (made, no lines yet) is not finished by a program that
+// starts meanwhile; once let go, it is.
+void TstFlereBrugere::aabenFakturaAfsluttesIkke()
+{
+    CTestDatabase db;
+    CDbSession& a = db.session;
+    a.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (5, 'Fem')"));
+    CDbSession b;
+    b.Open(a.Sti());
+    const auto ny = OpretMedNaesteNummer(b, 5, QDate(2026, 12, 1));
+    QVERIFY(ny);
+    const auto ufaerdige = UfaerdigeFakturaer(a);
+    QVERIFY(ufaerdige && ufaerdige->contains(ny->first));
+    QCOMPARE(AfslutFakturaer(a, *ufaerdige).value_or(-1), 0);
+    QCOMPARE(Antal(a, QStringLiteral("select count(*) from Faktura where id = ?"), {ny->first}), 1);
+    b.SlipFaktura(ny->first);
+    QCOMPARE(AfslutFakturaer(a, *ufaerdige).value_or(-1), 1);
+    QCOMPARE(Antal(a, QStringLiteral("select count(*) from Faktura where id = ?"), {ny->first}), 0);
+}
+
+// The two roles as the README makes them: the owner's first start makes the tables; the user
+// works in them without making anything, is told in Danish which right is missing when one is,
+// and is told to ask the owner when a schema step is due, which the owner's start then takes.
+void TstFlereBrugere::ejerOgBruger()
+{
+    const QString nr = QString::number(QCoreApplication::applicationPid());
+    const QString ejer = QStringLiteral("pelvaro_ejer_") + nr, bruger = QStringLiteral("pelvaro_bruger_") + nr,
+                  skema = QStringLiteral("roller_") + nr;
+    CDbSession admin;
+    admin.Open(TestServer());
+    const auto ryd = [&] {
+        admin.Udfoer(QStringLiteral("drop schema if exists %1 cascade").arg(skema));
+        for (const QString& rolle : {ejer, bruger})
+            admin.Udfoer(QStringLiteral("drop role if exists %1").arg(rolle));
+    };
+    ryd();
+    admin.Udfoer(QStringLiteral("create role %1 login").arg(ejer));
+    admin.Udfoer(QStringLiteral("create role %1 login").arg(bruger));
+    admin.Udfoer(QStringLiteral("create schema %1 authorization %2").arg(skema, ejer));
+    const auto url = [&](const QString& rolle) {
+        QUrl u(TestServer());
+        QUrlQuery q(u);
+        q.removeAllQueryItems(QStringLiteral("user"));
+        q.addQueryItem(QStringLiteral("user"), rolle);
+        q.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path=%1").arg(skema));
+        u.setQuery(q);
+        return u.toString();
+    };
+    QString aarsag;
+    {
+        CDbSession e;
+        QCOMPARE(AabnDatabase(e, url(ejer), &aarsag), COpstartUdfald::Ok);
+        for (const QString& sql : {QStringLiteral("grant usage on schema %1 to %2"),
+                                   QStringLiteral("grant select, insert, update, delete on all tables in schema %1 to %2"),
+                                   QStringLiteral("grant usage, select, update on all sequences in schema %1 to %2"),
+                                   QStringLiteral("alter default privileges in schema %1 grant select, insert, update, delete on tables to %2"),
+                                   QStringLiteral("alter default privileges in schema %1 grant usage, select, update on sequences to %2")})
+            e.Udfoer(sql.arg(skema, bruger));
+    }
+    {
+        CDbSession b;
+        QVERIFY2(AabnDatabase(b, url(bruger), &aarsag) == COpstartUdfald::Ok, qPrintable(aarsag));
+        QVERIFY(NyKunde(b, 7).ok());
+        admin.Udfoer(QStringLiteral("revoke insert on %1.kunder from %2").arg(skema, bruger));
+        const CUdfald<void> nej = NyKunde(b, 8);
+        QVERIFY(!nej);
+        QCOMPARE(nej.fejl().Tekst(), QStringLiteral("Ændringerne blev ikke gemt. Rollen %1 har ikke ret til at tilføje rækker i tabellen kunder "
+                                                    "på databaseserveren. Bed databasens ejer om rettigheden.")
+                                         .arg(bruger));
+    }
+    admin.Udfoer(QStringLiteral("update %1.pelvaro_version set version = 4").arg(skema));
+    {
+        CDbSession b;
+        QCOMPARE(AabnDatabase(b, url(bruger), &aarsag), COpstartUdfald::KanIkkeStartes);
+        QVERIFY2(aarsag.contains(QStringLiteral("Bed databasens ejer om at starte programmet")), qPrintable(aarsag));
+        CDbSession e;
+        QCOMPARE(AabnDatabase(e, url(ejer), &aarsag), COpstartUdfald::Ok);
+        QCOMPARE(e.Version(), CDbSession::SkemaVersion);
+    }
+    ryd();
+}
+
+// An address is given to libpq as it is: of two hosts the one that answers is used. A password
+// in it is never shown (libpq's own reading of the address, less the password, reaches the same
+// server) and is overwritten among the program's arguments.
+void TstFlereBrugere::adresser()
+{
+    const QString mappe = QUrlQuery(QUrl(TestServer())).queryItemValue(QStringLiteral("host"));
+    const QString vaerter = QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("/findes/ikke")) + ',' + QUrl::toPercentEncoding(mappe));
+    const QString url = QStringLiteral("postgresql://postgres@%1/postgres").arg(vaerter);
+    CDbSession s;
+    s.Open(url);
+    QCOMPARE(s.Sti(), url);
+    QCOMPARE(Antal(s, QStringLiteral("select 7")), 7);
+
+    QCOMPARE(UdenAdgangskode(QStringLiteral("postgresql://u:hem%23melig@h/db")), QStringLiteral("postgresql://u@h/db"));
+    QVERIFY(HarAdgangskode(QStringLiteral("postgresql://u:hem%23melig@h/db")));
+    QVERIFY(!HarAdgangskode(url));
+    const QString medKode = QStringLiteral("postgresql://postgres:hemmelig@%1/postgres?connect_timeout=5").arg(vaerter);
+    const QString vist = UdenAdgangskode(medKode);
+    QVERIFY2(!vist.contains(QStringLiteral("hemmelig")), qPrintable(vist));
+    CDbSession t;
+    t.Open(vist);
+    QCOMPARE(Antal(t, QStringLiteral("select 8")), 8);
+    QByteArray program("pelvaro-cli"), valg("--database"), adresse = medKode.toUtf8(), ogsaa("--database=postgresql:///db?password=hemmelig&connect_timeout=3");
+    char* argv[] = {program.data(), valg.data(), adresse.data(), ogsaa.data(), nullptr};
+    SkjulAdgangskoder(4, argv);
+    for (int i = 1; i < 4; ++i)
+        QVERIFY2(!QByteArray(argv[i]).contains("hemmelig"), argv[i]);
+    QVERIFY(QByteArray(argv[3]).endsWith("&connect_timeout=3"));
 }
 
 QTEST_MAIN(TstFlereBrugere)

@@ -118,6 +118,16 @@ CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
     }
     CDbSession ud;
     bool lavet = false;
+    // Every failure on the way ends the copy with one message, told once, and takes away what
+    // was made of it.
+    const CDbSession::CFejlTilbage tilbageFra(fra), tilbageTil(ud);
+    const auto fejlet = [&](const QString& hvorfor) {
+        ud.Close();
+        if (lavet)
+            for (const char* rest : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(midlertidig + QString::fromLatin1(rest));
+        return svar(CKopiUdfald::Fejl, QStringLiteral("Dataene kunne ikke kopieres: %1").arg(hvorfor));
+    };
     try {
         if (server) {
             ud.Open(til);
@@ -153,11 +163,8 @@ CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
             LaegPaaPlads(ud, midlertidig, db);
         return svar(CKopiUdfald::Ok, QStringLiteral("%1 rækker kopieret til %2.").arg(QLocale(QLocale::Danish).toString(ialt), server ? UdenAdgangskode(til) : QDir::toNativeSeparators(db)));
     } catch (const CDbFejl& fejl) {
-        ud.Close();
-        if (lavet)
-            for (const QString& fil : QStringList{midlertidig, midlertidig + QStringLiteral("-wal"), midlertidig + QStringLiteral("-shm"),
-                                                  midlertidig + QStringLiteral("-journal")})
-                QFile::remove(fil);
-        return svar(CKopiUdfald::Fejl, QStringLiteral("Dataene kunne ikke kopieres: %1").arg(fejl.Beskrivelse()));
+        return fejlet(fejl.Beskrivelse());
+    } catch (const CFejlUndtagelse& u) {
+        return fejlet(u.fejl.Tekst());
     }
 }

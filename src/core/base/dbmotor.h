@@ -112,3 +112,6 @@ std::unique_ptr<IDbForbindelse> AabnPostgres(const QString& url, CAabning aabnin
 [[nodiscard]] bool HarAdgangskode(const QString& sti);
 // What the user is told of a password in the address.
 QString AdgangskodeAdvarsel();
+// Overwrites the passwords of server addresses among the program's arguments, so that other
+// local users no longer read them in the process list (they could until then).
+void SkjulAdgangskoder(int argc, char** argv);

@@ -123,9 +123,14 @@ void CDbSession::Aabn(const QString& sti, CAabning aabning)
         throw CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("Databasen er fra en nyere version af programmet (%1).").arg(version),
                       CDbFejl::Grund::NyereVersion);
     if (version == 0) {
-        // A file without the program's stamp is taken over only when it is empty or holds
-        // nothing but the program's own tables; anything else is another program's database.
-        for (const QString& navn : db->Tabeller())
+        // A file without the program's stamp is taken over only when it holds the program's
+        // own tables; anything else is another program's database. A file without any tables
+        // is what a writer stopped half-way leaves: never taken for an empty database.
+        const QStringList tabeller = db->Tabeller();
+        if (tabeller.isEmpty() && aabning == CAabning::Skrivning && !ErServerAdresse(sti))
+            throw CDbFejl(CDbFejl::Art::UkendtFormat,
+                          QStringLiteral("Filen %1 har ingen af programmets tabeller og tages ikke i brug som en tom database.").arg(sti));
+        for (const QString& navn : tabeller)
             if (!ErProgrammetsTabel(navn))
                 throw CDbFejl(CDbFejl::Art::UkendtFormat,
                               QStringLiteral("Filen er en database fra et andet program (den har tabellen %1).").arg(navn));
@@ -190,6 +195,7 @@ void CDbSession::Close()
     m_svarer = {};
     m_afbrudt = false;
     m_lytterOnsket = false;
+    m_holdteFakturaer.clear();
     m_lytter.reset();
     m_handles.clear();   // each table closes as it goes
     m_ledige.clear();
@@ -357,6 +363,14 @@ bool CDbSession::Genforbind()
         return false;
     }
     m_afbrudt = false;
+    // What the lost connection held, held again.
+    const QSet<qint32> holdte = std::exchange(m_holdteFakturaer, {});
+    try {
+        for (const qint32 id : holdte)
+            HoldFaktura(id);
+    } catch (const CDbFejl&) {
+        return false;
+    }
     if (m_lytterOnsket)
         LytEfterAndre();
     emit m_aendringer.Forbindelse(true);
@@ -371,6 +385,44 @@ bool CDbSession::Genforbind()
         }
     });
     return true;
+}
+
+namespace {
+const QString fakturaNoegle = QStringLiteral("hashtext(current_schema() || ':faktura'), ?");
+}
+
+void CDbSession::HoldFaktura(qint32 id)
+{
+    if (!PaaServer() || m_holdteFakturaer.contains(id))
+        return;
+    // On the session's own connection (a query outside a transaction may be read on another),
+    // and held past the transaction.
+    CDbTransaktion t(*this);
+    Udfoer(QStringLiteral("select pg_advisory_lock(%1)").arg(fakturaNoegle), {id});
+    t.Commit();
+    m_holdteFakturaer.insert(id);
+}
+
+void CDbSession::SlipFaktura(qint32 id)
+{
+    if (!m_holdteFakturaer.remove(id) || !m_db)
+        return;
+    try {
+        CDbTransaktion t(*this);
+        Udfoer(QStringLiteral("select pg_advisory_unlock(%1)").arg(fakturaNoegle), {id});
+        t.Commit();
+    } catch (const CDbFejl&) {
+        // a lost connection let it go with itself
+    }
+}
+
+bool CDbSession::FakturaHoldesAfAndre(qint32 id)
+{
+    if (!PaaServer() || m_holdteFakturaer.contains(id))
+        return false;
+    // Taken here until the transaction ends, unless another session holds it.
+    const auto fri = FoersteVaerdi(*this, QStringLiteral("select pg_try_advisory_xact_lock(%1)").arg(fakturaNoegle), {id});
+    return !fri || fri->toInt() == 0;
 }
 
 void CDbSession::VentPaaTur(CTur tur, const QVariant& noegle)
@@ -525,6 +577,9 @@ QString CDbFejl::Beskrivelse() const { return Fejl({}).Tekst(); }
 
 CFejl CDbFejl::Fejl(const QString& hvad) const
 {
+    // A missing right is the message itself: which right, and whom to ask.
+    if (m_grund == Grund::Rettighed)
+        return {hvad.isEmpty() ? m_tekst : hvad + u' ' + m_tekst, {}};
     const QString aarsag = Aarsag();
     const QString besked = aarsag.isEmpty() || hvad.isEmpty() ? QString(hvad + aarsag) : QString(hvad + u' ' + aarsag);
     return {besked, m_tekst};

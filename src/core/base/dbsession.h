@@ -4,6 +4,7 @@
 #include "core/base/udfald.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -214,6 +215,13 @@ public:
     // (for the key, if one is given), and holds it until this transaction ends. A file has one
     // user: nothing.
     void VentPaaTur(CTur tur, const QVariant& noegle = {});
+    // An invoice open in an editor is held by its session, so that no other user's program
+    // finishes it as left unfinished (on a server; a file has the program's own lock). Held
+    // until let go or the session closes, and again after the connection was made again.
+    void HoldFaktura(qint32 id);
+    void SlipFaktura(qint32 id);
+    // Inside a transaction: whether another user's session holds the invoice now.
+    [[nodiscard]] bool FakturaHoldesAfAndre(qint32 id);
     // Announces a change: at once outside a transaction, otherwise when it is kept.
     void Meddel(const CAendring& aendring);
     void Meddel(CDataArt art) { Meddel(CAendring{art, {}, {}}); }   // some rows of the kind
@@ -255,7 +263,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_lytter;
     std::unique_ptr<QTimer> m_vagt;
     bool m_afbrudt = false;
-    bool m_lytterOnsket = false;   // LytEfterAndre was asked for: listening is made again too
+    bool m_lytterOnsket = false;
+    QSet<qint32> m_holdteFakturaer;   // LytEfterAndre was asked for: listening is made again too
     std::future<bool> m_svarer;   // whether the server answers, asked in the background
     QString m_sti;
     std::unordered_multimap<std::string, std::unique_ptr<IDbSaetning>> m_ledige;

@@ -3,11 +3,39 @@
 #include "core/base/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/base/programinfo.h"
+#include "core/base/sikkerfil.h"
 #include "core/base/sikkerhedskopi.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <new>
+
+namespace {
+
+// A new database file with every table, made under a name of its own and given its name only
+// when complete: a start that was stopped half-way leaves no file without tables behind.
+void Opret(CDbSession& session, const QString& sti)
+{
+    const QFileInfo info(sti);
+    CMidlertidig::FjernForladte(info.absolutePath());
+    const QString ny = CMidlertidig::NytNavn(info.absolutePath(), info.fileName());
+    try {
+        session.Create(ny);
+        SikrAlleTabeller(session);
+        session.Close();
+        if (!QFile::rename(ny, sti))
+            throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Databasen %1 kunne ikke dannes.").arg(sti), CDbFejl::Grund::Skrivefejl);
+    } catch (const CDbFejl&) {
+        session.Close();
+        for (const char* rest : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(ny + QString::fromLatin1(rest));
+        throw;
+    }
+    session.Open(sti);
+}
+
+} // namespace
 
 COpstartUdfald AabnDatabase(CDbSession& session, const QString& sti, QString* aarsag)
 {
@@ -31,7 +59,7 @@ COpstartUdfald AabnDatabase(CDbSession& session, const QString& sti, QString* aa
             default: return udfald(COpstartUdfald::KanIkkeStartes, &fejl);
             }
             try {
-                session.Create(sti);
+                Opret(session, sti);
             } catch (const CDbFejl& fejl2) {
                 return udfald(COpstartUdfald::KanIkkeDannes, &fejl2);
             }

@@ -1077,6 +1077,27 @@ QString AdgangskodeAdvarsel()
                           "denne computer se den. Fjern den fra adressen, og læg den i ~/.pgpass eller i PGPASSWORD i stedet.");
 }
 
+void SkjulAdgangskoder(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        char* a = argv[i];
+        if (!HarAdgangskode(QString::fromLocal8Bit(a).section(u'=', a[0] == '-' ? 1 : 0)))
+            continue;
+        // user:password@ in the address, and password=... among its options
+        if (char* skema = std::strstr(a, "://")) {
+            char* slut = skema + 3 + std::strcspn(skema + 3, "/?");
+            char* snabel = std::find(skema + 3, slut, '@');
+            char* kolon = std::find(skema + 3, snabel, ':');
+            if (snabel != slut)
+                for (char* c = kolon + 1; c < snabel; ++c)
+                    *c = '*';
+        }
+        for (char* p = std::strstr(a, "password="); p; p = std::strstr(p + 1, "password="))
+            for (char* c = p + std::strlen("password="); *c && *c != '&' && *c != ' '; ++c)
+                *c = '*';
+    }
+}
+
 bool HarAdgangskode(const QString& sti)
 {
     if (!ErServerAdresse(sti))

@@ -274,14 +274,18 @@ QStringList FjernForladte(const QString& mappe)
 {
     QStringList fjernet;
     QDir dir(mappe);
-    for (const QFileInfo& info : dir.entryInfoList({u'*' + maerke + QStringLiteral("*-??????")}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& info :
+         dir.entryInfoList({u'*' + maerke + u'*'}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QString navn = info.fileName();
         const qsizetype fra = navn.lastIndexOf(maerke) + maerke.size();
         const qsizetype til = navn.indexOf(u'-', fra);
         bool tal = false;
         const qint64 pid = til > fra ? navn.mid(fra, til - fra).toLongLong(&tal) : 0;
+        // The six characters of the name, and what a database engine adds to it for its journal.
+        const QString rest = til > fra ? navn.mid(til + 7) : QString();
+        const bool form = navn.size() >= til + 7 && (rest.isEmpty() || rest == u"-wal" || rest == u"-shm" || rest == u"-journal");
         // Only what a process that has ended made: a writer at work keeps its own.
-        if (!tal || pid <= 0 || navn.size() - til != 7 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
+        if (!tal || pid <= 0 || !form || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
             continue;
         const bool ok = info.isDir() && !info.isSymLink() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
         if (ok)

@@ -115,9 +115,10 @@ bool Kopier(CDbSession& session, const QString& til, QString* fejl, bool* beskad
             *fejl = afvist;
         return false;
     }
-    // Written beside the target under another name, and renamed when complete.
-    const QString midlertidig = til + QStringLiteral(".ny");
-    QFile::remove(midlertidig);
+    // Written beside the target under a name of its own, and renamed onto it when complete.
+    const QFileInfo maalInfo(til);
+    CMidlertidig::FjernForladte(maalInfo.absolutePath());
+    const QString midlertidig = CMidlertidig::NytNavn(maalInfo.absolutePath(), maalInfo.fileName());
     try {
         session.KopierTil(midlertidig);
     } catch (const CDbFejl& f) {
@@ -128,8 +129,7 @@ bool Kopier(CDbSession& session, const QString& til, QString* fejl, bool* beskad
             *beskadiget = f.Beskadiget();
         return false;
     }
-    QFile::remove(til);
-    if (!QFile::rename(midlertidig, til)) {
+    if (std::rename(QFile::encodeName(midlertidig).constData(), QFile::encodeName(til).constData()) != 0) {
         QFile::remove(midlertidig);
         if (fejl)
             *fejl = QStringLiteral("Kopien kunne ikke lægges på plads som %1.").arg(til);

@@ -139,6 +139,16 @@ bool SkalOpgraderes(CDbSession& session)
 void OpgraderSkema(CDbSession& session)
 {
     const int version = session.Version();
+    // On a server the tables' owner changes them; an ordinary user is told to ask.
+    if (version < CDbSession::SkemaVersion && session.PaaServer() && session.TabelFindes(QString::fromLatin1(Tabelnavn::Sager))
+        && FoersteVaerdi(session, QStringLiteral("select pg_has_role(c.relowner, 'USAGE') from pg_class c where c.oid = to_regclass('\"sager\"')"))
+                   .value_or(QVariant(1))
+                   .toInt()
+               == 0)
+        throw CDbFejl(CDbFejl::Art::Andet,
+                      QStringLiteral("Databasen skal opgraderes til denne version af programmet, og det må kun tabellernes ejer. Bed "
+                                     "databasens ejer om at starte programmet (eller pelvaro-cli) på databasen én gang."),
+                      CDbFejl::Grund::Rettighed);
     for (const COpgradering& o : opgraderinger) {
         if (version >= o.version)
             continue;
@@ -216,8 +226,11 @@ namespace {
 // one invoice only, so that of two who add the same hours at the same moment one fails.
 void SikrEnFakturaPrRegistrering(CDbSession& session)
 {
-    if (session.PaaServer())
-        session.Udfoer(QStringLiteral("create unique index if not exists src_sagid_en on src (sagid)"));
+    // Made only when missing: an ordinary user may use the tables, but only their owner may
+    // make an index on them, even one that is there.
+    if (session.PaaServer()
+        && !FoersteVaerdi(session, QStringLiteral("select 1 from pg_indexes where schemaname = current_schema() and indexname = 'src_sagid_en'")))
+        session.Udfoer(QStringLiteral("create unique index src_sagid_en on src (sagid)"));
 }
 
 } // namespace

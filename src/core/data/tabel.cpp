@@ -172,7 +172,7 @@ const CTabelRecordset& CTabel::Raekke() const
 int CTabel::CreateTable()
 {
     if (!m_session.IsOpen()) {
-        Fortael(QStringLiteral("Couldn't create new table!"));
+        Fortael(QStringLiteral("Tabellen %1 kunne ikke oprettes: databasen er ikke åben.").arg(GetTableName()));
         return -1;
     }
     m_def->CreateDef(GetTableName());
@@ -211,8 +211,8 @@ int CTabel::OpretTabel(const CTabelBeskrivelse& beskrivelse)
         }
         m_def->Append();
         return 1;
-    } catch (const CDbFejl&) {
-        Fortael(QStringLiteral("Couldn't create fields in new table!"));
+    } catch (const CDbFejl& fejl) {
+        Fortael(QStringLiteral("Tabellen %1 kunne ikke oprettes.").arg(GetTableName()), fejl.Beskrivelse());
         return -1;
     }
 }

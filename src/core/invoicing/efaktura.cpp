@@ -196,8 +196,11 @@ CMaengde Maengde(const CDokumentLinie& linie)
     static const QRegularExpression timer(QStringLiteral("\\btimer?\\b"), QRegularExpression::CaseInsensitiveOption);
     CMaengde m;
     m.enhed = timer.match(linie.regn).hasMatch() ? QStringLiteral("HUR") : QStringLiteral("C62");
-    const double antal = CTekstFunktioner::FoersteTal(linie.regn);
-    const double pris = CTekstFunktioner::AndetTal(linie.regn);
+    // The pair as the file writes it (six decimals at most), which a receiver multiplies: it
+    // must give the line's amount to the øre, or the file would break the rule that a line's
+    // amount is its quantity times its price.
+    const double antal = Tal(CTekstFunktioner::FoersteTal(linie.regn), 0).toDouble();
+    const double pris = Tal(CTekstFunktioner::AndetTal(linie.regn), 2).toDouble();
     if (antal > 0 && pris >= 0 && CTalFormat::Oere(antal * pris) == linie.beloeb) {
         m.antal = antal;
         m.pris = pris;

@@ -360,12 +360,19 @@ CUdfald<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kund
 
 CUdfald<std::pair<qint32, QString>> OpretMedNaesteNummer(CDbSession& session, qint32 kundenr, const QDate& dato)
 {
-    return Kommando(session, [&] {
+    qint32 holdt = -1;
+    auto ny = Kommando(session, [&] {
         session.VentPaaTur(CDbSession::CTur::Fakturanumre);
         const QString nr = QString::number(ForeslaaNummer(session));
         const qint32 id = Udpak(OpretFaktura(session, nr, kundenr, dato));
+        // Held from before anybody else can see it, by the editor it is made for.
+        session.HoldFaktura(id);
+        holdt = id;
         return std::make_pair(id, nr);
     });
+    if (!ny && holdt != -1)
+        session.SlipFaktura(holdt);
+    return ny;
 }
 
 CUdfald<std::optional<CFaktPost>> LaesFaktura(CDbSession& session, qint32 faktid)
@@ -526,7 +533,8 @@ CUdfald<int> AfslutFakturaer(CDbSession& session, const QList<qint32>& ider)
                                               " where l.faktid = ?1 group by l.faktid) x on x.faktid = f.id where f.id = ?1 and (")
             + ufaerdig + u')';
         for (qint32 id : ider) {
-            if (!Tal(session, stadig, {id}))
+            // An invoice another user has open is that user's to finish.
+            if (session.FakturaHoldesAfAndre(id) || !Tal(session, stadig, {id}))
                 continue;
             afsluttet.ider.insert(id);
             const QList<CFaktLiniePost> linier = Udpak(Linier(session, id));

@@ -209,6 +209,12 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
         m_nummer->setText(ny ? ny->second : QString::number(ForeslaaNummer(s)));
     } else if (faktura) {
         m_faktid = faktura->id;
+        // Held while it is open here, so that no other user's program finishes it meanwhile.
+        try {
+            s.HoldFaktura(m_faktid);
+        } catch (const CDbFejl&) {
+            // not held: another program may finish it, and this window then tells it is gone
+        }
         for (const CFaktLiniePost& l : linier)
             TilfoejRaekke(l);
         m_nummer->setText(faktura->nr);
@@ -340,6 +346,7 @@ void CFaktView::VisAendringer(const CAendringsliste& aendringer)
         const auto faktura = LaesFaktura(s, m_faktid);
         if (faktura && !faktura->has_value()) {
             // Deleted elsewhere: nothing left to edit or store.
+            s.SlipFaktura(m_faktid);
             m_faktid = -1;
             m_aktuel = -1;
             VisBesked(QStringLiteral("Fakturaen findes ikke længere."), CBeskedIkon::Advarsel);
@@ -416,8 +423,10 @@ bool CFaktView::GemAendringer()
 void CFaktView::Lukker()
 {
     // An empty invoice that could not be deleted now is finished at the next start.
-    if (m_faktid >= 0)
+    if (m_faktid >= 0) {
         Gjort(SletHvisTom(m_app.Session(), m_faktid));
+        m_app.Session().SlipFaktura(m_faktid);
+    }
     // Back to the invoicing list it was opened from, once this window has gone.
     QTimer::singleShot(0, &m_app, [app = &m_app] {
         if (app->FindView(CVinduesart::Fakturering) && !app->FindView(CVinduesart::Faktura))
