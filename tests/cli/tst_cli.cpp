@@ -39,6 +39,7 @@ private slots:
     void rettighederOgFuldDisk();
     void draebteSkrivere_data();
     void draebteSkrivere();
+    void kopiTilServerDerStopper();
 
 private:
     struct CKoersel {
@@ -557,6 +558,39 @@ void TstCli::draebteSkrivere()
         QCOMPARE(Rester(kopi), QStringList{});
     }
     qInfo("%d drab, %d rester fundet efter dem og fjernet af den næste kørsel", drab, efterladt);
+}
+
+// The server stops while a copy is written into it: the copy ends with one message in Danish
+// that names the cause, and nothing of it is kept.
+void TstCli::kopiTilServerDerStopper()
+{
+    if (TestServer().isEmpty())
+        QSKIP("Ingen testserver: PELVARO_TEST_PG er ikke sat.");
+    QTemporaryDir data;
+    {
+        CDbSession f;
+        f.Create(QDir(data.path()).filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(f);
+        CDbTransaktion t(f);
+        for (int i = 0; i < 100000; ++i)
+            f.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 450, 450, ?, 'x', 0)"),
+                     {QDate(2026, 1, 1).addDays(i % 300)});
+        t.Commit();
+    }
+    CTomtLager tom;
+    QProcess p;
+    p.start(QStringLiteral(PELVARO_CLI), {QStringLiteral("--data-dir"), data.path(), QStringLiteral("copy-to"), tom.sti});
+    QVERIFY(p.waitForStarted());
+    QThread::msleep(700);
+    QVERIFY(Klynge("stands"));
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY(Klynge("fortsaet"));
+    const QString fejl = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(fejl, QStringLiteral("Dataene kunne ikke kopieres: Forbindelsen til serveren er afbrudt."));
+    CDbSession s;
+    s.Open(tom.sti);
+    QCOMPARE(s.Tabeller(), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TstCli)

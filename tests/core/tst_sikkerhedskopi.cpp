@@ -444,7 +444,7 @@ void TstSikkerhedskopi::tabtForbindelseTilServeren()
     } catch (const CDbFejl& f) {
         fejlede = true;
         QCOMPARE(f.grund(), CDbFejl::Grund::Afbrudt);
-        QCOMPARE(f.Beskrivelse(), AfbrudtTekst());   // in Danish, without libpq's English
+        QCOMPARE(f.Beskrivelse(), QStringLiteral("Forbindelsen til serveren er afbrudt."));   // in Danish, without libpq's English
     }
     QVERIFY(fejlede);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Kunder where nr in (1, 2, 3)")), 1);

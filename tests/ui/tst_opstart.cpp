@@ -162,6 +162,9 @@ void TstOpstart::ugyldigeFiler_data()
         << false << false << ikke + QStringLiteral("Filen er en database fra et andet program (den har tabellen kontakter).");
     QTest::newRow("nyere version") << SqliteFil("create table Kunder (id integer); pragma user_version = 99;") << false << false << forkert;
     QTest::newRow("tom fil bliver en ny database") << QByteArray() << false << true << QString();
+    // What a copy stopped half-way leaves: a database without tables is not taken for an empty one
+    QTest::newRow("en database uden tabeller") << SqliteFil("create table x (a integer); drop table x;") << false << false
+                                               << ikke + QStringLiteral("Filen har ingen af programmets tabeller og tages ikke i brug som en tom database.");
     QTest::newRow("programmets egne tabeller uden versionsmærke")
         << SqliteFil("create table Kunder (id integer primary key autoincrement, nr integer, navn text);") << false << true << QString();
 }

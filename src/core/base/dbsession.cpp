@@ -124,12 +124,13 @@ void CDbSession::Aabn(const QString& sti, CAabning aabning)
                       CDbFejl::Grund::NyereVersion);
     if (version == 0) {
         // A file without the program's stamp is taken over only when it holds the program's
-        // own tables; anything else is another program's database. A file without any tables
-        // is what a writer stopped half-way leaves: never taken for an empty database.
+        // own tables; anything else is another program's database. A database without any
+        // tables is what a writer stopped half-way leaves: never taken for an empty database
+        // (a file of no bytes at all holds nothing to lose, and becomes a new database).
         const QStringList tabeller = db->Tabeller();
-        if (tabeller.isEmpty() && aabning == CAabning::Skrivning && !ErServerAdresse(sti))
+        if (tabeller.isEmpty() && aabning == CAabning::Skrivning && !ErServerAdresse(sti) && QFileInfo(sti).size() > 0)
             throw CDbFejl(CDbFejl::Art::UkendtFormat,
-                          QStringLiteral("Filen %1 har ingen af programmets tabeller og tages ikke i brug som en tom database.").arg(sti));
+                          QStringLiteral("Filen har ingen af programmets tabeller og tages ikke i brug som en tom database."));
         for (const QString& navn : tabeller)
             if (!ErProgrammetsTabel(navn))
                 throw CDbFejl(CDbFejl::Art::UkendtFormat,
@@ -474,7 +475,7 @@ void CDbSession::BegyndTransaktion()
     if (m_dybde == 0 && m_db && PaaServer() && (m_afbrudt || m_db->Afbrudt())) {
         Tabt();
         if (!Genforbind())
-            throw CDbFejl(CDbFejl::Art::Andet, QString(), CDbFejl::Grund::Afbrudt);
+            throw CDbFejl(CDbFejl::Art::Andet, m_vagt ? AfbrudtTekst() : QString(), CDbFejl::Grund::Afbrudt);
     }
     Aaben().BegyndNiveau(m_dybde);
     ++m_dybde;
@@ -566,7 +567,7 @@ QString CDbFejl::Aarsag() const
     case Grund::KanIkkeAabnes: return QStringLiteral("Filen kan ikke åbnes.");
     case Grund::Regel: return QStringLiteral("Ændringen strider mod en regel i databasen.");
     case Grund::Rettighed: return {};   // the text itself names the right
-    case Grund::Afbrudt: return AfbrudtTekst();
+    case Grund::Afbrudt: return QStringLiteral("Forbindelsen til serveren er afbrudt.");
     case Grund::Ingen:
     case Grund::NyereVersion: return {};
     }
@@ -577,8 +578,9 @@ QString CDbFejl::Beskrivelse() const { return Fejl({}).Tekst(); }
 
 CFejl CDbFejl::Fejl(const QString& hvad) const
 {
-    // A missing right is the message itself: which right, and whom to ask.
-    if (m_grund == Grund::Rettighed)
+    // A missing right is the message itself: which right, and whom to ask; so is a lost
+    // connection that the program is making again.
+    if (m_grund == Grund::Rettighed || (m_grund == Grund::Afbrudt && m_tekst == AfbrudtTekst()))
         return {hvad.isEmpty() ? m_tekst : hvad + u' ' + m_tekst, {}};
     const QString aarsag = Aarsag();
     const QString besked = aarsag.isEmpty() || hvad.isEmpty() ? QString(hvad + aarsag) : QString(hvad + u' ' + aarsag);
