@@ -63,6 +63,8 @@ private:
     template <class T>
     T* Felt(int nr) const { return ::Felt<T>(m_view, nr); }
     void Start();
+    // The form started, and 3 hours on the main group ADM saved from it.
+    void StartMedTreTimer();
     void Skriv(int nr, const QString& tekst) { ::Skriv(Felt<QLineEdit>(nr), tekst); }
 
     QTemporaryDir* m_mappe = nullptr;
@@ -110,6 +112,14 @@ void TstSagView::Start()
     QVERIFY(StartProgram(*m_app, m_mappe->path(), m_data->server));
     m_view = qobject_cast<CSagView*>(m_app->FindView(CVinduesart::Tidsforbrug));
     QVERIFY(m_view);
+}
+
+void TstSagView::StartMedTreTimer()
+{
+    Start();
+    Skriv(1009, QStringLiteral("ADM"));
+    Skriv(1005, QStringLiteral("3"));
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
 }
 
 void TstSagView::registrerEnDagFraTastaturet()
@@ -176,10 +186,7 @@ void TstSagView::registrerEnDagFraTastaturet()
 
 void TstSagView::rettelseOgNyRegistrering()
 {
-    Start();
-    Skriv(1009, QStringLiteral("ADM"));
-    Skriv(1005, QStringLiteral("3"));
-    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    StartMedTreTimer();
     CDbSession& s = m_app->Session();
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
 
@@ -227,10 +234,7 @@ void TstSagView::rettelseOgNyRegistrering()
 // shows the registration as stored, then the list without it.
 void TstSagView::rettelseAfAendretRegistrering()
 {
-    Start();
-    Skriv(1009, QStringLiteral("ADM"));
-    Skriv(1005, QStringLiteral("3"));
-    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    StartMedTreTimer();
     CDbSession& s = m_app->Session();
     s.Udfoer(QStringLiteral("update Sager set antal = 5, ialt = 2250"));
     auto* liste = Felt<QListWidget>(1007);
@@ -689,10 +693,7 @@ void TstSagView::rettelseEfterAfbrudtForbindelse()
 {
     if (m_data->server.isEmpty())
         QSKIP("Kræver en PostgreSQL-server: PELVARO_TEST_PG er ikke sat.");
-    Start();
-    Skriv(1009, QStringLiteral("ADM"));
-    Skriv(1005, QStringLiteral("3"));
-    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    StartMedTreTimer();
     CDbSession& s = m_app->Session();
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
     Skriv(1005, QStringLiteral("4"));

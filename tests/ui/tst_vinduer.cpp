@@ -16,6 +16,7 @@
 #include "ui/masterdata/virksomheddlg.h"
 #include "ui/printing/opsaetningdlg.h"
 
+#include "core/base/databasefil.h"
 #include "core/base/sikkerhedskopi.h"
 #include "core/data/sagtabel.h"
 
@@ -153,12 +154,29 @@ void TstVinduer::sikkerhedskopiOgGendannelse()
     QCOMPARE(CSikkerhedskopi::Kopier(m_mappe->path()).size(), 2);   // the data before it too
     QVERIFY(!m_app->Gendan(m_mappe->filePath(QStringLiteral("findes-ikke.db")), &fejl));
     QVERIFY(!fejl.isEmpty());
+    // A copy carrying a trigger the program did not make: the user is asked; no leaves the data
+    // as they are, yes puts the copy back without it
+    {
+        CDbSession k;
+        k.Open(kopi);
+        k.Udfoer(QStringLiteral("create trigger t after insert on Kunder begin delete from Sager; end"));
+    }
+    m_app->Session().Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (78, 'Ny')"));
+    for (const CBeskedSvar svar : {CBeskedSvar::Nej, CBeskedSvar::Ja}) {
+        CBeskedSvarer svarer;
+        svarer.svar.push_back(svar);
+        QCOMPARE(m_app->Gendan(kopi, &fejl), svar == CBeskedSvar::Ja);
+        QVERIFY2(svarer.tekster.value(0).contains(QStringLiteral("udløseren t på Kunder")), qPrintable(svarer.tekster.join(u'\n')));
+        QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where nr = 78")), svar == CBeskedSvar::Ja ? 0 : 1);
+    }
+    QCOMPARE(FremmedeSkemaobjekter(m_app->Session()), QStringList{});
+    QCOMPARE(CSikkerhedskopi::Kopier(m_mappe->path()).size(), 3);
     // Ending: today has its copy already, so none more; the copy from before the restore stays
     // outside the rotation
     m_app->ExitInstance();
     const QList<CSikkerhedskopi::CKopi> kopier = CSikkerhedskopi::Kopier(m_mappe->path());
-    QCOMPARE(kopier.size(), 2);
-    QCOMPARE(std::count_if(kopier.cbegin(), kopier.cend(), [](const CSikkerhedskopi::CKopi& k) { return k.foerGendannelse; }), 1);
+    QCOMPARE(kopier.size(), 3);
+    QCOMPARE(std::count_if(kopier.cbegin(), kopier.cend(), [](const CSikkerhedskopi::CKopi& k) { return k.foerGendannelse; }), 2);
 }
 
 void TstVinduer::menuerOgVaerktoejslinje()
