@@ -74,6 +74,7 @@ private slots:
     void initTestCase();
     void init();
     void foersteStartIEnTomMappe();
+    void dobbelteKundenumreVedStart();
     void manglendeTabellerOgEgenForretning();
     void ugyldigeFiler_data();
     void ugyldigeFiler();
@@ -473,6 +474,24 @@ void TstOpstart::dataPaaEnServer()
     QVERIFY2(opstartFejl.last().startsWith(QStringLiteral("Programmet kan ikke startes!")) && opstartFejl.last().contains(u"forbindelse")
                  && !opstartFejl.last().contains(u"hemmelig"),
              qPrintable(opstartFejl.last()));
+}
+
+// A file that already has customers sharing a number (an older import let them in): the start
+// tells the user once which numbers, and how to mend them.
+void TstOpstart::dobbelteKundenumreVedStart()
+{
+    QTemporaryDir dir;
+    {
+        CDbSession s;
+        s.Create(dir.filePath(QStringLiteral("pelvaro.db")));
+        SikrAlleTabeller(s);
+        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (4, 'A'), (4, 'B'), (9, 'C'), (9, 'D'), (10, 'E')"));
+    }
+    CBeskedSvarer svar;
+    CPelvaroApp app;
+    QVERIFY(app.InitInstance(dir.path()));
+    QCOMPARE(svar.tekster, QStringList{CSikkerhedskopi::DobbelteKundenumreTekst({4, 9})});
+    QVERIFY(svar.tekster.first().contains(QStringLiteral("4, 9")));
 }
 
 QTEST_MAIN(TstOpstart)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QAbstractItemModelTester>
@@ -697,8 +698,13 @@ void TstSagView::rettelseEfterAfbrudtForbindelse()
     CDbSession& s = m_app->Session();
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
     Skriv(1005, QStringLiteral("4"));
+    m_app->MainFrame()->statusBar()->hide();
     QVERIFY(Klynge("stands"));
     QTRY_VERIFY_WITH_TIMEOUT(s.Afbrudt(), 5000);
+    // The status bar says so while it lasts, also when the user has hidden it
+    auto* afbrudt = m_app->MainFrame()->findChild<QLabel*>(QStringLiteral("id2090"));
+    QVERIFY(afbrudt && afbrudt->isVisible());
+    QCOMPARE(afbrudt->text(), AfbrudtTekst());
     {
         CBeskedSvarer svar;
         QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
@@ -709,6 +715,8 @@ void TstSagView::rettelseEfterAfbrudtForbindelse()
     QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("4,00"));
     QVERIFY(Klynge("fortsaet"));
     QTRY_VERIFY_WITH_TIMEOUT(!s.Afbrudt(), 30000);
+    QVERIFY(!afbrudt->isVisible());
+    QVERIFY(m_app->MainFrame()->statusBar()->isHidden());   // as the user left it
     QTest::qWait(100);   // the windows read again
     {
         CBeskedSvarer svar;
