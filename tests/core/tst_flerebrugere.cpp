@@ -13,8 +13,10 @@
 #include "core/masterdata/sagdef.h"
 #include "core/registration/registrering.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QTemporaryDir>
@@ -487,7 +489,10 @@ void TstFlereBrugere::serverenGenstarter()
     QList<CAendring> hosA;
     Optag(a, hosA);
     QVERIFY(Klynge("genstart"));
+    QElapsedTimer ur;   // from the moment the server answers again
+    ur.start();
     QTRY_VERIFY_WITH_TIMEOUT(forbindelse.size() >= 2, 30000);
+    qInfo("forbundet igen %lld ms efter genstarten", ur.elapsed());
     QCOMPARE(forbindelse.first().first().toBool(), false);
     QCOMPARE(forbindelse.last().first().toBool(), true);
     // every kind read again, as after another user's changes
@@ -543,6 +548,10 @@ void TstFlereBrugere::aabenFakturaAfsluttesIkke()
 // and is told to ask the owner when a schema step is due, which the owner's start then takes.
 void TstFlereBrugere::ejerOgBruger()
 {
+    // In a folder of its own, to see that nothing is written where the program runs.
+    QTemporaryDir her;
+    const QString foer = QDir::currentPath();
+    QDir::setCurrent(her.path());
     const QString nr = QString::number(QCoreApplication::applicationPid());
     const QString ejer = QStringLiteral("pelvaro_ejer_") + nr, bruger = QStringLiteral("pelvaro_bruger_") + nr,
                   skema = QStringLiteral("roller_") + nr;
@@ -598,6 +607,9 @@ void TstFlereBrugere::ejerOgBruger()
         QCOMPARE(e.Version(), CDbSession::SkemaVersion);
     }
     ryd();
+    // No copy of the server's data was put in a folder named after its address
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+    QDir::setCurrent(foer);
 }
 
 // An address is given to libpq as it is: of two hosts the one that answers is used. A password

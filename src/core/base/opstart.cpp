@@ -1,6 +1,7 @@
 #include "core/base/opstart.h"
 
 #include "core/base/databasefil.h"
+#include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 #include "core/base/programinfo.h"
 #include "core/base/sikkerfil.h"
@@ -77,8 +78,9 @@ COpstartUdfald AabnDatabase(CDbSession& session, const QString& sti, QString* aa
                 *aarsag = QStringLiteral("Databasen er skrivebeskyttet.");
             return COpstartUdfald::KanIkkeStartes;
         }
-        // The file as the older program left it is kept before anything in it changes.
-        if (SkalOpgraderes(session)) {
+        // The file as the older program left it is kept before anything in it changes. A server
+        // keeps its own copies: its address is no folder to put one in.
+        if (!ErServerAdresse(sti) && SkalOpgraderes(session)) {
             QString fejl;
             if (!CSikkerhedskopi::LavKopiFoerOpgradering(session, QFileInfo(sti).absolutePath(), &fejl)) {
                 session.Close();
