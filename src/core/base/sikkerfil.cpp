@@ -177,15 +177,18 @@ bool CSikkerFil::SkrivAlle(const std::vector<std::pair<QString, QByteArray>>& fi
             *fejl = f.Fejl();
         return false;   // the files written so far go with their objects
     };
-    QStringList mapper;
+    QStringList mapper, ryddede;
     for (const auto& [sti, bytes] : filer) {
         auto f = std::make_unique<CSikkerFil>(sti);
-        const QString mappe = QFileInfo(sti).absolutePath();
-        f->m_ryddet = mapper.contains(mappe);   // each folder once
-        if (!mapper.contains(mappe))
-            mapper << mappe;
+        const QString ryddes = QFileInfo(sti).absolutePath();
+        f->m_ryddet = ryddede.contains(ryddes);   // each folder's leftovers once
+        if (!f->m_ryddet)
+            ryddede << ryddes;
         if (!f->open(WriteOnly) || f->write(bytes) != bytes.size() || !f->Luk(false))
             return fejlet(*f);
+        const QString mappe = QFileInfo(f->m_sti).absolutePath();
+        if (!mapper.contains(mappe))
+            mapper << mappe;
         skrevet.push_back(std::move(f));
     }
     // Every file's bytes on disk before any takes its name: one flush of each file system
