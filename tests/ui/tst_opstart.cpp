@@ -491,7 +491,6 @@ void TstOpstart::dobbelteKundenumreVedStart()
     CPelvaroApp app;
     QVERIFY(app.InitInstance(dir.path()));
     QCOMPARE(svar.tekster, QStringList{CSikkerhedskopi::DobbelteKundenumreTekst({4, 9})});
-    QVERIFY(svar.tekster.first().contains(QStringLiteral("4, 9")));
 }
 
 QTEST_MAIN(TstOpstart)

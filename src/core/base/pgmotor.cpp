@@ -694,8 +694,7 @@ public:
     {
         if (Tabt(m_conn))
             return true;
-        if (m_laeser && !m_laeserOptaget)
-            static_cast<void>(Tabt(m_laeser));   // a lost reader is made again when next needed
+        // A lost reader is found, and made again, where it is next taken (TagLaeser).
         // The listener's end is read by whoever listens, as its socket shows it.
         return m_lytter && PQstatus(m_lytter) != CONNECTION_OK;
     }
@@ -708,11 +707,6 @@ public:
                 return false;
             ++m_generation;
             Opsaet();   // the shared lock of the schema again, among the rest
-        }
-        if (m_laeser && !m_laeserOptaget && Tabt(m_laeser)) {
-            // Made anew when next needed, with its statements prepared again there.
-            PQfinish(m_laeser);
-            m_laeser = nullptr;
         }
         return !m_lytter || Lyttesokkel() >= 0;
     }
