@@ -83,7 +83,7 @@ CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession
         }
         if (moms && sum.momsgrundlag != 0) {
             u.SetTabStops({tab});
-            u.PrintLine(QStringLiteral("+ moms\t25% af kr. %1\t%2").arg(CTalFormat::FormatOere(sum.momsgrundlag), CTalFormat::FormatOere(sum.moms)));
+            u.PrintLine(QStringLiteral("+ moms\t%1% af kr. %2\t%3").arg(QString::number(CFakturering::MomsProcent), CTalFormat::FormatOere(sum.momsgrundlag), CTalFormat::FormatOere(sum.moms)));
             u.Advance(1);
         }
     }
@@ -144,7 +144,7 @@ CUdfald<void> UdskrivFakturaliste(CUdskrift& u, CDbSession& session, const QList
                     u.PrintLine(tekst, indryk, -1, true);
             }
             if (moms)
-                u.PrintLine(QStringLiteral("  + moms\t25% af %1\t%2").arg(CTalFormat::FormatOere(sum.momsgrundlag), CTalFormat::FormatOere(sum.moms)));
+                u.PrintLine(QStringLiteral("  + moms\t%1% af %2\t%3").arg(QString::number(CFakturering::MomsProcent), CTalFormat::FormatOere(sum.momsgrundlag), CTalFormat::FormatOere(sum.moms)));
         }
         u.PrintLine(QStringLiteral("Ialt\t\t%1").arg(CTalFormat::FormatOere(sum.Ialt())));
     }

@@ -83,15 +83,15 @@ void TstEksport::init()
     CKundePost k;
     k.nr = 7;
     k.navn = QStringLiteral("Jensen & Søn");
-    kunder.Write(k, true);
+    kunder.Indsaet(k);
     CFaktTabel fakturaer(*m_s);
     CFaktLinieTabel linier(*m_s);
     CFaktPost a{0, QStringLiteral(" 1001  "), 7, QDate(2026, 3, 5), 0, 267};
     CFaktPost b{0, QStringLiteral("1002"), 99, QDate(2026, 12, 24), 0, 1234567.5};
     CFaktPost c{0, QStringLiteral("1003"), 7, QDate(2026, 5, 1), 0, 0};
-    fakturaer.Write(a, true);
-    fakturaer.Write(b, true);
-    fakturaer.Write(c, true);
+    fakturaer.Indsaet(a);
+    fakturaer.Indsaet(b);
+    fakturaer.Indsaet(c);
     m_a = a.id;
     m_b = b.id;
     m_c = c.id;
@@ -99,7 +99,7 @@ void TstEksport::init()
     for (CFaktLiniePost l : {CFaktLiniePost{m_a, 2, QStringLiteral("Rådgivning \"akut\""), QStringLiteral("0,5 timer á 450,00"), 225, true},
                              CFaktLiniePost{m_b, 1, QStringLiteral("Konsulent"), QStringLiteral("2 stk á 617.283,75"), 1234567.5, true},
                              CFaktLiniePost{m_a, 1, QStringLiteral("Kørsel; 'lang'"), QStringLiteral("12 km á 3,50"), 42, false}})
-        linier.Write(l, true);
+        linier.Indsaet(l);
 }
 
 void TstEksport::cleanup() { delete m_db; }
@@ -292,7 +292,7 @@ void TstEksport::linieskiftBliverBlanke()
 {
     CFaktLinieTabel linier(*m_s);
     CFaktLiniePost l{m_c, 1, QStringLiteral("To\r\nlinier\nog\rmere"), QStringLiteral("1\n2"), 10, true};
-    linier.Write(l, true);
+    linier.Indsaet(l);
     const CEksport::CIndhold ud = CEksport::Indhold(*m_s, Layout(false, true, 0), {m_c});
     QVERIFY2(ud.fejl.isEmpty(), qPrintable(ud.fejl));
     QCOMPARE(ud.bytes.count('\n'), 1);

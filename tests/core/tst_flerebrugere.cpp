@@ -354,7 +354,7 @@ void TstFlereBrugere::rettelserSamtidig()
         reg.pris = 450;
         reg.tid = QDate(2026, 1, 5);
         QVERIFY(CRegistrering::GemNy(s, reg, 0, -1, 1, -1, -1));
-        const CRegPost vist = CRegistrering::IndlaesRegistrering(s, reg.id)->reg;
+        const CRegPost vist = Udpak(CRegistrering::IndlaesRegistrering(s, reg.id))->reg;
         QString svar[2];
         Samtidigt(url, 2, [&](CDbSession& b, int i) {
             CRegPost rettet = vist;

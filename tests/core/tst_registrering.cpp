@@ -76,7 +76,7 @@ qint32 TstRegistrering::Hoved(const QString& idtxt, const QString& txt)
 {
     CHovedTabel t(*m_s);
     CHovedPost p{0, txt, txt, idtxt};
-    t.Write(p, true);
+    t.Indsaet(p);
     return p.id;
 }
 
@@ -84,7 +84,7 @@ qint32 TstRegistrering::Under(qint32 hoved, const QString& idtxt)
 {
     CUnderTabel t(*m_s);
     CUnderPost p{0, hoved, false, QStringLiteral("Under ") + idtxt, QString(), idtxt};
-    t.Write(p, true);
+    t.Indsaet(p);
     return p.id;
 }
 
@@ -92,7 +92,7 @@ qint32 TstRegistrering::Periode(const QString& idtxt)
 {
     CPeriodeTabel t(*m_s);
     CPeriodePost p{0, QStringLiteral("Periode ") + idtxt, idtxt};
-    t.Write(p, true);
+    t.Indsaet(p);
     return p.id;
 }
 
@@ -100,7 +100,7 @@ void TstRegistrering::Pris(qint32 ansat, qint32 hoved, qint32 under, double pris
 {
     CPrisTabel t(*m_s);
     CPrisPost p{0, hoved, under, ansat, pris};
-    t.Write(p, true);
+    t.Indsaet(p);
 }
 
 CRegPost TstRegistrering::Reg(qint32 ansat, double timer, const QDate& dato)
@@ -143,9 +143,9 @@ void TstRegistrering::timeprisensRaekkefoelge()
     QFETCH(double, forventet);
     for (const QList<double>& r : raekker)
         Pris(static_cast<qint32>(r[0]), static_cast<qint32>(r[1]), static_cast<qint32>(r[2]), r[3]);
-    const auto pris = FindTimepris(*m_s, 1, H, U);
+    const auto pris = Udpak(FindTimepris(*m_s, 1, H, U));
     QCOMPARE(pris.value_or(-1), forventet);
-    QVERIFY(!FindTimepris(*m_s, -1, H, U));
+    QVERIFY(!Udpak(FindTimepris(*m_s, -1, H, U)));
 }
 
 void TstRegistrering::dagensTimetal()
@@ -153,10 +153,10 @@ void TstRegistrering::dagensTimetal()
     CRegTabel sager(*m_s);
     const QDate dag(2026, 3, 5);
     for (CRegPost r : {Reg(1, 7.5, dag), Reg(1, 0.25, dag), Reg(1, 3, dag.addDays(1)), Reg(2, 4, dag)})
-        sager.Write(r, true);
-    QCOMPARE(DagensTimetal(*m_s, 1, dag), 7.75);
-    QCOMPARE(DagensTimetal(*m_s, 2, dag), 4.0);
-    QCOMPARE(DagensTimetal(*m_s, 3, dag), 0.0);
+        sager.Indsaet(r);
+    QCOMPARE(*DagensTimetal(*m_s, 1, dag), 7.75);
+    QCOMPARE(*DagensTimetal(*m_s, 2, dag), 4.0);
+    QCOMPARE(*DagensTimetal(*m_s, 3, dag), 0.0);
 }
 
 void TstRegistrering::tekster()
@@ -214,7 +214,7 @@ void TstRegistrering::uafhaengigSagMedPerioder()
     base.egetSagsnr = QStringLiteral("K17");
     base.egenTxt = QStringLiteral("Tilbygning \"nord\" 50%");
     base.egenFaktxt = QStringLiteral("Tilbygning");
-    QVERIFY(sager.Write(base, true));
+    sager.Indsaet(base);
     const qint32 p = Periode(QStringLiteral("2026"));
     const qint32 h = Hoved(QStringLiteral("ADM"), QStringLiteral("Administration"));
 
@@ -253,7 +253,7 @@ void TstRegistrering::gemteRegistreringer()
     CKundePost k;
     k.nr = 12;
     k.navn = QStringLiteral("Hansen ApS");
-    kunder.Write(k, true);
+    kunder.Indsaet(k);
     const qint32 h = Hoved(QStringLiteral("A"), QStringLiteral("A"));
     CDbTransaktion t(*m_s);
     const QDate start(2025, 1, 1);
@@ -302,7 +302,7 @@ void TstRegistrering::rettelseOverDetViste()
     const qint32 h = Hoved(QStringLiteral("A"), QStringLiteral("A"));
     CRegPost r = Reg(1, 2, QDate(2026, 1, 1));
     QVERIFY(GemNy(*m_s, r, 0, -1, h, -1, -1));
-    const CRegPost vist = IndlaesRegistrering(*m_s, r.id)->reg;
+    const CRegPost vist = Udpak(IndlaesRegistrering(*m_s, r.id))->reg;
     CRegPost rettet = vist;
     rettet.antal = 3;
     CBeskedLog log;
@@ -311,7 +311,7 @@ void TstRegistrering::rettelseOverDetViste()
     QCOMPARE(log.tekster, QStringList{QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt.")});
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sager where antal = 2 and faktur = 1")), 1);
 
-    const CRegPost igen = IndlaesRegistrering(*m_s, r.id)->reg;
+    const CRegPost igen = Udpak(IndlaesRegistrering(*m_s, r.id))->reg;
     rettet = igen;
     rettet.antal = 3;
     QVERIFY(GemRettelse(*m_s, igen, rettet));
@@ -426,7 +426,7 @@ void TstRegistrering::oversigt()
     CRegPost uden = Reg(1, 8, QDate(2026, 1, 3));
     uden.sagsnr = 9999;   // a case row that does not exist
     CRegTabel sager(*m_s);
-    sager.Write(uden, true);
+    sager.Indsaet(uden);
     t.Commit();
 
     COversigtLaeser l(*m_s);

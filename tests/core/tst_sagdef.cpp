@@ -264,7 +264,7 @@ void TstSagdef::saerligeTegnFindesAfSoegningen()
 {
     CHovedPost h{0, QStringLiteral("Æbler \"og\" 50%"), QString(), QStringLiteral("Æ'%\"")};
     CHovedTabel t(*m_s);
-    QVERIFY(t.Write(h, true));
+    t.Indsaet(h);
     h.idtxt = QStringLiteral("Ø'%\"");
     QVERIFY(CSagdef::GemHovedgruppe(*m_s, h));
     CSagsvalg valg(*m_s);

@@ -2,11 +2,13 @@
 #include "core/masterdata/ansatte.h"
 #include "core/masterdata/kundeimport.h"
 #include "core/masterdata/kunder.h"
+#include "core/masterdata/priser.h"
 #include "core/base/sikkerhedskopi.h"
 
 #include "testdb.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 
@@ -31,6 +33,7 @@ private slots:
     void importKanAfbrydes();
     void importAfviserBrugteNumre_data();
     void importAfviserBrugteNumre();
+    void kommandoerMeddelerDetDeAendrer();
 
 private:
     void Fixture();
@@ -404,3 +407,49 @@ void TstStamdata::importAfviserBrugteNumre()
 
 QTEST_GUILESS_MAIN(TstStamdata)
 #include "tst_stamdata.moc"
+
+// Each command announces what it changed, once per kind, with the keys it knows; nothing it did
+// not change, and nothing twice.
+void TstStamdata::kommandoerMeddelerDetDeAendrer()
+{
+    using A = CDataArt;
+    struct Tilfaelde {
+        const char* navn;
+        std::function<bool(CDbSession&)> kommando;
+        QList<std::pair<A, QSet<qint64>>> forventet;
+    };
+    const QList<Tilfaelde> tilfaelde{
+        {"ny medarbejder", [](CDbSession& s) { return CAnsatte::NyMedarbejder(s).ok(); }, {{A::Medarbejdere, {3}}}},
+        {"omdøb", [](CDbSession& s) { return CAnsatte::Omdoeb(s, 2, QStringLiteral("B")).ok(); }, {{A::Medarbejdere, {2}}}},
+        {"slet medarbejder", [](CDbSession& s) { return CAnsatte::SletMedarbejder(s, 1).ok(); },
+         {{A::Medarbejdere, {1}}, {A::Links, {}}, {A::Registreringer, {}}, {A::Priser, {}}}},
+        // the new employee, then its deletion alone: no registrations, links or prices were there
+        {"slet medarbejder uden noget", [](CDbSession& s) { return CAnsatte::NyMedarbejder(s) && CAnsatte::SletMedarbejder(s, 3).ok(); },
+         {{A::Medarbejdere, {3}}, {A::Medarbejdere, {3}}}},
+        {"ny kunde", [](CDbSession& s) { return CKunder::NyKunde(s).ok(); }, {{A::Kunder, {5}}}},
+        {"nyt kundenummer", [](CDbSession& s) {
+             auto k = Udpak(LaesPost<CKundePost>(s, 2));
+             k->nr = 9;
+             return CKunder::Gem(s, *k, 5).ok();
+         }, {{A::Kunder, {2}}, {A::Sager, {}}, {A::Fakturaer, {}}}},
+        {"slet kunde", [](CDbSession& s) { return CKunder::Slet(s, 2, 5).ok(); },
+         {{A::Kunder, {2}}, {A::Registreringer, {}}, {A::Sager, {}}, {A::Links, {}}, {A::Fakturalinier, {}}, {A::Fakturaer, {}}}},
+        {"slet kunde med et nummer en anden har", [](CDbSession& s) { return CKunder::Slet(s, 3, 6).ok(); }, {{A::Kunder, {3}}}},
+        {"ny pris", [](CDbSession& s) { return CPriser::NyPris(s).ok(); }, {{A::Priser, {4}}}},
+        {"slet pris", [](CDbSession& s) { return CPriser::Slet(s, 1).ok(); }, {{A::Priser, {1}}}},
+        {"afvist", [](CDbSession& s) { return !CAnsatte::Omdoeb(s, 99, QStringLiteral("x")).ok(); }, {}},
+    };
+    for (const Tilfaelde& t : tilfaelde) {
+        cleanup();
+        init();
+        Fixture();
+        QSignalSpy spion(&m_s->Aendringer(), &CAendringer::Aendret);
+        QVERIFY2(t.kommando(*m_s), t.navn);
+        QList<std::pair<A, QSet<qint64>>> meddelt;
+        for (const QList<QVariant>& signal : spion) {
+            const auto a = signal.at(0).value<CAendring>();
+            meddelt.append({a.art, a.ider});
+        }
+        QVERIFY2(meddelt == t.forventet, t.navn);
+    }
+}

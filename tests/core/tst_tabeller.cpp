@@ -92,7 +92,7 @@ void TstTabeller::skrivFindOgOpdater()
     k.nr = 7;
     k.navn = svaerTekst;
     k.email = QStringLiteral("a@b.dk");
-    QCOMPARE(kunder.Write(k, true), 1);
+    kunder.Indsaet(k);
     QVERIFY(k.id > 1);
 
     CKundePost laest;
@@ -103,7 +103,7 @@ void TstTabeller::skrivFindOgOpdater()
     QCOMPARE(laest.navn, svaerTekst);
 
     laest.adresse1 = QStringLiteral("Åvej 1");
-    QCOMPARE(kunder.Write(laest, false), 1);
+    QVERIFY(kunder.Opdater(laest));
     CKundePost igen;
     QVERIFY(kunder.Find(k.id, igen));
     QCOMPARE(igen.adresse1, QStringLiteral("Åvej 1"));
@@ -118,7 +118,7 @@ void TstTabeller::skrivFindOgOpdater()
     r.ialt = 3376.875;
     r.tid = QDate(2026, 2, 28);
     r.txt = QStringLiteral("linje 1\nlinje 2 %s %d");
-    QCOMPARE(reg.Write(r, true), 1);
+    reg.Indsaet(r);
     CRegPost rl;
     QVERIFY(reg.Find(r.id, rl));
     QVERIFY(rl == r);
@@ -127,7 +127,7 @@ void TstTabeller::skrivFindOgOpdater()
     CFaktTabel fakt(*m_session);
     CFaktPost f;
     f.nr = QStringLiteral("2026-001");
-    QCOMPARE(fakt.Write(f, true), 1);
+    fakt.Indsaet(f);
     CFaktPost fl;
     QVERIFY(fakt.Find(f.id, fl));
     QVERIFY(!fl.dato.isValid());   // a null date stays null
@@ -138,9 +138,9 @@ void TstTabeller::skrivFindOgOpdater()
     l.lbnr = 2;
     l.txt = svaerTekst;
     l.moms = false;
-    QCOMPARE(linier.Write(l, true), 1);
+    linier.Indsaet(l);
     l.regn = QStringLiteral("7,5 á 450,00");
-    QCOMPARE(linier.Write(l, false), 1);
+    QVERIFY(linier.Opdater(l));
     CFaktLiniePost ll;
     QVERIFY(linier.Find(f.id, 2, ll));
     QCOMPARE(ll.regn, l.regn);
@@ -162,23 +162,23 @@ void TstTabeller::opdateringAfManglendeNoegleSkriverIntet()
     CAnsatPost a;
     a.nr = 999;
     a.navn = QStringLiteral("Ingen");
-    QCOMPARE(ansatte.Write(a, false), 0);
+    QVERIFY(!ansatte.Opdater(a));
     QCOMPARE(Raekker(*m_session, QStringLiteral("Medarbejdere")), 0);
 
     CKundeTabel kunder(*m_session);
     CKundePost k;
     k.id = 4711;
-    QCOMPARE(kunder.Write(k, false), 0);
+    QVERIFY(!kunder.Opdater(k));
     QCOMPARE(Raekker(*m_session, QStringLiteral("Kunder")), 1);
 
     CFaktLinieTabel linier(*m_session);
     CFaktLiniePost l;
     l.faktid = 1;
     l.lbnr = 1;
-    QCOMPARE(linier.Write(l, false), 0);
+    QVERIFY(!linier.Opdater(l));
     CSrcTabel src(*m_session);
     CSrcPost s{1, 1};
-    QCOMPARE(src.Write(s, false), 0);
+    QVERIFY(!src.Opdater(s));
     QCOMPARE(Raekker(*m_session, QStringLiteral("dest")) + Raekker(*m_session, QStringLiteral("src")), 0);
     QVERIFY(m_log->tekster.isEmpty());
 }
@@ -195,54 +195,79 @@ void TstTabeller::findPaaTomtResultat()
     QVERIFY(!hoved.GetRecordset());
 }
 
+namespace {
+
+// The table layer's words for the failure of `f`; empty when it did not fail.
+template <class F>
+CFejl Fejlen(F&& f)
+{
+    try {
+        f();
+    } catch (const CDbFejl& fejl) {
+        return fejl.Fejl(QStringLiteral("ikke lagets egne ord"));
+    }
+    return {};
+}
+
+} // namespace
+
 void TstTabeller::fejlISaetninger()
 {
+    // A failure is thrown with the table layer's words, never told from here.
     CKundeTabel kunder(*m_session);
-    QCOMPARE(kunder.OpenSql(QStringLiteral("select * fra Kunder")), -1);
-    QCOMPARE(m_log->tekster, QStringList{QStringLiteral("Tabellen Kunder er låst!")});
+    QCOMPARE(Fejlen([&] { kunder.OpenSql(QStringLiteral("select * fra Kunder")); }).besked, QStringLiteral("Tabellen Kunder er låst!"));
     QVERIFY(!kunder.GetRecordset());
     QVERIFY(!kunder.HasRecords());
 
-    m_log->tekster.clear();
-    QCOMPARE(kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {12345}), 1);
-    QVERIFY(m_log->tekster.isEmpty());
+    QCOMPARE(Fejlen([&] { kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {12345}); }).besked, QString());
     const QString forkert = QStringLiteral("update Kunder sæt nr = 1");
-    QCOMPARE(kunder.Execute(forkert), -1);
-    QCOMPARE(m_log->tekster,
-             QStringList{QStringLiteral("Tabellen Kunder er låst eller fejl i SQL sætning: %1!").arg(forkert)});
-
+    QCOMPARE(Fejlen([&] { kunder.Execute(forkert); }).besked,
+             QStringLiteral("Tabellen Kunder er låst eller fejl i SQL sætning: %1!").arg(forkert));
+    QVERIFY(m_log->tekster.isEmpty());
 }
 
 void TstTabeller::manglendeTabelErSkade()
 {
     // Every table is made when the file is opened; one that goes while the program runs is
-    // told as damage, once, and is not made again empty by opening, a statement or a write.
+    // damage: opening, a statement or a write fails with what is wrong, and the table is not
+    // made again empty. The user is told once, however many pieces of work find it.
     CAnsatTabel ansatte(*m_session);
     CAnsatPost a;
     a.navn = QStringLiteral("Anne");
-    QCOMPARE(ansatte.Write(a, true), 1);
-    QCOMPARE(ansatte.Execute(ansatte.Sql(u"drop table %s")), 1);
-    QCOMPARE(ansatte.Open(), -1);
+    ansatte.Indsaet(a);
+    ansatte.Execute(ansatte.Sql(u"drop table %s"));
+    const CFejl aabnet = Fejlen([&] { ansatte.Open(); });
     QVERIFY(!ansatte.GetRecordset());
     CPeriodeTabel perioder(*m_session);
-    QCOMPARE(perioder.Execute(perioder.Sql(u"drop table %s")), 1);
-    QCOMPARE(perioder.OpenSql(perioder.Sql(u"select count(*) from %s")), -1);
+    perioder.Execute(perioder.Sql(u"drop table %s"));
+    const CFejl talt = Fejlen([&] { perioder.OpenSql(perioder.Sql(u"select count(*) from %s")); });
     CPrisTabel priser(*m_session);
-    QCOMPARE(priser.Execute(priser.Sql(u"drop table %s")), 1);
+    priser.Execute(priser.Sql(u"drop table %s"));
     CPrisPost p;
     p.pris = 500;
-    QCOMPARE(priser.Write(p, true), 0);
+    const CFejl skrevet = Fejlen([&] { priser.Indsaet(p); });
     for (const char* tabel : {"Medarbejdere", "Periode", "Priser"})
         QVERIFY2(!m_session->TabelFindes(QString::fromLatin1(tabel)), tabel);
+    for (const CFejl& f : {aabnet, talt, skrevet}) {
+        QCOMPARE(f.besked, QStringLiteral("Databasen er beskadiget."));
+        QVERIFY2(f.skade.startsWith(u"En tabel mangler"), qPrintable(f.skade));
+    }
+    QVERIFY(aabnet.skade.contains(u"Medarbejdere"));
+    QVERIFY(m_log->tekster.isEmpty());
+    NulstilDatabaseskade();
+    for (const CFejl& f : {aabnet, talt, skrevet})
+        VisFejl(f);
     QCOMPARE(m_log->tekster.size(), 1);
     QVERIFY2(m_log->tekster[0].contains(u"er beskadiget") && m_log->tekster[0].contains(u"Medarbejdere"), qPrintable(m_log->tekster[0]));
 
-    // Inside a command the write fails, told.
+    // Inside a command the write fails with the damage, told once as well.
     NulstilDatabaseskade();
     m_log->tekster.clear();
-    const CUdfald<void> udfald = Kommando(*m_session, [&] { static_cast<void>(priser.Write(p, true)); });
+    const CUdfald<void> udfald = Kommando(*m_session, [&] { priser.Indsaet(p); });
     QVERIFY(!udfald);
-    QVERIFY(udfald.fejl().fortalt);
+    QVERIFY(!udfald.fejl().skade.isEmpty());
+    VisFejl(udfald.fejl());
+    VisFejl(udfald.fejl());
     QCOMPARE(m_log->tekster.size(), 1);
 
     // Opening the file again makes what is missing, as for a file of an older program.
@@ -261,9 +286,9 @@ void TstTabeller::gennemloebOgSeek()
     for (const char* t : {"Rådgivning", "Revision", "Bogføring"}) {
         CHovedPost h;
         h.txt = QString::fromUtf8(t);
-        hoved.Write(h, true);
+        hoved.Indsaet(h);
     }
-    QCOMPARE(hoved.Open(), 1);
+    hoved.Open();
     QVERIFY(hoved.HasRecords());
     QStringList navne;
     for (CTabelRecordset* rs = hoved.GetRecordset(); !rs->IsEOF(); rs->MoveNext()) {
@@ -285,7 +310,7 @@ void TstTabeller::gennemloebOgSeek()
 
     // Aggregates are read from position 0; max over no rows is Null
     CAnsatTabel ansatte(*m_session);
-    QCOMPARE(ansatte.OpenSql(ansatte.Sql(u"select max(nr) from %s")), 1);
+    ansatte.OpenSql(ansatte.Sql(u"select max(nr) from %s"));
     QVERIFY(ansatte.HasRecords());
     QVERIFY(ansatte.GetRecordset()->GetFieldValue(0).isNull());
 }
@@ -361,7 +386,7 @@ void TstTabeller::manglendeFeltTilfoejes()
     m_session->SaetVersion(0);   // a file from before the column
     SikrAlleTabeller(*m_session);
     a.navn = QStringLiteral("Bo");
-    QCOMPARE(ansatte.Write(a, false), 1);
+    QVERIFY(ansatte.Opdater(a));
     QVERIFY(ansatte.Find(4, a));
     QCOMPARE(a.navn, QStringLiteral("Bo"));
 }
@@ -389,12 +414,12 @@ void TstTabeller::sagTekster()
 {
     CHovedTabel hoved(*m_session);
     CHovedPost h{0, QStringLiteral("Revision"), QStringLiteral("Revision af regnskab"), QStringLiteral("REV")};
-    hoved.Write(h, true);
+    hoved.Indsaet(h);
     CUnderTabel under(*m_session);
     CUnderPost u1{0, h.id, false, QStringLiteral("Års"), QStringLiteral("Årsregnskab"), QStringLiteral("ÅR")};
     CUnderPost u2{0, h.id, true, QStringLiteral("Moms"), QStringLiteral("Momsregnskab"), QStringLiteral("MO")};
-    under.Write(u1, true);
-    under.Write(u2, true);
+    under.Indsaet(u1);
+    under.Indsaet(u2);
 
     QFETCH(int, hovedID);
     QFETCH(int, underID);
@@ -423,7 +448,7 @@ void TstTabeller::transaktionFortrydes()
         CAnsatTabel ansatte(*m_session);
         CAnsatPost a;
         a.navn = QStringLiteral("Midlertidig");
-        ansatte.Write(a, true);
+        ansatte.Indsaet(a);
         {
             CDbTransaktion indre(*m_session);
             ansatte.Execute(ansatte.Sql(u"delete from %s"));
@@ -436,7 +461,7 @@ void TstTabeller::transaktionFortrydes()
         CDbTransaktion t(*m_session);
         CAnsatTabel ansatte(*m_session);
         CAnsatPost a;
-        ansatte.Write(a, true);
+        ansatte.Indsaet(a);
         t.Commit();
     }
     QCOMPARE(Raekker(*m_session, QStringLiteral("Medarbejdere")), 1);
@@ -445,24 +470,25 @@ void TstTabeller::transaktionFortrydes()
 
 void TstTabeller::aendringerMeddelesNaarDeGemmes()
 {
+    // The table layer writes and says nothing; what a command announces is held until its
+    // transaction is kept, gathered into one per kind, and dropped when it is undone.
     CDbSession& s = *m_session;
     QList<CDataArt> meddelt;
     QObject::connect(&s.Aendringer(), &CAendringer::Aendret, &s.Aendringer(), [&meddelt](const CAendring& a) { meddelt << a.art; });
     CAnsatPost a;
-    QVERIFY(SkrivPost<CAnsatTabel>(s, a, true));
-    QCOMPARE(meddelt, QList<CDataArt>{CDataArt::Medarbejdere});
-    meddelt.clear();
-    QVERIFY(Kommando(s, [&] { UdfoerPaa<CRegTabel>(s, u"delete from %s where id = -1"); }));
-    QVERIFY(meddelt.isEmpty());   // nothing changed, nothing said
+    IndsaetRaekke<CAnsatTabel>(s, a);
+    QCOMPARE(UdfoerPaa<CRegTabel>(s, u"delete from %s where id = -1"), 0);
+    QVERIFY(meddelt.isEmpty());
     {
         CDbTransaktion t(s);
-        QVERIFY(Kommando(s, [&] { UdfoerPaa<CRegTabel>(s, u"insert into %s (sagsnr, ansatnr) values (1, 1)"); }));
+        QVERIFY(Kommando(s, [&] { AendrePaa<CRegTabel>(s, u"insert into %s (sagsnr, ansatnr) values (1, 1)"); }));
         {
             CDbTransaktion indre(s);
-            QVERIFY(Kommando(s, [&] { UdfoerPaa<CKundeTabel>(s, u"insert into %s (nr, navn) values (7, 'x')"); }));
+            QVERIFY(Kommando(s, [&] { AendrePaa<CKundeTabel>(s, u"insert into %s (nr, navn) values (7, 'x')"); }));
             // undone: never announced
         }
-        QVERIFY(Kommando(s, [&] { UdfoerPaa<CRegTabel>(s, u"update %s set antal = 2"); }));
+        QVERIFY(Kommando(s, [&] { AendrePaa<CRegTabel>(s, u"update %s set antal = 2"); }));
+        QVERIFY(Kommando(s, [&] { AendrePaa<CPrisTabel>(s, u"delete from %s where id = -1"); }));   // nothing changed, nothing said
         QVERIFY(meddelt.isEmpty());   // not before it is kept
         t.Commit();
     }
@@ -470,7 +496,7 @@ void TstTabeller::aendringerMeddelesNaarDeGemmes()
     meddelt.clear();
     {
         CDbTransaktion t(s);
-        UdfoerPaa<CPrisTabel>(s, u"insert into %s (pris) values (1)");
+        AendrePaa<CPrisTabel>(s, u"insert into %s (pris) values (1)");
     }
     QVERIFY(meddelt.isEmpty());
 }
@@ -488,7 +514,7 @@ void TstTabeller::mislykketCommitRullesTilbage()
             CAnsatTabel ansatte(s);
             CAnsatPost a;
             a.navn = navn;
-            static_cast<void>(ansatte.Write(a, true));
+            ansatte.Indsaet(a);
             if (medFejl)
                 s.Udfoer(QStringLiteral("insert into barn (forael) values (42)"));
         }));

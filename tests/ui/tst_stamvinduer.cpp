@@ -503,7 +503,7 @@ void TstStamvinduer::andenBrugersKunderOgMedarbejdere()
     kunder.setCurrentRow(2);
     QCOMPARE(Antal(anden, QStringLiteral("select count(*) from Kunder where nr = 5 and adresse1 = 'Østergade 1'")), 1);
     // The customer shown, untouched here, shows the other user's change of it
-    auto ni = LaesPost<CKundePost>(anden, kunder.v->currentIndex().data(CKundeModel::IdRolle).toInt());
+    auto ni = Udpak(LaesPost<CKundePost>(anden, kunder.v->currentIndex().data(CKundeModel::IdRolle).toInt()));
     QVERIFY(ni);
     ni->adresse1 = QStringLiteral("Nygade 9");
     QVERIFY(CKunder::Gem(anden, *ni, ni->nr));

@@ -68,7 +68,7 @@ void CArkivSkriver::KlasseTag(const QByteArray& klasse, quint16 skema)
 QByteArray CArkivLaeser::Bytes(qsizetype n)
 {
     if (n < 0 || n > m_data.size() - m_pos)
-        throw CArkivFejl{};
+        throw Fejl();
     QByteArray b = m_data.mid(m_pos, n);
     m_pos += n;
     return b;
@@ -86,7 +86,7 @@ QString CArkivLaeser::Streng()
     if (n == 0xff) {
         n = Word();
         if (n == 0xfffe)
-            throw CArkivFejl{};   // a wide-character string: never written by this program
+            throw Fejl();   // a wide-character string: never written by this program
         if (n == 0xffff)
             n = Dword();
     }
@@ -106,11 +106,13 @@ void CArkivLaeser::KlasseTag(const QByteArray& klasse)
         Word();   // the schema number: any version of the class is read by its own record version
         const quint16 laengde = Word();
         if (Bytes(laengde) != klasse || m_klasseIndeks != 0)
-            throw CArkivFejl{};
+            throw Fejl();
         m_klasseIndeks = m_naesteIndeks++;
     } else if ((tag & 0x8000) == 0 || (tag & 0x7fff) != m_klasseIndeks || m_klasseIndeks == 0) {
         // a null pointer, a reference back to an object already read, or an unknown class
-        throw CArkivFejl{};
+        throw Fejl();
     }
     ++m_naesteIndeks;
 }
+
+CDbFejl CArkivLaeser::Fejl() { return CDbFejl(CDbFejl::Art::UkendtFormat, QStringLiteral("Filen er ikke i programmets format.")); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/dbfejl.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,9 +27,7 @@ private:
     quint32 m_naesteIndeks = 1;
 };
 
-// Every read throws CArkivFejl when the data end early or are not as laid out.
-struct CArkivFejl {};
-
+// Every read throws CDbFejl (UkendtFormat) when the data end early or are not as laid out.
 class CArkivLaeser
 {
 public:
@@ -39,7 +39,8 @@ public:
     quint32 Antal();
     // Reads the tag before an object and checks that it is one of the expected class.
     void KlasseTag(const QByteArray& klasse);
-    [[nodiscard]] bool VedSlut() const { return m_pos >= m_data.size(); }
+    // The failure a read throws.
+    static CDbFejl Fejl();
 
 private:
     QByteArray Bytes(qsizetype n);

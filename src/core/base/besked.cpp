@@ -1,6 +1,7 @@
 #include "core/base/besked.h"
 #include "core/base/udfald.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -43,6 +44,25 @@ CBeskedFunktion SaetBeskedFunktion(CBeskedFunktion funktion)
 
 void VisFejl(const CFejl& fejl)
 {
-    if (!fejl.fortalt)
+    if (!fejl.skade.isEmpty())
+        VisDatabaseskade(fejl.sti, fejl.skade);
+    else
         VisBesked(fejl.Tekst(), CBeskedIkon::Advarsel);
 }
+
+namespace {
+std::atomic<bool> skadeVist{false};
+} // namespace
+
+void VisDatabaseskade(const QString& sti, const QString& hvad)
+{
+    if (skadeVist.exchange(true))
+        return;
+    VisBesked(QStringLiteral("Databasen %1 er beskadiget:\n\n%2\n\nGem ikke flere ændringer. Luk programmet og læg en "
+                             "sikkerhedskopi af databasen tilbage, før du arbejder videre.")
+                  .arg(sti, hvad),
+              CBeskedIkon::Fejl);
+}
+
+void NulstilDatabaseskade() { skadeVist = false; }
+

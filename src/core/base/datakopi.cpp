@@ -120,7 +120,6 @@ CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
     bool lavet = false;
     // Every failure on the way ends the copy with one message, told once, and takes away what
     // was made of it.
-    const CDbSession::CFejlTilbage tilbageFra(fra), tilbageTil(ud);
     const auto fejlet = [&](const QString& hvorfor) {
         ud.Close();
         if (lavet)
@@ -164,7 +163,5 @@ CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
         return svar(CKopiUdfald::Ok, QStringLiteral("%1 rækker kopieret til %2.").arg(QLocale(QLocale::Danish).toString(ialt), server ? UdenAdgangskode(til) : QDir::toNativeSeparators(db)));
     } catch (const CDbFejl& fejl) {
         return fejlet(fejl.Beskrivelse());
-    } catch (const CFejlUndtagelse& u) {
-        return fejlet(u.fejl.Tekst());
     }
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 enum class CLaesemaade;   // dbsession.h
+struct CDialekt;         // dbsession.h
 
 // A prepared statement of an engine. Every failure is thrown as CDbFejl.
 class IDbSaetning
@@ -42,6 +43,7 @@ class IDbForbindelse
 {
 public:
     virtual ~IDbForbindelse() = default;
+    virtual const CDialekt& Dialekt() const = 0;
     // The file is accepted (its version and tables are the program's): the connection is made
     // ready for work, which may write to the file. Nothing before it writes.
     virtual void TagIBrug() = 0;

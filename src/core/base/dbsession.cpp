@@ -19,6 +19,12 @@ CDbFejl::CDbFejl(Art art, const QString& tekst, Grund grund)
 {
 }
 
+CDbFejl::CDbFejl(CFejl fejl)
+    : std::runtime_error(fejl.Tekst().toStdString()), m_art(Art::Andet), m_tekst(fejl.database),
+      m_grund(fejl.skade.isEmpty() ? Grund::Ingen : Grund::Beskadiget), m_fejl(std::move(fejl))
+{
+}
+
 // ---------------------------------------------------------------------------------------
 
 CDbSaetning::CDbSaetning() = default;
@@ -426,15 +432,30 @@ bool CDbSession::FakturaHoldesAfAndre(qint32 id)
     return !fri || fri->toInt() == 0;
 }
 
-void CDbSession::VentPaaTur(CTur tur, const QVariant& noegle)
+bool CDbSession::VentPaaTur(CTur tur, const QVariant& noegle)
 {
-    if (!PaaServer())
-        return;
-    // The turns of one database: its schema, and the key within it.
-    const QString sql = QStringLiteral("select pg_advisory_xact_lock(%1, hashtext(current_schema()%2))")
-                            .arg(static_cast<qint64>(tur))
-                            .arg(noegle.isValid() ? QStringLiteral(" || ':' || ?::text") : QString());
-    Udfoer(sql, noegle.isValid() ? QVariantList{noegle} : QVariantList{});
+    const QString& sql = Aaben().Dialekt().tur;
+    if (sql.isEmpty())
+        return false;
+    Udfoer(sql.arg(static_cast<qint64>(tur)), {noegle.isValid() ? QVariant(noegle.toString()) : QVariant()});
+    return true;
+}
+
+const CDialekt& CDbSession::Dialekt() const { return Aaben().Dialekt(); }
+
+void CDbSession::Hold(const QString& select, const QVariantList& parametre, CHold hold)
+{
+    const CDialekt& d = Aaben().Dialekt();
+    const QString& laas = hold == CHold::Deling ? d.delingsLaas : d.opdateringsLaas;
+    if (!laas.isEmpty())
+        Udfoer(select + laas, parametre);
+}
+
+bool CDbSession::HoldHvisFindes(const QString& select, const QVariantList& parametre, CHold hold)
+{
+    const CDialekt& d = Aaben().Dialekt();
+    const QString& laas = hold == CHold::Deling ? d.delingsLaas : d.opdateringsLaas;
+    return laas.isEmpty() || FoersteVaerdi(*this, select + laas, parametre).has_value();
 }
 
 std::optional<QVariant> FoersteVaerdi(CDbSession& session, const QString& sql, const QVariantList& parametre)
@@ -578,6 +599,8 @@ QString CDbFejl::Beskrivelse() const { return Fejl({}).Tekst(); }
 
 CFejl CDbFejl::Fejl(const QString& hvad) const
 {
+    if (m_fejl)
+        return *m_fejl;
     // A missing right is the message itself: which right, and whom to ask; so is a lost
     // connection that the program is making again.
     if (m_grund == Grund::Rettighed || (m_grund == Grund::Afbrudt && m_tekst == AfbrudtTekst()))
@@ -593,20 +616,5 @@ QString AfbrudtTekst() { return QStringLiteral("Forbindelsen til serveren er afb
 
 bool CDbFejl::Beskadiget() const { return m_grund == Grund::Beskadiget || m_grund == Grund::IkkeDatabase; }
 
-namespace {
-std::atomic<bool> skadeVist{false};
-} // namespace
-
-void VisDatabaseskade(const QString& sti, const QString& hvad)
-{
-    if (skadeVist.exchange(true))
-        return;
-    VisBesked(QStringLiteral("Databasen %1 er beskadiget:\n\n%2\n\nGem ikke flere ændringer. Luk programmet og læg en "
-                             "sikkerhedskopi af databasen tilbage, før du arbejder videre.")
-                  .arg(sti, hvad),
-              CBeskedIkon::Fejl);
-}
-
-void NulstilDatabaseskade() { skadeVist = false; }
 
 QString SkrivefejlTekst() { return QStringLiteral("Ændringerne blev ikke gemt."); }

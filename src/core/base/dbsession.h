@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/aendringer.h"
+#include "core/base/dbfejl.h"
 #include "core/base/udfald.h"
 
 #include <QDate>
@@ -24,65 +25,34 @@ class QTimer;
 
 class CDbSession;
 class IDbForbindelse;
+struct CDialekt;
 class IDbSaetning;
 enum class CAabning;
+
+// What the engines' SQL differs in, asked for by the code that writes SQL instead of testing
+// which engine holds the data. The rest of the SQL is written once, in the form both accept.
+struct CDialekt {
+    // The clauses that hold the rows a select reads until the transaction ends, against a
+    // deletion (deling) or any change (opdatering); empty where the writer holds the whole
+    // database (a file), so that there is nothing to hold.
+    QString delingsLaas, opdateringsLaas;
+    // A statement that waits for a turn and holds it until the transaction ends: %1 the turn,
+    // its one parameter the key within it (null: the whole turn). Empty where one writer has
+    // the database.
+    QString tur;
+    // Put before a column in a condition, it keeps the engine from planning the condition
+    // through the column's index.
+    QString udenIndeks;
+};
+
+// How long and against what Hold holds rows.
+enum class CHold { Deling, Opdatering };
 
 // Ways of reading for a long walk over many rows.
 enum class CLaesemaade {
     SorteringPaaDisk,   // large sorts in a temporary file, not in memory
     Mappet,             // pages through the file mapped into memory: a lookup costs no system call
 };
-
-// A database failure, sorted into the conditions the program tells apart.
-class CDbFejl : public std::runtime_error
-{
-public:
-    enum class Art {
-        TabelMangler,  // the table or column named does not exist
-        FilMangler,    // the database file does not exist
-        IBrug,         // the database is locked by another connection or process
-        UkendtFormat,  // not a database, or written by a newer version of the program
-        Andet,
-    };
-    // What lies behind it, as far as the user can act on it.
-    enum class Grund {
-        Ingen,
-        DiskFuld,
-        Skrivefejl,
-        Skrivebeskyttet,
-        IBrug,
-        Beskadiget,
-        IkkeDatabase,
-        KanIkkeAabnes,
-        Regel,
-        NyereVersion,   // a file written by a newer version of the program
-        Rettighed,      // the role on the server lacks a right (the text names it)
-        Afbrudt,        // the connection to the server is lost
-    };
-    CDbFejl(Art art, const QString& tekst, Grund grund = Grund::Ingen);
-    Art art() const { return m_art; }
-    QString tekst() const { return m_tekst; }
-    Grund grund() const { return m_grund; }
-    // What a user can act on, such as "Disken er fuld."; empty when there is nothing to add.
-    QString Aarsag() const;
-    // The reason followed by the database's own text.
-    QString Beskrivelse() const;
-    // Whether the file is damaged (or no database at all).
-    [[nodiscard]] bool Beskadiget() const;
-    // The failure as the user is told it: what was being done, the reason, the database's words.
-    CFejl Fejl(const QString& hvad) const;
-
-private:
-    Art m_art;
-    QString m_tekst;
-    Grund m_grund;
-};
-
-// Tells the user that the database file is damaged and what is wrong: once while the program
-// runs, whoever finds it first (a list being read, the check at start), instead of a message
-// for every read that fails. NulstilDatabaseskade: after another file was put in its place.
-void VisDatabaseskade(const QString& sti, const QString& hvad);
-void NulstilDatabaseskade();
 
 // A prepared statement lent from the session's pool. It goes back to the pool, reset,
 // when the loan ends, so that the next use of the same SQL text skips the preparation.
@@ -212,9 +182,18 @@ public:
     // What users on a server take turns at, one transaction at a time.
     enum class CTur { Kundenumre = 1885694071, Fakturanumre = 1885694072, KundensSager = 1885694073 };
     // Inside a transaction on a server: waits until no other user's transaction holds the turn
-    // (for the key, if one is given), and holds it until this transaction ends. A file has one
-    // user: nothing.
-    void VentPaaTur(CTur tur, const QVariant& noegle = {});
+    // (for the key, if one is given), and holds it until this transaction ends; true. A file has
+    // one writer: nothing is done, and false (no one can have come first).
+    bool VentPaaTur(CTur tur, const QVariant& noegle = {});
+    // What the engine's SQL differs in (dbmotor.h).
+    const CDialekt& Dialekt() const;
+    // Inside a transaction: the rows the select reads are held until the transaction ends, so
+    // that another user's deletion (Deling) or any change (Opdatering) of them waits. Where the
+    // writer holds the whole database (a file) there is nothing to hold, and nothing is done.
+    void Hold(const QString& select, const QVariantList& parametre, CHold hold);
+    // As Hold; whether the select found a row. On a file, true without asking: no one but the
+    // program itself can have taken the rows away.
+    [[nodiscard]] bool HoldHvisFindes(const QString& select, const QVariantList& parametre, CHold hold);
     // An invoice open in an editor is held by its session, so that no other user's program
     // finishes it as left unfinished (on a server; a file has the program's own lock). Held
     // until let go or the session closes, and again after the connection was made again.
@@ -231,20 +210,6 @@ public:
     void BekraeftTransaktion();
     void FortrydTransaktion();
     int Transaktionsdybde() const { return m_dybde; }
-    // While one lives (inside a command, or a reader that returns its outcome), the table layer
-    // throws its failures for the work to give back, instead of telling the user itself.
-    [[nodiscard]] bool GiverFejlTilbage() const { return m_fejlTilbage > 0; }
-    class CFejlTilbage
-    {
-    public:
-        explicit CFejlTilbage(CDbSession& s) : m_s(s) { ++m_s.m_fejlTilbage; }
-        ~CFejlTilbage() { --m_s.m_fejlTilbage; }
-        CFejlTilbage(const CFejlTilbage&) = delete;
-        CFejlTilbage& operator=(const CFejlTilbage&) = delete;
-
-    private:
-        CDbSession& m_s;
-    };
 
 private:
     friend class CDbSaetning;
@@ -270,7 +235,6 @@ private:
     std::unordered_multimap<std::string, std::unique_ptr<IDbSaetning>> m_ledige;
     std::vector<std::shared_ptr<void>> m_handles;
     int m_dybde = 0;
-    int m_fejlTilbage = 0;
     std::array<int, 2> m_laesemaader{};   // the CLangLaesning of each way alive
     CAendringer m_aendringer;
     std::vector<CAendring> m_ventende;    // changes of the open transaction, in order
@@ -309,18 +273,18 @@ QString LaesefejlTekst();
 // The connection to the server is lost, and the program tries to make it again.
 QString AfbrudtTekst();
 
-// A reader's failure on its way out of the work that used the reader.
-struct CFejlUndtagelse {
-    CFejl fejl;
-};
-
 // The value of a reader used inside other work: its failure ends that work as the work's own.
 template <class T>
 T Udpak(CUdfald<T> udfald)
 {
     if (!udfald)
-        throw CFejlUndtagelse{udfald.fejl()};
+        throw CDbFejl(udfald.fejl());
     return std::move(*udfald);
+}
+inline void Udpak(const CUdfald<void>& udfald)
+{
+    if (!udfald)
+        throw CDbFejl(udfald.fejl());
 }
 
 // Runs a reader that throws CDbFejl; its value, or why the data could not be read.
@@ -336,18 +300,7 @@ auto Laes(F&& laeser) -> CUdfald<decltype(laeser())>
         }
     } catch (const CDbFejl& fejl) {
         return fejl.Fejl(LaesefejlTekst());
-    } catch (const CFejlUndtagelse& u) {
-        return u.fejl;
     }
-}
-
-// Runs a reader that reads through the table layer: the layer's failure becomes the reader's
-// outcome instead of a message.
-template <class F>
-auto LaesTabeller(CDbSession& session, F&& laeser)
-{
-    const CDbSession::CFejlTilbage tilbage(session);
-    return Laes(std::forward<F>(laeser));
 }
 
 // Hands every row of the statement to the function; on a failure, the rows before it have
@@ -358,24 +311,23 @@ CUdfald<void> ForHverRaekke(CDbSession& session, const QString& sql, const QVari
     return Laes([&] { AlleRaekker(session, sql, parametre, funktion); });
 }
 
-// Ends a command without storing anything: the user is told the message, by whoever shows
-// the command's failure.
 // The first column of the query's first row; nullopt when there is no row.
 std::optional<QVariant> FoersteVaerdi(CDbSession& session, const QString& sql, const QVariantList& parametre = {});
 
-[[noreturn]] inline void Afvis(const QString& besked) { throw CFejlUndtagelse{CFejl{besked, {}}}; }
+// Ends a command without storing anything: the user is told the message, by whoever shows
+// the command's failure.
+[[noreturn]] inline void Afvis(const QString& besked) { throw CDbFejl(CFejl{besked, {}}); }
 
 // The text a failed write is told with.
 QString SkrivefejlTekst();
 
 // Runs one user action as one transaction: kept when the work returns (its value is the
 // command's), rolled back when it throws. A database failure, a refusal (Afvis) and a failed
-// read (Udpak) all become the command's failure; nothing is told here.
+// read (Udpak) are all a CDbFejl, and become the command's failure; nothing is told here.
 template <class F>
 auto Kommando(CDbSession& session, F&& arbejde) -> CUdfald<decltype(arbejde())>
 {
     try {
-        const CDbSession::CFejlTilbage tilbage(session);
         CDbTransaktion t(session);
         if constexpr (std::is_void_v<decltype(arbejde())>) {
             arbejde();
@@ -388,7 +340,5 @@ auto Kommando(CDbSession& session, F&& arbejde) -> CUdfald<decltype(arbejde())>
         }
     } catch (const CDbFejl& fejl) {
         return fejl.Fejl(SkrivefejlTekst());
-    } catch (const CFejlUndtagelse& u) {
-        return u.fejl;
     }
 }

@@ -618,6 +618,13 @@ public:
     }
 
     // A lost connection has no transaction left: the server undid it.
+    const CDialekt& Dialekt() const override
+    {
+        // The turns of one database: its schema, and the key within it.
+        static const CDialekt server{QStringLiteral(" for share"), QStringLiteral(" for update"),
+                                     QStringLiteral("select pg_advisory_xact_lock(%1, hashtext(current_schema() || coalesce(':' || ?::text, '')))"), {}};
+        return server;
+    }
     bool ITransaktion() const override
     {
         return m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/udfald.h"
+
 #include <QDate>
 #include <QString>
 
@@ -111,10 +113,9 @@ struct CSrcPost {
 
 class CDbSession;
 
-// The record with the key (the table's own key column); empty when there is none, or when
-// it cannot be read (the user has been told).
+// The record with the key (the table's own key column); empty when there is none.
 template <class Post>
-[[nodiscard]] std::optional<Post> LaesPost(CDbSession& session, qint64 noegle);
+CUdfald<std::optional<Post>> LaesPost(CDbSession& session, qint64 noegle);
 
 // An independent case has its own case number text or name; a group case has neither.
 [[nodiscard]] inline bool ErUafhaengigSag(const CSagPost& sag) { return !sag.egetSagsnr.isEmpty() || !sag.egenTxt.isEmpty(); }

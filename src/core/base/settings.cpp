@@ -26,7 +26,7 @@ void CEksportFeltSettings::Serialize(CArkivSkriver& ar) const
 void CEksportFeltSettings::Serialize(CArkivLaeser& ar)
 {
     if (ar.Dword() != version)
-        throw CArkivFejl{};
+        throw CArkivLaeser::Fejl();
     m_nVaerdi = static_cast<qint32>(ar.Dword());
     m_strTekst = ar.Streng();
     m_nTalformat = static_cast<qint32>(ar.Dword());
@@ -77,7 +77,7 @@ void CEksportSettings::Serialize(CArkivSkriver& ar) const
 void CEksportSettings::Serialize(CArkivLaeser& ar)
 {
     if (ar.Dword() != version)
-        throw CArkivFejl{};
+        throw CArkivLaeser::Fejl();
     const quint32 antal = ar.Antal();
     m_felter.clear();
     for (quint32 i = 0; i < antal; ++i) {
@@ -140,7 +140,7 @@ void CSettings::Serialize(CArkivLaeser& ar)
 {
     const auto dw = [&ar]() { return static_cast<qint32>(ar.Dword()); };
     if (ar.Dword() != version)
-        throw CArkivFejl{};
+        throw CArkivLaeser::Fejl();
     m_eksport.Serialize(ar);
     m_nRudeVenstre = dw();
     m_nRudeTop = dw();
@@ -174,7 +174,7 @@ bool LaesSettingsBytes(CSettings& settings, const QByteArray& data)
     CArkivLaeser ar(data);
     try {
         laest.Serialize(ar);
-    } catch (const CArkivFejl&) {
+    } catch (const CDbFejl&) {
         settings.SetDefaults();
         settings.m_eksport = CEksportSettings();
         return false;
@@ -188,10 +188,9 @@ void LoadSettings(CSettings& settings, const QString& mappe)
     QFile fil(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)));
     // A settings file is well under a kilobyte; anything huge is not ours.
     // A file that cannot be read gives the defaults, as a missing one does.
-    if (!fil.open(QIODevice::ReadOnly) || fil.size() > 16 * 1024 * 1024)
+    const bool laest = fil.open(QIODevice::ReadOnly) && fil.size() <= 16 * 1024 * 1024 && LaesSettingsBytes(settings, fil.readAll());
+    if (!laest)
         settings.SetDefaults();
-    else
-        static_cast<void>(LaesSettingsBytes(settings, fil.readAll()));
     // The export's UTF-8 choice; a layout from before it was stored keeps its code page.
     QFile utf8(QDir(mappe).filePath(QString::fromLatin1(Utf8Filnavn)));
     if (utf8.open(QIODevice::ReadOnly))

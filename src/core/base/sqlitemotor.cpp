@@ -250,6 +250,11 @@ public:
     }
 
     bool ITransaktion() const override { return sqlite3_get_autocommit(m_db->getHandle()) == 0; }
+    const CDialekt& Dialekt() const override
+    {
+        static const CDialekt fil{{}, {}, {}, QStringLiteral("+")};
+        return fil;
+    }
 
     void KopierTil(const QString& fil) override
     {

@@ -9,9 +9,16 @@
 // Why a piece of work failed: what the user is told, and the database's own words (empty
 // when the failure was not the database's).
 struct CFejl {
+    CFejl(QString besked_ = {}, QString database_ = {}, QString skade_ = {}, QString sti_ = {})
+        : besked(std::move(besked_)), database(std::move(database_)), skade(std::move(skade_)), sti(std::move(sti_))
+    {
+    }
     QString besked;
     QString database;
-    bool fortalt = false;   // the user has been told already (a damaged file is told once)
+    // When the database file is found damaged: what is wrong with it, and the file. A damaged
+    // file is told once while the program runs, however many pieces of work find it.
+    QString skade;
+    QString sti;
     // The text the user sees: the message, then the database's words in brackets.
     QString Tekst() const
     {
@@ -62,9 +69,14 @@ private:
     std::optional<CFejl> m_fejl;
 };
 
-// Tells the user why the work failed, unless told already; the one place a failure becomes a
-// message.
+// Tells the user why the work failed; the one place a failure becomes a message (a damaged file
+// is told once, by VisDatabaseskade).
 void VisFejl(const CFejl& fejl);
+// Tells the user that the database file is damaged and what is wrong: once while the program
+// runs, whoever finds it first (a list being read, the check at start), instead of a message
+// for every read that fails. NulstilDatabaseskade: after another file was put in its place.
+void VisDatabaseskade(const QString& sti, const QString& hvad);
+void NulstilDatabaseskade();
 // Whether the work was done; when not, the user is told why.
 template <class T>
 bool Gjort(const CUdfald<T>& udfald)

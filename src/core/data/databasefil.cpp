@@ -217,7 +217,8 @@ void SikrEgenForretning(CDbSession& session)
     egen = CKundePost();
     egen.nr = 0;
     egen.navn = QStringLiteral("Egen forretning");
-    kunder.Write(egen, true);
+    kunder.Indsaet(egen);
+    session.Meddel(CAendring{CDataArt::Kunder, {egen.id}, {}});
 }
 
 namespace {
@@ -261,8 +262,8 @@ void GenskabTabeller(CDbSession& session)
 {
     // In the order the program has always used; the own customer right after the customers.
     const auto genskab = [&](auto&& tabel) {
-        static_cast<void>(tabel.Execute(tabel.Sql(u"drop table if exists %s")));
-        static_cast<void>(tabel.Create());
+        tabel.Execute(tabel.Sql(u"drop table if exists %s"));
+        tabel.Create();
         if (tabel.GetTableName() == u"Kunder")
             SikrEgenForretning(session);
     };

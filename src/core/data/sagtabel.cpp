@@ -16,11 +16,9 @@ bool CSagTabel::Slaa(std::unique_ptr<Tabel>& tabel, qint32 id, Post& post)
     if (id == -1)
         return false;
     if (!tabel) {
-        tabel = std::make_unique<Tabel>(Session());
-        if (tabel->Open() != 1) {
-            tabel.reset();
-            return false;
-        }
+        auto ny = std::make_unique<Tabel>(Session());
+        ny->Open();
+        tabel = std::move(ny);
     }
     if (!tabel->Seek(id))
         return false;

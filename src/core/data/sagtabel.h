@@ -36,39 +36,69 @@ private:
 };
 
 // Inside a command: runs an action statement on the table of the class (its name in place of
-// %s). A failure ends the command.
+// %s); the number of rows it changed. A failure ends the command.
 template <class Tabel>
-void UdfoerPaa(CDbSession& session, QStringView skabelon, const QVariantList& parametre = {})
+int UdfoerPaa(CDbSession& session, QStringView skabelon, const QVariantList& parametre = {})
 {
     Tabel t(session);
-    static_cast<void>(t.Execute(t.Sql(skabelon), parametre));
+    t.Execute(t.Sql(skabelon), parametre);
+    return session.AendredeRaekker();
 }
 
-// Inside a command: inserts the record (its new key is put into it), or updates its row; false
-// when an update found no row. A failure ends the command.
+// Inside a command: runs an action statement as UdfoerPaa, and when it changed rows announces
+// them as the command's change of the table's kind (the keys, when the command knows them).
+template <class Tabel>
+void AendrePaa(CDbSession& session, QStringView skabelon, const QVariantList& parametre = {}, QSet<qint64> ider = {})
+{
+    if (UdfoerPaa<Tabel>(session, skabelon, parametre) > 0)
+        session.Meddel(CAendring{Tabel::Beskrivelse().art, std::move(ider), {}});
+}
+
+// Inside a command: inserts the record (its new key is put into it), or updates its row (false
+// when there is none). A failure ends the command; the command announces what it wrote.
 template <class Tabel, class Post>
-[[nodiscard]] bool SkrivPost(CDbSession& session, Post& post, bool insert)
+void IndsaetRaekke(CDbSession& session, Post& post)
 {
     Tabel t(session);
-    return t.Write(post, insert) == 1;
+    t.Indsaet(post);
+}
+template <class Tabel, class Post>
+[[nodiscard]] bool OpdaterRaekke(CDbSession& session, const Post& post)
+{
+    Tabel t(session);
+    return t.Opdater(post);
 }
 
-// A command that inserts the record and gives it with its new key.
+// What writing the record changed, for the hub: the row's key, and for a registration or a
+// case the case it belongs to.
+template <class Tabel, class Post>
+CAendring Skrevet(const Post& post)
+{
+    if constexpr (requires { post.sagsnr; })
+        return CAendring{Tabel::Beskrivelse().art, {Tabel::Spor::Noegle(post)}, {post.sagsnr}};
+    else
+        return CAendring{Tabel::Beskrivelse().art, {Tabel::Spor::Noegle(post)}, {}};
+}
+
+// A command that inserts the record, announces it, and gives it with its new key.
 template <class Tabel, class Post>
 CUdfald<Post> IndsaetPost(CDbSession& session, Post post)
 {
     return Kommando(session, [&] {
-        static_cast<void>(SkrivPost<Tabel>(session, post, true));
+        IndsaetRaekke<Tabel>(session, post);
+        session.Meddel(Skrevet<Tabel>(post));
         return post;
     });
 }
 
-// A command that updates the record's row; refused with `vaek` when the row is gone.
+// A command that updates the record's row and announces it; refused with `vaek` when the row
+// is gone.
 template <class Tabel, class Post>
 CUdfald<void> OpdaterPost(CDbSession& session, Post post, const QString& vaek)
 {
     return Kommando(session, [&] {
-        if (!SkrivPost<Tabel>(session, post, false))
+        if (!OpdaterRaekke<Tabel>(session, post))
             Afvis(vaek);
+        session.Meddel(Skrevet<Tabel>(post));
     });
 }

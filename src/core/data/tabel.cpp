@@ -1,6 +1,6 @@
 #include "core/data/tabel.h"
 
-#include "core/base/besked.h"
+#include "core/base/dbmotor.h"
 
 namespace {
 
@@ -28,123 +28,66 @@ QString CTabel::Sql(QStringView skabelon) const
     return sql;
 }
 
-void CTabel::MeddelAendring()
+void CTabel::Fejl(const QString& tekst, const QString& database) const { throw CDbFejl(CFejl{tekst, database}); }
+
+void CTabel::Skade(const CDbFejl& fejl) const
 {
-    if (const auto art = DataArt())
-        m_session.Meddel(*art);
+    const QString hvad = fejl.art() == CDbFejl::Art::TabelMangler ? QStringLiteral("En tabel mangler (%1).").arg(fejl.tekst())
+                                                                   : fejl.tekst();
+    throw CDbFejl(CFejl{QStringLiteral("Databasen er beskadiget."), fejl.tekst(), hvad, UdenAdgangskode(m_session.Sti())});
 }
 
-void CTabel::MeddelSkrevet(qint64 id, QSet<qint32> sager)
+void CTabel::Laesefejl(const CDbFejl& fejl) const
 {
-    if (const auto art = DataArt())
-        m_session.Meddel(CAendring{*art, {id}, std::move(sager)});
+    if (ErSkade(fejl))
+        Skade(fejl);
+    Fejl(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()));
 }
 
-void CTabel::Fortael(const QString& tekst, const QString& database) const
+void CTabel::Laast(const CDbFejl& fejl) const
 {
-    if (m_session.GiverFejlTilbage())
-        throw CFejlUndtagelse{CFejl{tekst, database}};
-    VisBesked(tekst, CBeskedIkon::Advarsel);
+    if (ErSkade(fejl))
+        Skade(fejl);
+    Fejl(QStringLiteral("Tabellen %1 er låst!").arg(GetTableName()), fejl.tekst());
 }
 
-void CTabel::VisSkade(const CDbFejl& fejl) const
-{
-    // Told once while the program runs, whoever finds it; the work that found it ends told.
-    VisDatabaseskade(m_session.Sti(), fejl.art() == CDbFejl::Art::TabelMangler
-                                          ? QStringLiteral("En tabel mangler (%1).").arg(fejl.tekst())
-                                          : fejl.tekst());
-    if (m_session.GiverFejlTilbage())
-        throw CFejlUndtagelse{CFejl{QStringLiteral("Databasen er beskadiget."), fejl.tekst(), true}};
-}
-
-void CTabel::VisLaesefejl(const CDbFejl& fejl) const
-{
-    if (ErSkade(fejl)) {
-        VisSkade(fejl);
-        return;
-    }
-    Fortael(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()));
-}
-
-void CTabel::VisLaast(const std::optional<CDbFejl>& fejl) const
-{
-    if (fejl && ErSkade(*fejl)) {
-        VisSkade(*fejl);
-        return;
-    }
-    Fortael(QStringLiteral("Tabellen %1 er låst!").arg(GetTableName()), fejl ? fejl->tekst() : QString());
-}
-
-int CTabel::Open()
+void CTabel::Open()
 {
     m_forespoergsel = false;
-    std::optional<CDbFejl> sidste;
     try {
         m_def->OpenTable(GetTableName());
-        return 1;
     } catch (const CDbFejl& fejl) {
-        sidste = fejl;
         m_def->CloseRecordset();
+        Laast(fejl);
     }
-    VisLaast(sidste);
-    return -1;
 }
 
-int CTabel::OpenSql(const QString& sql, const QVariantList& parametre)
+void CTabel::OpenSql(const QString& sql, const QVariantList& parametre)
 {
-    std::optional<CDbFejl> sidste;
     try {
         m_def->OpenQuery(sql, parametre);
         m_forespoergsel = true;
-        return 1;
     } catch (const CDbFejl& fejl) {
-        sidste = fejl;
         m_def->CloseTable();
-    }
-    VisLaast(sidste);
-    return -1;
-}
-
-int CTabel::OpenDef()
-{
-    m_forespoergsel = false;
-    try {
-        m_def->OpenDefOnly(GetTableName());
-        return 1;
-    } catch (const CDbFejl&) {
-        return -1;
+        Laast(fejl);
     }
 }
 
-int CTabel::Execute(const QString& sql, const QVariantList& parametre)
+void CTabel::Execute(const QString& sql, const QVariantList& parametre)
 {
     try {
         m_session.Udfoer(sql, parametre);
-        const QString start = sql.trimmed().left(6).toLower();
-        if ((start == u"insert" || start == u"update" || start == u"delete") && m_session.AendredeRaekker() > 0)
-            MeddelAendring();
-        return 1;
     } catch (const CDbFejl& fejl) {
-        if (ErSkade(fejl)) {
-            VisSkade(fejl);
-            return -1;
-        }
+        if (ErSkade(fejl))
+            Skade(fejl);
         QString tekst = QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), sql);
         if (!fejl.Aarsag().isEmpty())
             tekst += u'\n' + fejl.Aarsag();
-        Fortael(tekst, fejl.tekst());
-        return -1;
+        Fejl(tekst, fejl.tekst());
     }
 }
 
-bool CTabel::Exists()
-{
-    try {
-        return m_session.TabelFindes(GetTableName());
-    } catch (const CDbFejl&) {
-        return false;
-    }
-}
+bool CTabel::Exists() { return m_session.TabelFindes(GetTableName()); }
 
 bool CTabel::HasRecords() const
 {
@@ -156,9 +99,8 @@ CTabelRecordset* CTabel::GetRecordset() { return m_def->Recordset(); }
 
 int CTabel::Antal()
 {
-    if (OpenSql(Sql(u"select count(*) from %s")) != 1 || !HasRecords())
-        return 0;
-    return GetRecordset()->GetFieldValue(0).toInt();
+    OpenSql(Sql(u"select count(*) from %s"));
+    return HasRecords() ? GetRecordset()->GetFieldValue(0).toInt() : 0;
 }
 
 const CTabelRecordset& CTabel::Raekke() const
@@ -169,21 +111,18 @@ const CTabelRecordset& CTabel::Raekke() const
     return *rs;
 }
 
-int CTabel::CreateTable()
+void CTabel::CreateTable()
 {
-    if (!m_session.IsOpen()) {
-        Fortael(QStringLiteral("Tabellen %1 kunne ikke oprettes: databasen er ikke åben.").arg(GetTableName()));
-        return -1;
-    }
+    if (!m_session.IsOpen())
+        Fejl(QStringLiteral("Tabellen %1 kunne ikke oprettes: databasen er ikke åben.").arg(GetTableName()));
     m_def->CreateDef(GetTableName());
     if (!m_overdraget) {
         m_overdraget = true;
         m_session.OverdragHandle(std::move(m_egenDef));
     }
-    return 1;
 }
 
-int CTabel::Create() { return CreateTable(); }
+void CTabel::Create() { CreateTable(); }
 
 void CTabel::Close()
 {
@@ -194,10 +133,9 @@ void CTabel::Close()
     m_forespoergsel = false;
 }
 
-int CTabel::OpretTabel(const CTabelBeskrivelse& beskrivelse)
+void CTabel::OpretTabel(const CTabelBeskrivelse& beskrivelse)
 {
-    if (CreateTable() == -1)
-        return -1;
+    CreateTable();
     try {
         int i = 0;
         for (const CFeltBeskrivelse& f : beskrivelse.felter)
@@ -210,10 +148,8 @@ int CTabel::OpretTabel(const CTabelBeskrivelse& beskrivelse)
             m_def->CreateIndex();
         }
         m_def->Append();
-        return 1;
     } catch (const CDbFejl& fejl) {
-        Fortael(QStringLiteral("Tabellen %1 kunne ikke oprettes.").arg(GetTableName()), fejl.Beskrivelse());
-        return -1;
+        Fejl(QStringLiteral("Tabellen %1 kunne ikke oprettes.").arg(GetTableName()), fejl.Beskrivelse());
     }
 }
 
@@ -225,14 +161,14 @@ bool CTabel::SeekNoegle(const char* indeks, qint64 noegle)
         m_def->Seek(QString::fromLatin1(indeks), noegle);
         const CTabelRecordset* rs = m_def->Recordset();
         return rs && !rs->IsEOF();
-    } catch (const CDbFejl&) {
+    } catch (const CDbFejl& fejl) {
         m_def->CloseRecordset();
-        return false;
+        Laesefejl(fejl);
     }
 }
 
-int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor,
-                        const QVariantList& noegler, qint64* nyNoegle)
+bool CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor,
+                         const QVariantList& noegler, qint64* nyNoegle)
 {
     Close();
     // The statement is kept prepared for the next row written through this object: a long run
@@ -270,24 +206,23 @@ int CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStrin
         if (insert) {
             if (nyNoegle)
                 *nyNoegle = m_session.SidsteRaekkeId();
-            return 1;
+            return true;
         }
-        return m_session.AendredeRaekker() == 0 ? 0 : 1;
+        return m_session.AendredeRaekker() != 0;
     } catch (const CDbFejl& fejl) {
         skrivning = CSkrivning();   // prepared anew next time
-        if (ErSkade(fejl))
-            VisSkade(fejl);
-        else
-            Fortael(QStringLiteral("Tabellen %1 er låst eller fejl i SQL sætning: %2!").arg(GetTableName(), fejl.Beskrivelse()));
-        return 0;
+        Laesefejl(fejl);
     }
 }
 
 bool CTabel::AabnFind(const QString& sql, const QVariantList& noegler)
 {
-    if (OpenSql(sql, noegler) != 1) {
-        Fortael(QStringLiteral("Tabellen %1 er låst eller den søgte record findes ikke!").arg(GetTableName()));
-        return false;
+    try {
+        OpenSql(sql, noegler);
+    } catch (const CDbFejl& fejl) {
+        if (fejl.Beskadiget())
+            throw;
+        Fejl(QStringLiteral("Tabellen %1 er låst eller den søgte record findes ikke!").arg(GetTableName()));
     }
     if (!HasRecords()) {
         Close();

@@ -1,7 +1,7 @@
 #include "core/data/tabeldef.h"
 
-CTabelRecordset::CTabelRecordset(CDbSaetning saetning, QString indeks)
-    : m_saetning(std::move(saetning)), m_indeks(std::move(indeks))
+CTabelRecordset::CTabelRecordset(CDbSaetning saetning)
+    : m_saetning(std::move(saetning))
 {
     m_harRaekke = m_saetning.Step();
     m_tom = !m_harRaekke;
@@ -97,14 +97,6 @@ void CTabelDef::OpenTable(const QString& navn)
     m_defAaben = true;
 }
 
-void CTabelDef::OpenDefOnly(const QString& navn)
-{
-    m_navn = navn;
-    if (!m_session.TabelFindes(navn))
-        throw CDbFejl(CDbFejl::Art::TabelMangler, QStringLiteral("no such table: ") + navn);
-    m_defAaben = true;
-}
-
 void CTabelDef::OpenQuery(const QString& sql, const QVariantList& parametre)
 {
     CloseRecordset();
@@ -118,7 +110,7 @@ void CTabelDef::Seek(const QString& indeks, qint64 noegle)
     CloseRecordset();
     CDbSaetning s = m_session.Forbered(QStringLiteral("select * from %1 where %2 = ?").arg(Citeret(m_navn), Citeret(indeks)));
     s.Bind(1, noegle);
-    m_recordset.emplace(std::move(s), indeks);
+    m_recordset.emplace(std::move(s));
 }
 
 void CTabelDef::CreateDef(const QString& navn)

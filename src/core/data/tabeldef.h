@@ -16,9 +16,8 @@ constexpr int FeltVariabel = 2;
 class CTabelRecordset
 {
 public:
-    explicit CTabelRecordset(CDbSaetning saetning, QString indeks = {});
+    explicit CTabelRecordset(CDbSaetning saetning);
 
-    [[nodiscard]] bool IsBOF() const { return m_tom; }     // true only for an empty result: the cursor moves forward
     [[nodiscard]] bool IsEOF() const { return !m_harRaekke; }
     [[nodiscard]] bool ErTom() const { return m_tom; }
     void MoveNext();
@@ -34,12 +33,9 @@ public:
     QVariant GetFieldValue(int position) const;
     QVariant GetFieldValue(const char* felt) const;
 
-    QString IndeksNavn() const { return m_indeks; }
-    CDbSaetning& Saetning() { return m_saetning; }
 
 private:
     CDbSaetning m_saetning;
-    QString m_indeks;
     bool m_harRaekke = false;
     bool m_tom = true;
 };
@@ -52,7 +48,6 @@ public:
     ~CTabelDef();
 
     void OpenTable(const QString& navn);               // all rows, in the order they were added
-    void OpenDefOnly(const QString& navn);             // throws TabelMangler when the table is missing
     void OpenQuery(const QString& sql, const QVariantList& parametre = {});
     void Seek(const QString& indeks, qint64 noegle);   // rows of the open table whose field equals the key
 

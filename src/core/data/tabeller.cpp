@@ -208,12 +208,9 @@ PELVARO_UNUMMERERET(CSrcPost)
 #undef PELVARO_NUMMERERET
 #undef PELVARO_UNUMMERERET
 
-int CFaktLinieTabel::Write(CFaktLiniePost& post, bool insert)
+bool CFaktLinieTabel::Opdater(const CFaktLiniePost& post)
 {
-    const int r = SkrivRaekke(Put(post), insert, QStringLiteral("faktid = ? and lbnr = ?"), {post.faktid, post.lbnr});
-    if (r == 1)
-        MeddelSkrevet(post.faktid);
-    return r;
+    return SkrivRaekke(Put(post), false, QStringLiteral("faktid = ? and lbnr = ?"), {post.faktid, post.lbnr});
 }
 
 bool CFaktLinieTabel::Find(qint32 faktid, qint32 lbnr, CFaktLiniePost& post)
@@ -221,30 +218,29 @@ bool CFaktLinieTabel::Find(qint32 faktid, qint32 lbnr, CFaktLiniePost& post)
     return FindMed(Sql(u"select * from %s where faktid = ? and lbnr = ?"), {faktid, lbnr}, post);
 }
 
-int CSrcTabel::Write(CSrcPost& post, bool insert)
+bool CSrcTabel::Opdater(const CSrcPost& post)
 {
-    const int r = SkrivRaekke(Put(post), insert, QStringLiteral("faktid = ? and sagid = ?"), {post.faktid, post.sagid});
-    if (r == 1)
-        MeddelSkrevet(post.faktid);
-    return r;
+    return SkrivRaekke(Put(post), false, QStringLiteral("faktid = ? and sagid = ?"), {post.faktid, post.sagid});
 }
 
 template <class Post>
-std::optional<Post> LaesPost(CDbSession& session, qint64 noegle)
+CUdfald<std::optional<Post>> LaesPost(CDbSession& session, qint64 noegle)
 {
-    CPostTabel<Post> tabel(session);
-    Post post;
-    if (!tabel.Find(noegle, post))
-        return std::nullopt;
-    return post;
+    return Laes([&]() -> std::optional<Post> {
+        CPostTabel<Post> tabel(session);
+        Post post;
+        if (!tabel.Find(noegle, post))
+            return std::nullopt;
+        return post;
+    });
 }
 
-template std::optional<CAnsatPost> LaesPost(CDbSession&, qint64);
-template std::optional<CKundePost> LaesPost(CDbSession&, qint64);
-template std::optional<CSagPost> LaesPost(CDbSession&, qint64);
-template std::optional<CRegPost> LaesPost(CDbSession&, qint64);
-template std::optional<CHovedPost> LaesPost(CDbSession&, qint64);
-template std::optional<CUnderPost> LaesPost(CDbSession&, qint64);
-template std::optional<CPeriodePost> LaesPost(CDbSession&, qint64);
-template std::optional<CPrisPost> LaesPost(CDbSession&, qint64);
-template std::optional<CFaktPost> LaesPost(CDbSession&, qint64);
+template CUdfald<std::optional<CAnsatPost>> LaesPost(CDbSession&, qint64);
+template CUdfald<std::optional<CKundePost>> LaesPost(CDbSession&, qint64);
+template CUdfald<std::optional<CSagPost>> LaesPost(CDbSession&, qint64);
+template CUdfald<std::optional<CRegPost>> LaesPost(CDbSession&, qint64);
+template CUdfald<std::optional<CHovedPost>> LaesPost(CDbSession&, qint64);
+template CUdfald<std::optional<CUnderPost>> LaesPost(CDbSession&, qint64);
+template CUdfald<std::optional<CPeriodePost>> LaesPost(CDbSession&, qint64);
+template CUdfald<std::optional<CPrisPost>> LaesPost(CDbSession&, qint64);
+template CUdfald<std::optional<CFaktPost>> LaesPost(CDbSession&, qint64);

@@ -44,28 +44,24 @@ public:
     static const CTabelBeskrivelse& Beskrivelse() { return Spor::beskrivelse; }
     QString GetTableName() const override { return QString::fromLatin1(Spor::beskrivelse.navn); }
     [[nodiscard]] std::optional<CDataArt> DataArt() const override { return Spor::beskrivelse.art; }
-    int Create() override { return OpretTabel(Spor::beskrivelse); }
+    void Create() override { OpretTabel(Spor::beskrivelse); }
 
     // Reads the current row of the open recordset.
     void Get(Post& post) const { Spor::Get(Raekke(), post); }
     CFeltVaerdier Put(const Post& post) const { return Spor::Put(post); }
 
-    // Inserts (the new key is put into the record) or updates the row with the record's key.
-    // Returns 1 when a row was written, 0 when not.
-    int Write(Post& post, bool insert)
+    // Inserts the record; its new key is put into it.
+    void Indsaet(Post& post)
+    {
+        qint64 ny = 0;
+        if (SkrivRaekke(Put(post), true, {}, {}, &ny))
+            Spor::SaetNoegle(post, ny);
+    }
+    // Updates the row with the record's key; false when there is no such row.
+    [[nodiscard]] bool Opdater(const Post& post)
     {
         const QString noegle = CTabelDef::Citeret(QString::fromLatin1(Spor::noegle));
-        qint64 ny = 0;
-        const int r = SkrivRaekke(Put(post), insert, noegle + QStringLiteral(" = ?"), {Spor::Noegle(post)}, &ny);
-        if (r != 1)
-            return r;
-        if (insert)
-            Spor::SaetNoegle(post, ny);
-        if constexpr (requires { post.sagsnr; })
-            MeddelSkrevet(Spor::Noegle(post), {post.sagsnr});
-        else
-            MeddelSkrevet(Spor::Noegle(post));
-        return r;
+        return SkrivRaekke(Put(post), false, noegle + QStringLiteral(" = ?"), {Spor::Noegle(post)});
     }
 
     // Positions the open table on the row with the key; true when found.
@@ -144,16 +140,16 @@ class CFaktLinieTabel : public CPostTabel<CFaktLiniePost>
 {
 public:
     using CPostTabel::CPostTabel;
-    int Write(CFaktLiniePost& post, bool insert);
+    [[nodiscard]] bool Opdater(const CFaktLiniePost& post);
     [[nodiscard]] bool Find(qint32 faktid, qint32 lbnr, CFaktLiniePost& post);
 };
 
-// Links from registrations to invoices.
+// Links from registrations to invoices: a link is its invoice and registration.
 class CSrcTabel : public CPostTabel<CSrcPost>
 {
 public:
     using CPostTabel::CPostTabel;
-    int Write(CSrcPost& post, bool insert);
+    [[nodiscard]] bool Opdater(const CSrcPost& post);
 };
 
 class CSagTabel;   // sagtabel.h

@@ -118,7 +118,7 @@ void Momskategori(CSkriver& s, const QString& element, bool moms, bool medGrund)
 {
     s.Start(element);
     s.Cbc(QStringLiteral("ID"), moms ? QStringLiteral("S") : QStringLiteral("E"));
-    s.Cbc(QStringLiteral("Percent"), moms ? QStringLiteral("25") : QStringLiteral("0"));
+    s.Cbc(QStringLiteral("Percent"), QString::number(moms ? CFakturering::MomsProcent : 0));
     if (!moms && medGrund)
         s.Cbc(QStringLiteral("TaxExemptionReason"), QStringLiteral("Momsfritaget"));
     s.Start(QStringLiteral("TaxScheme"));

@@ -637,7 +637,7 @@ CUdfald<std::optional<CFakturaDokument>> LaesDokument(CDbSession& session, qint3
 qint64 Moms(qint64 grundlag)
 {
     const qint64 a = grundlag < 0 ? -grundlag : grundlag;
-    const qint64 moms = (a * 25 + 50) / 100;
+    const qint64 moms = (a * MomsProcent + 50) / 100;
     return grundlag < 0 ? -moms : moms;
 }
 
@@ -870,7 +870,7 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
     const auto linier = Kommando(session, [&] {
         // On a server the invoice is held while its items are added: another user's deletion
         // of it (or of its customer) waits, or came first and is told.
-        if (session.PaaServer() && !FoersteVaerdi(session, QStringLiteral("select id from Faktura where id = ? for share"), {faktid}))
+        if (!session.HoldHvisFindes(QStringLiteral("select id from Faktura where id = ?"), {faktid}, CHold::Deling))
             Afvis(QStringLiteral("Fakturaen findes ikke længere. Intet er tilføjet."));
         QList<CFaktLiniePost> linier;
         qint32 lbnr = NaesteLbnr(session, faktid);
@@ -897,7 +897,6 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
         // another invoice since, is left alone. The registrations go a block at a time, as a
         // server answers each statement over the wire.
         constexpr int blok = 500;
-        const bool server = session.PaaServer();
         for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
             const QList<qint64> del = ider.mid(fra, blok);
             QString liste;
@@ -910,8 +909,8 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
             // keeps one link per registration, and whoever comes second leaves theirs out here
             // and is refused below.
             session.Udfoer(QStringLiteral("insert into src (sagid, faktid) select r.id, ?1 from Sager r where r.id in (%1) "
-                                          "and not exists (select 1 from src l where l.sagid = r.id)%2")
-                               .arg(liste, server ? QStringLiteral(" on conflict do nothing") : QString()),
+                                          "and not exists (select 1 from src l where l.sagid = r.id) on conflict do nothing")
+                               .arg(liste),
                            parametre);
             // The link found by the registration ("+faktid": not through the invoice's index,
             // which would visit all the invoice's links for each registration).
@@ -919,14 +918,12 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
                                           "and exists (select 1 from src l where l.sagid = Sager.id and +l.faktid = ?1)")
                                .arg(liste),
                            parametre);
-            if (server) {
-                const auto andres = FoersteVaerdi(session, QStringLiteral("select 1 from src l join Sager r on r.id = l.sagid "
-                                                                          "where l.sagid in (%1) and l.faktid <> ?1 and r.faktur = 1 limit 1")
-                                                               .arg(liste),
-                                                  parametre);
-                if (andres)
-                    Afvis(QStringLiteral("Nogle af registreringerne er netop blevet faktureret af en anden bruger. Intet er tilføjet."));
-            }
+            const auto andres = FoersteVaerdi(session, QStringLiteral("select 1 from src l join Sager r on r.id = l.sagid "
+                                                                      "where l.sagid in (%1) and l.faktid <> ?1 and r.faktur = 1 limit 1")
+                                                           .arg(liste),
+                                              parametre);
+            if (andres)
+                Afvis(QStringLiteral("Nogle af registreringerne er netop blevet faktureret af en anden bruger. Intet er tilføjet."));
         }
         // What the registrations' own cases and invoice now hold (a registration deleted since
         // the groups were read is named all the same: a window reads it as gone).

@@ -111,8 +111,12 @@ CUdfald<bool> NummerBrugt(CDbSession& session, const QString& nr, qint32 undtage
 // A customer by number (the first row with it); nullopt when there is none.
 CUdfald<std::optional<CKundePost>> LaesKunde(CDbSession& session, qint32 nr);
 
-// An invoice's sums in whole øre: each line rounded to øre, VAT 25 % of the VAT lines' sum
-// rounded half away from zero, and the total the sum of those printed figures.
+// The Danish VAT rate in per cent: the sums, the printed invoice and the e-invoice all say it
+// from here.
+inline constexpr int MomsProcent = 25;
+
+// An invoice's sums in whole øre: each line rounded to øre, VAT (MomsProcent) of the VAT lines'
+// sum rounded half away from zero, and the total the sum of those printed figures.
 struct CFakturaSum {
     qint64 momsgrundlag = 0;
     qint64 moms = 0;

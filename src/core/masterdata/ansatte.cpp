@@ -20,9 +20,9 @@ CUdfald<void> SletMedarbejder(CDbSession& session, qint32 nr)
     return Kommando(session, [&] {
         // The employee first: on a server a registration being saved for them at this moment
         // holds the row, so the deletion waits for it and then takes it along.
-        UdfoerPaa<CAnsatTabel>(session, u"delete from %s where nr = ?", {nr});
+        AendrePaa<CAnsatTabel>(session, u"delete from %s where nr = ?", {nr}, {nr});
         CRegistrering::SletRegistreringer(session, QStringLiteral("ansatnr = ?"), {nr});
-        UdfoerPaa<CPrisTabel>(session, u"delete from %s where ansatnr = ?", {nr});
+        AendrePaa<CPrisTabel>(session, u"delete from %s where ansatnr = ?", {nr});
     });
 }
 

@@ -105,12 +105,12 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
 
     try {
         // One command: a failed write ends it with the import's own message, told once.
-        const CDbSession::CFejlTilbage tilbage(session);
         CDbTransaktion t(session);
         CKunder::LaasNumre(session);
         CKundeTabel kunder(session);
         qint32 naeste = CKunder::NaesteNummer(session);
         QHash<qint32, int> givne;   // the numbers the file's lines got, and the line of each
+        QSet<qint64> nye;           // the customers added, as announced
         QList<CImportResultat::COmnummereret> omnummereret;
         CDbSaetning brugt = session.Forbered(kunder.Sql(u"select navn from %s where nr = ? limit 1"));
         bool foerste = true;
@@ -206,8 +206,8 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
                 omnummereret.back().til = k.nr;
             givne.insert(k.nr, filLinie);
             k = CKunder::Tilpasset(k);
-            if (kunder.Write(k, true) != 1)
-                return {U::Skrivefejl};
+            kunder.Indsaet(k);
+            nye.insert(k.id);
             naeste = std::max(naeste, k.nr + 1);
             ++r.antal;
             if (fremdrift && (++linieNr % 200) == 0 && !fremdrift(fil.pos(), stoerrelse))
@@ -219,15 +219,13 @@ CImportResultat Importer(CDbSession& session, const CImportIndstillinger& ind, c
             return r;
         }
         brugt = {};
+        if (!nye.isEmpty())
+            session.Meddel(CAendring{CDataArt::Kunder, std::move(nye), {}});
         t.Commit();
         r.omnummereret = std::move(omnummereret);
     } catch (const CDbFejl& f) {
         r = {U::Skrivefejl};
         r.aarsag = f.Beskrivelse();
-        return r;
-    } catch (const CFejlUndtagelse& u) {
-        r = {U::Skrivefejl};
-        r.aarsag = u.fejl.Tekst();
         return r;
     }
     if (fremdrift)

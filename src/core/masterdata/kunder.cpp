@@ -13,7 +13,7 @@ QString ListeLinie(qint32 nr, const QString& navn)
 
 CUdfald<std::vector<CLinie>> Liste(CDbSession& session)
 {
-    return LaesTabeller(session, [&] {
+    return Laes([&] {
         std::vector<CLinie> liste;
         CKundeTabel kunder(session);
         liste.reserve(static_cast<size_t>(std::max<qint64>(kunder.Antal(), 0)));
@@ -40,27 +40,32 @@ CKundePost Tilpasset(CKundePost k)
     return k;
 }
 
-std::optional<QString> KontrollerNummer(CDbSession& session, qint64 nr, qint32 id)
+CUdfald<void> KontrollerNummer(CDbSession& session, qint64 nr, qint32 id)
 {
     if (nr < 1 || nr > HoejesteNummer)
-        return QStringLiteral("Kundenummeret skal ligge mellem 1 og %1.").arg(HoejesteNummer);
-    CKundeTabel kunder(session);
-    if (kunder.OpenSql(kunder.Sql(u"select nr, navn from %s where nr = ? and id <> ? limit 1"), {nr, id}) != 1)
-        return QStringLiteral("Kunderne kunne ikke læses.");
-    if (!kunder.HasRecords())
-        return std::nullopt;
-    const QString navn = kunder.GetRecordset()->Tekst("navn");
-    return QStringLiteral("Kundenummer %1 bruges allerede af %2.").arg(nr).arg(ListeLinie(static_cast<qint32>(nr), navn));
+        return CFejl{QStringLiteral("Kundenummeret skal ligge mellem 1 og %1.").arg(HoejesteNummer), {}};
+    const auto navn = Laes([&]() -> std::optional<QString> {
+        CKundeTabel kunder(session);
+        kunder.OpenSql(kunder.Sql(u"select nr, navn from %s where nr = ? and id <> ? limit 1"), {nr, id});
+        if (!kunder.HasRecords())
+            return std::nullopt;
+        return kunder.GetRecordset()->Tekst("navn");
+    });
+    if (!navn)
+        return CFejl{QStringLiteral("Kunderne kunne ikke læses."), navn.fejl().Tekst()};
+    if (!*navn)
+        return {};
+    return CFejl{QStringLiteral("Kundenummer %1 bruges allerede af %2.").arg(nr).arg(ListeLinie(static_cast<qint32>(nr), **navn)), {}};
 }
 
-CNummerValg NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint32 gammeltNr)
+CUdfald<qint32> NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint32 gammeltNr)
 {
     const qint64 typet = tekst.trimmed().toLongLong();
     if (typet == 0 || typet == gammeltNr)
-        return {gammeltNr, std::nullopt};
-    if (auto fejl = KontrollerNummer(session, typet, id))
-        return {gammeltNr, std::move(fejl)};
-    return {static_cast<qint32>(typet), std::nullopt};
+        return gammeltNr;
+    if (auto kontrol = KontrollerNummer(session, typet, id); !kontrol)
+        return kontrol.fejl();
+    return static_cast<qint32>(typet);
 }
 
 void LaasNumre(CDbSession& session)
@@ -71,7 +76,8 @@ void LaasNumre(CDbSession& session)
 qint32 NaesteNummer(CDbSession& session)
 {
     CKundeTabel kunder(session);
-    if (kunder.OpenSql(kunder.Sql(u"select max(nr) from %s")) != 1 || !kunder.HasRecords())
+    kunder.OpenSql(kunder.Sql(u"select max(nr) from %s"));
+    if (!kunder.HasRecords())
         return 1;
     const QVariant hoejst = kunder.GetRecordset()->GetFieldValue(0);
     kunder.Close();
@@ -81,7 +87,8 @@ qint32 NaesteNummer(CDbSession& session)
     // The top of the range is taken: the first gap above 0.
     const QString sql = kunder.Sql(u"select coalesce(min(k.nr + 1), 0) from %s k where k.nr >= 0 and k.nr < ? "
                                    u"and not exists (select 1 from %s n where n.nr = k.nr + 1)");
-    if (kunder.OpenSql(sql, {HoejesteNummer}) != 1 || !kunder.HasRecords())
+    kunder.OpenSql(sql, {HoejesteNummer});
+    if (!kunder.HasRecords())
         return 0;
     return static_cast<qint32>(kunder.GetRecordset()->GetFieldValue(0).toLongLong());
 }
@@ -94,7 +101,8 @@ CUdfald<CKundePost> NyKunde(CDbSession& session)
         k.nr = NaesteNummer(session);
         if (k.nr == 0)
             Afvis(QStringLiteral("Alle kundenumre fra 1 til %1 er i brug.").arg(HoejesteNummer));
-        static_cast<void>(SkrivPost<CKundeTabel>(session, k, true));
+        IndsaetRaekke<CKundeTabel>(session, k);
+        session.Meddel(Skrevet<CKundeTabel>(k));
         return k;
     });
 }
@@ -105,15 +113,17 @@ CUdfald<void> Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
         CKundePost k = Tilpasset(ny);
         if (k.nr != gammeltNr) {
             LaasNumre(session);
-            if (const auto fejl = KontrollerNummer(session, k.nr, k.id))
-                Afvis(*fejl);
+            Udpak(KontrollerNummer(session, k.nr, k.id));
         }
-        if (!SkrivPost<CKundeTabel>(session, k, false))
+        if (!OpdaterRaekke<CKundeTabel>(session, k))
             Afvis(QStringLiteral("Kunden findes ikke længere."));
+        session.Meddel(Skrevet<CKundeTabel>(k));
         if (k.nr == gammeltNr)
             return;
-        UdfoerPaa<CSagTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr});
-        UdfoerPaa<CFaktTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr});
+        if (UdfoerPaa<CSagTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr}) > 0)
+            session.Meddel(CDataArt::Sager);
+        if (UdfoerPaa<CFaktTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr}) > 0)
+            session.Meddel(CDataArt::Fakturaer);
     });
 }
 
@@ -123,20 +133,30 @@ CUdfald<void> Slet(CDbSession& session, qint32 id, qint32 nr)
         CKundeTabel kunder(session);
         // On a server another user may be adding to one of the customer's invoices right now:
         // the deletion waits for that, and then takes what was added along.
-        if (session.PaaServer())
-            session.Udfoer(QStringLiteral("select id from \"Faktura\" where kundenr = ? for update"), {nr});
-        static_cast<void>(kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {id}));
-        if (kunder.OpenSql(kunder.Sql(u"select count(*) from %s where nr = ?"), {nr}) != 1 || !kunder.HasRecords())
+        session.Hold(QStringLiteral("select id from \"Faktura\" where kundenr = ?"), {nr}, CHold::Opdatering);
+        kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {id});
+        if (session.AendredeRaekker() > 0)
+            session.Meddel(CAendring{CDataArt::Kunder, {id}, {}});
+        kunder.OpenSql(kunder.Sql(u"select count(*) from %s where nr = ?"), {nr});
+        if (!kunder.HasRecords())
             Afvis(LaesefejlTekst());
         const qint64 andre = kunder.GetRecordset()->GetFieldValue(0).toLongLong();
         kunder.Close();
         if (andre > 0)
             return;   // the cases and invoices belong to the other customer too
-        UdfoerPaa<CRegTabel>(session, u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)", {nr});
-        UdfoerPaa<CSagTabel>(session, u"delete from %s where kundenr = ?", {nr});
-        UdfoerPaa<CSrcTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr});
-        UdfoerPaa<CFaktLinieTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr});
-        UdfoerPaa<CFaktTabel>(session, u"delete from %s where kundenr = ?", {nr});
+        const std::pair<CDataArt, int> slettet[] = {
+            {CDataArt::Registreringer,
+             UdfoerPaa<CRegTabel>(session, u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)", {nr})},
+            {CDataArt::Sager, UdfoerPaa<CSagTabel>(session, u"delete from %s where kundenr = ?", {nr})},
+            {CDataArt::Links,
+             UdfoerPaa<CSrcTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr})},
+            {CDataArt::Fakturalinier,
+             UdfoerPaa<CFaktLinieTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr})},
+            {CDataArt::Fakturaer, UdfoerPaa<CFaktTabel>(session, u"delete from %s where kundenr = ?", {nr})},
+        };
+        for (const auto& [art, antal] : slettet)
+            if (antal > 0)
+                session.Meddel(art);
     });
 }
 

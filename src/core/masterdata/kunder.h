@@ -33,18 +33,14 @@ CKundePost Tilpasset(CKundePost kunde);
 // Customer numbers lie from 1 to this; 0 is the business itself.
 inline constexpr qint32 HoejesteNummer = 999999999;
 
-// Why customer `id` cannot have the number: outside 1 to HoejesteNummer, or held by another
-// customer. Empty when it can.
-[[nodiscard]] std::optional<QString> KontrollerNummer(CDbSession& session, qint64 nr, qint32 id);
+// Whether customer `id` can have the number; refused when it lies outside 1 to HoejesteNummer,
+// or another customer has it.
+CUdfald<void> KontrollerNummer(CDbSession& session, qint64 nr, qint32 id);
 
 // The number a customer gets from the text of its number field. An empty field, 0 or no
 // number quietly gives the old number back (only the business itself has 0); a number that
-// KontrollerNummer refuses gives it back with the reason.
-struct CNummerValg {
-    qint32 nr;
-    std::optional<QString> fejl;
-};
-CNummerValg NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint32 gammeltNr);
+// KontrollerNummer refuses is refused with its reason.
+CUdfald<qint32> NytNummer(CDbSession& session, const QString& tekst, qint32 id, qint32 gammeltNr);
 
 // The number after the highest one in use (1 when there are none); when that lies beyond
 // HoejesteNummer, the lowest free number. 0 when every number is taken.

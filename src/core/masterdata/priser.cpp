@@ -6,7 +6,7 @@ namespace CPriser {
 
 CUdfald<QList<CRaekke>> Liste(CDbSession& session)
 {
-    return LaesTabeller(session, [&] {
+    return Laes([&] {
         QList<CRaekke> liste;
         CPrisTabel priser(session);
         const QString sql = priser.Sql(
@@ -35,7 +35,7 @@ CUdfald<void> Gem(CDbSession& session, const CPrisPost& pris)
 
 CUdfald<void> Slet(CDbSession& session, qint32 id)
 {
-    return Kommando(session, [&] { UdfoerPaa<CPrisTabel>(session, u"delete from %s where id = ?", {id}); });
+    return Kommando(session, [&] { AendrePaa<CPrisTabel>(session, u"delete from %s where id = ?", {id}, {id}); });
 }
 
 } // namespace CPriser

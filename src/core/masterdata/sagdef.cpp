@@ -16,6 +16,8 @@ void SletRegistreringerPaaSager(CDbSession& session, const QString& hvor, const 
         session, QStringLiteral("sagsnr in (select sagsnr from \"Sagsinfo\" where ") + hvor + u')', p);
 }
 
+bool TeksterOptaget(CDbSession& session, qint32 kundenr, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt);
+
 } // namespace
 
 CUdfald<CPeriodePost> NyPeriode(CDbSession& session)
@@ -31,8 +33,8 @@ CUdfald<void> GemPeriode(CDbSession& session, const CPeriodePost& periode)
 CUdfald<void> SletPeriode(CDbSession& session, qint32 id)
 {
     return Kommando(session, [&] {
-        UdfoerPaa<CPeriodeTabel>(session, u"delete from %s where id = ?", {id});
-        UdfoerPaa<CSagTabel>(session, u"update %s set periodeID = -1 where periodeID = ?", {id});
+        AendrePaa<CPeriodeTabel>(session, u"delete from %s where id = ?", {id}, {id});
+        AendrePaa<CSagTabel>(session, u"update %s set periodeID = -1 where periodeID = ?", {id});
     });
 }
 
@@ -49,11 +51,11 @@ CUdfald<void> GemHovedgruppe(CDbSession& session, const CHovedPost& hoved)
 CUdfald<void> SletHovedgruppe(CDbSession& session, qint32 id)
 {
     return Kommando(session, [&] {
-        UdfoerPaa<CPrisTabel>(session, u"delete from %s where hovedid = ?", {id});
-        UdfoerPaa<CUnderTabel>(session, u"delete from %s where hovedid = ?", {id});
-        UdfoerPaa<CHovedTabel>(session, u"delete from %s where id = ?", {id});
+        AendrePaa<CPrisTabel>(session, u"delete from %s where hovedid = ?", {id});
+        AendrePaa<CUnderTabel>(session, u"delete from %s where hovedid = ?", {id});
+        AendrePaa<CHovedTabel>(session, u"delete from %s where id = ?", {id}, {id});
         SletRegistreringerPaaSager(session, QStringLiteral("hovedID = ?"), {id});
-        UdfoerPaa<CSagTabel>(session, u"delete from %s where hovedID = ?", {id});
+        AendrePaa<CSagTabel>(session, u"delete from %s where hovedID = ?", {id});
     });
 }
 
@@ -71,9 +73,9 @@ CUdfald<void> GemUndergruppe(CDbSession& session, const CUnderPost& under)
 CUdfald<void> SletUndergruppe(CDbSession& session, qint32 id)
 {
     return Kommando(session, [&] {
-        UdfoerPaa<CPrisTabel>(session, u"delete from %s where underid = ?", {id});
-        UdfoerPaa<CSagTabel>(session, u"update %s set underID = -1 where underID = ?", {id});
-        UdfoerPaa<CUnderTabel>(session, u"delete from %s where id = ?", {id});
+        AendrePaa<CPrisTabel>(session, u"delete from %s where underid = ?", {id});
+        AendrePaa<CSagTabel>(session, u"update %s set underID = -1 where underID = ?", {id});
+        AendrePaa<CUnderTabel>(session, u"delete from %s where id = ?", {id}, {id});
     });
 }
 
@@ -85,13 +87,14 @@ CUdfald<CSagPost> NySag(CDbSession& session, qint32 kundenr)
         sag.periodeID = sag.hovedID = sag.underID = -1;
         // Each case is known by its texts: a second new case gets a name of its own.
         sag.egenTxt = QStringLiteral("Ny sag");
-        for (int n = 2; KontrollerSagstekster(session, kundenr, -1, QString(), sag.egenTxt); ++n) {
+        for (int n = 2; TeksterOptaget(session, kundenr, -1, QString(), sag.egenTxt); ++n) {
             if (n > 1000)
                 Afvis(QStringLiteral("Kunden har for mange nye sager. Giv dem navne først."));
             sag.egenTxt = QStringLiteral("Ny sag %1").arg(n);
         }
         sag.egenFaktxt = sag.egenTxt;
-        static_cast<void>(SkrivPost<CSagTabel>(session, sag, true));
+        IndsaetRaekke<CSagTabel>(session, sag);
+        session.Meddel(Skrevet<CSagTabel>(sag));
         return sag;
     });
 }
@@ -104,6 +107,19 @@ const QString egenSagHvor = QStringLiteral("kundenr = ? and egetSagsnr = ? and e
 
 QVariantList EgenSagNoegler(const CSagPost& sag) { return {sag.kundenr, sag.egetSagsnr, sag.egenTxt}; }
 
+// Whether another independent case of the customer than `sagsnr` has the texts.
+bool TeksterOptaget(CDbSession& session, qint32 kundenr, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt)
+{
+    CSagTabel sager(session);
+    CSagPost sag;
+    if (sager.Find(sagsnr, sag) && sag.egetSagsnr == egetSagsnr && sag.egenTxt == egenTxt)
+        return false;   // its own texts
+    sager.OpenSql(sager.Sql(u"select sagsnr from %s where ") + egenSagHvor + QStringLiteral(" limit 1"), {kundenr, egetSagsnr, egenTxt});
+    const bool optaget = sager.HasRecords();
+    sager.Close();
+    return optaget;
+}
+
 // Inside a command: the independent case's own row; refused when there is none.
 CSagPost FindEgenSag(CSagTabel& sager, qint32 sagsnr)
 {
@@ -115,24 +131,17 @@ CSagPost FindEgenSag(CSagTabel& sager, qint32 sagsnr)
 
 } // namespace
 
-std::optional<QString> KontrollerSagstekster(CDbSession& session, qint32 kundenr, qint32 sagsnr, const QString& egetSagsnr,
-                                             const QString& egenTxt)
+CUdfald<void> KontrollerSagstekster(CDbSession& session, qint32 kundenr, qint32 sagsnr, const QString& egetSagsnr,
+                                    const QString& egenTxt)
 {
     if (egetSagsnr.isEmpty() && egenTxt.isEmpty())
-        return QStringLiteral("Sagen skal have et sagsnr eller et navn.");
-    CSagTabel sager(session);
-    CSagPost sag;
-    if (sager.Find(sagsnr, sag) && sag.egetSagsnr == egetSagsnr && sag.egenTxt == egenTxt)
-        return std::nullopt;   // its own texts
-    if (sager.OpenSql(sager.Sql(u"select sagsnr from %s where ") + egenSagHvor + QStringLiteral(" limit 1"),
-                      {kundenr, egetSagsnr, egenTxt})
-        != 1)
-        return QStringLiteral("Sagerne kunne ikke læses.");
-    const bool optaget = sager.HasRecords();
-    sager.Close();
-    if (optaget)
-        return QStringLiteral("Kunden har allerede sagen \"%1\". Giv sagen et andet sagsnr eller navn.").arg(ListeLinie(egetSagsnr, egenTxt));
-    return std::nullopt;
+        return CFejl{QStringLiteral("Sagen skal have et sagsnr eller et navn."), {}};
+    const auto optaget = Laes([&] { return TeksterOptaget(session, kundenr, sagsnr, egetSagsnr, egenTxt); });
+    if (!optaget)
+        return CFejl{QStringLiteral("Sagerne kunne ikke læses."), optaget.fejl().Tekst()};
+    if (*optaget)
+        return CFejl{QStringLiteral("Kunden har allerede sagen \"%1\". Giv sagen et andet sagsnr eller navn.").arg(ListeLinie(egetSagsnr, egenTxt)), {}};
+    return {};
 }
 
 CUdfald<void> GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt, const QString& egenFaktxt)
@@ -140,12 +149,11 @@ CUdfald<void> GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSags
     return Kommando(session, [&] {
         CSagTabel sager(session);
         const CSagPost sag = FindEgenSag(sager, sagsnr);
-        if (const auto fejl = KontrollerSagstekster(session, sag.kundenr, sagsnr, egetSagsnr, egenTxt))
-            Afvis(*fejl);
+        Udpak(KontrollerSagstekster(session, sag.kundenr, sagsnr, egetSagsnr, egenTxt));
         // The copies made for periods are the same case: they follow the new texts.
         QVariantList p{egetSagsnr, egenTxt, egenFaktxt};
         p += EgenSagNoegler(sag);
-        static_cast<void>(sager.Execute(sager.Sql(u"update %s set egetSagsnr = ?, egenTxt = ?, egenFaktxt = ? where ") + egenSagHvor, p));
+        AendrePaa<CSagTabel>(session, QString(u"update %s set egetSagsnr = ?, egenTxt = ?, egenFaktxt = ? where " + egenSagHvor), p);
     });
 }
 
@@ -156,10 +164,9 @@ CUdfald<void> SletSag(CDbSession& session, qint32 sagsnr)
         const QVariantList p = EgenSagNoegler(FindEgenSag(sager, sagsnr));
         // On a server the case's rows are held first: a registration being saved on the case
         // is either stored before and deleted below, or refused after.
-        if (session.PaaServer())
-            static_cast<void>(sager.Execute(sager.Sql(u"select sagsnr from %s where ") + egenSagHvor + QStringLiteral(" for update"), p));
+        session.Hold(sager.Sql(u"select sagsnr from %s where ") + egenSagHvor, p, CHold::Opdatering);
         SletRegistreringerPaaSager(session, egenSagHvor, p);
-        static_cast<void>(sager.Execute(sager.Sql(u"delete from %s where ") + egenSagHvor, p));
+        AendrePaa<CSagTabel>(session, QString(u"delete from %s where " + egenSagHvor), p);
     });
 }
 

@@ -32,11 +32,10 @@ CUdfald<void> SletUndergruppe(CDbSession& session, qint32 id);
 
 // A new independent case "Ny sag" of the customer.
 CUdfald<CSagPost> NySag(CDbSession& session, qint32 kundenr);
-// Why the texts cannot name the customer's independent case `sagsnr`: both empty (it would
-// no longer be an independent case), or the texts of another independent case. Empty when
-// they can.
-[[nodiscard]] std::optional<QString> KontrollerSagstekster(CDbSession& session, qint32 kundenr, qint32 sagsnr, const QString& egetSagsnr,
-                                             const QString& egenTxt);
+// Whether the texts can name the customer's independent case `sagsnr`: refused when both are
+// empty (it would no longer be an independent case), or they are another independent case's.
+CUdfald<void> KontrollerSagstekster(CDbSession& session, qint32 kundenr, qint32 sagsnr, const QString& egetSagsnr,
+                                    const QString& egenTxt);
 // Stores new texts of an independent case, in its row and in the copies made for periods.
 // Refuses texts that KontrollerSagstekster refuses, with its message.
 CUdfald<void> GemSag(CDbSession& session, qint32 sagsnr, const QString& egetSagsnr, const QString& egenTxt, const QString& egenFaktxt);

@@ -6,7 +6,7 @@ namespace CRegistrering {
 
 CUdfald<QList<CListeIndgang>> Medarbejderliste(CDbSession& session)
 {
-    return LaesTabeller(session, [&] {
+    return Laes([&] {
         QList<CListeIndgang> liste;
         CAnsatTabel ansatte(session);
         ansatte.LaesAlle(ansatte.Sql(u"select nr, navn from %s order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr"), {},

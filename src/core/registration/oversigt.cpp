@@ -55,14 +55,14 @@ CUdfald<QList<COversigtRaekke>> COversigtLaeser::NaesteRaekker(int antal)
 {
     if (m_slut)
         return QList<COversigtRaekke>();
-    auto udfald = LaesTabeller(m_session, [&] {
+    auto udfald = Laes([&] {
         QList<COversigtRaekke> raekker;
         if (m_start) {
             // The overview shows the registrations that exist when it opens: one saved while it
             // is being read does not shift the pages still to come.
             m_start = false;
             CRegTabel sager(m_session);
-            static_cast<void>(sager.OpenSql(sager.Sql(u"select coalesce(max(id), 0) from %s")));   // throws on a failure
+            sager.OpenSql(sager.Sql(u"select coalesce(max(id), 0) from %s"));
             m_hoejsteId = static_cast<qint32>(sager.GetRecordset()->GetFieldValue(0).toLongLong());
         }
         // Dated registrations first, then those without a date; each part a walk down its index.
@@ -163,10 +163,10 @@ void COversigtLaeser::LaesDel(QList<COversigtRaekke>& linier, int antal)
                       : QStringLiteral(" order by s.tid desc, s.ansatnr desc, s.id desc limit ?");
     p << antal;
     CRegTabel sager(m_session);
-    static_cast<void>(sager.OpenSql(sql, p));   // throws on a failure
+    sager.OpenSql(sql, p);
     const qsizetype foer = linier.size();
     QString sidsteTid;
-    static_cast<void>(sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+    sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
         COversigtRaekke r;
         r.id = rs.Heltal("id");
         r.tid = rs.Dato("tid");
@@ -182,7 +182,7 @@ void COversigtLaeser::LaesDel(QList<COversigtRaekke>& linier, int antal)
         }
         r.antal = rs.Kommatal("antal");
         linier.append(r);
-    }));
+    });
     if (linier.size() > foer) {
         m_harNoegle = true;
         m_tid = sidsteTid;

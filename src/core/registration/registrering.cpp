@@ -7,10 +7,11 @@
 
 namespace CRegistrering {
 
-std::optional<double> FindTimepris(CDbSession& session, qint32 E, qint32 H, qint32 U)
+CUdfald<std::optional<double>> FindTimepris(CDbSession& session, qint32 E, qint32 H, qint32 U)
 {
     if (E == -1)
-        return std::nullopt;
+        return std::optional<double>();
+    return Laes([&]() -> std::optional<double> {
     struct Trin {
         qint32 ansat, hoved, under;
         bool kunMedHoved;
@@ -22,8 +23,7 @@ std::optional<double> FindTimepris(CDbSession& session, qint32 E, qint32 H, qint
     for (const Trin& t : trin) {
         if (t.kunMedHoved && H == 0)
             continue;
-        if (priser.OpenSql(sql, {t.ansat, t.hoved, t.under}) != 1)
-            return std::nullopt;
+        priser.OpenSql(sql, {t.ansat, t.hoved, t.under});
         if (priser.HasRecords()) {
             const double pris = priser.GetRecordset()->Kommatal("pris");
             priser.Close();
@@ -34,15 +34,17 @@ std::optional<double> FindTimepris(CDbSession& session, qint32 E, qint32 H, qint
         priser.Close();
     }
     return std::nullopt;
+    });
 }
 
-double DagensTimetal(CDbSession& session, qint32 ansatnr, const QDate& dato)
+CUdfald<double> DagensTimetal(CDbSession& session, qint32 ansatnr, const QDate& dato)
 {
-    CRegTabel sager(session);
-    if (sager.OpenSql(sager.Sql(u"select sum(antal) from %s where ansatnr = ? and tid = ?"), {ansatnr, dato}) != 1)
-        return 0;
-    const QVariant sum = sager.HasRecords() ? sager.GetRecordset()->GetFieldValue(0) : QVariant();
-    return sum.isNull() ? 0 : sum.toDouble();
+    return Laes([&] {
+        CRegTabel sager(session);
+        sager.OpenSql(sager.Sql(u"select sum(antal) from %s where ansatnr = ? and tid = ?"), {ansatnr, dato});
+        const QVariant sum = sager.HasRecords() ? sager.GetRecordset()->GetFieldValue(0) : QVariant();
+        return sum.isNull() ? 0.0 : sum.toDouble();
+    });
 }
 
 QString TimetalTitel(const QString& navn, const QDate& dato)
@@ -65,7 +67,7 @@ QString ListeLinie(const CRegPost& reg, const QString& kundenavn)
 
 CUdfald<QList<CGemtLinie>> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int hoejst)
 {
-    return LaesTabeller(session, [&] {
+    return Laes([&] {
         QList<CGemtLinie> linier;
         CRegTabel sager(session);
         const QString sql = QStringLiteral(
@@ -81,19 +83,20 @@ CUdfald<QList<CGemtLinie>> GemteRegistreringer(CDbSession& session, qint32 ansat
     });
 }
 
-QString Kundenavn(CDbSession& session, qint32 kundenr)
+CUdfald<QString> Kundenavn(CDbSession& session, qint32 kundenr)
 {
-    CKundeTabel kunder(session);
-    CKundePost k;
-    return kunder.FindNr(kundenr, k) ? k.navn : QString();
+    return Laes([&] {
+        CKundeTabel kunder(session);
+        CKundePost k;
+        return kunder.FindNr(kundenr, k) ? k.navn : QString();
+    });
 }
 
 namespace {
 
 std::optional<qint32> FoersteSag(CSagTabel& sager, const QString& sql, const QVariantList& parametre)
 {
-    if (sager.OpenSql(sql, parametre) != 1)
-        return std::nullopt;
+    sager.OpenSql(sql, parametre);
     std::optional<qint32> s;
     if (sager.HasRecords())
         s = sager.GetRecordset()->Heltal("sagsnr");
@@ -103,13 +106,12 @@ std::optional<qint32> FoersteSag(CSagTabel& sager, const QString& sql, const QVa
 
 // On a server two users may make the same case for a customer at the same moment. The one who
 // makes a case holds the customer's cases until its transaction ends; the other waits here and
-// then looks again, and finds the case made.
+// then looks again, and finds the case made. A file has one writer: nothing to wait for.
 std::optional<qint32> FoersteSagEfterVent(CDbSession& session, CSagTabel& sager, qint32 K, const QString& sql,
                                           const QVariantList& parametre)
 {
-    if (!session.PaaServer())
+    if (!session.VentPaaTur(CDbSession::CTur::KundensSager, K))
         return std::nullopt;
-    session.VentPaaTur(CDbSession::CTur::KundensSager, K);
     return FoersteSag(sager, sql, parametre);
 }
 
@@ -133,7 +135,8 @@ qint32 FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint
             return *s;
         CSagPost kopi = egen;
         kopi.periodeID = P;
-        static_cast<void>(sager.Write(kopi, true));
+        sager.Indsaet(kopi);
+        session.Meddel(Skrevet<CSagTabel>(kopi));
         return kopi.sagsnr;
     }
     if (H == -1)
@@ -150,7 +153,8 @@ qint32 FindEllerOpretSag(CDbSession& session, qint32 K, qint32 I, qint32 H, qint
     ny.hovedID = H;
     ny.underID = U;
     ny.periodeID = P;
-    static_cast<void>(sager.Write(ny, true));
+    sager.Indsaet(ny);
+    session.Meddel(Skrevet<CSagTabel>(ny));
     return ny.sagsnr;
 }
 
@@ -161,36 +165,37 @@ CUdfald<void> GemNy(CDbSession& session, CRegPost& reg, qint32 K, qint32 I, qint
         // On a server another user may have deleted the employee, the customer, the case or the
         // main group a moment ago; the rows read are held until the registration is stored, so a
         // deletion waits for it and then deletes the registration along with them.
-        if (session.PaaServer()) {
-            const auto findes = [&](const char* sql, qint32 nr) { return FoersteVaerdi(session, QString::fromLatin1(sql), {nr}).has_value(); };
-            if (!findes("select nr from \"Medarbejdere\" where nr = ? limit 1 for share", reg.ansatnr))
-                Afvis(QStringLiteral("Medarbejderen findes ikke længere. Registreringen blev ikke gemt."));
-            if (!findes("select nr from \"Kunder\" where nr = ? limit 1 for share", K))
-                Afvis(QStringLiteral("Kunden findes ikke længere. Registreringen blev ikke gemt."));
-            if (I != -1 && !findes("select sagsnr from \"Sagsinfo\" where sagsnr = ? for share", I))
-                Afvis(QStringLiteral("Sagen findes ikke længere. Registreringen blev ikke gemt."));
-            if (I == -1 && H != -1 && !findes("select id from \"hoved\" where id = ? for share", H))
-                Afvis(QStringLiteral("Hovedgruppen findes ikke længere. Registreringen blev ikke gemt."));
-        }
+        const auto holdt = [&](const char* sql, qint32 nr) { return session.HoldHvisFindes(QString::fromLatin1(sql), {nr}, CHold::Deling); };
+        if (!holdt("select nr from \"Medarbejdere\" where nr = ? limit 1", reg.ansatnr))
+            Afvis(QStringLiteral("Medarbejderen findes ikke længere. Registreringen blev ikke gemt."));
+        if (!holdt("select nr from \"Kunder\" where nr = ? limit 1", K))
+            Afvis(QStringLiteral("Kunden findes ikke længere. Registreringen blev ikke gemt."));
+        if (I != -1 && !holdt("select sagsnr from \"Sagsinfo\" where sagsnr = ?", I))
+            Afvis(QStringLiteral("Sagen findes ikke længere. Registreringen blev ikke gemt."));
+        if (I == -1 && H != -1 && !holdt("select id from \"hoved\" where id = ?", H))
+            Afvis(QStringLiteral("Hovedgruppen findes ikke længere. Registreringen blev ikke gemt."));
         reg.sagsnr = FindEllerOpretSag(session, K, I, I != -1 ? -1 : H, I != -1 ? -1 : U, P);
-        static_cast<void>(SkrivPost<CRegTabel>(session, reg, true));
+        IndsaetRaekke<CRegTabel>(session, reg);
+        session.Meddel(Skrevet<CRegTabel>(reg));
     });
 }
 
-std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qint32 id)
+CUdfald<std::optional<CIndlaestRegistrering>> IndlaesRegistrering(CDbSession& session, qint32 id)
 {
-    const auto reg = LaesPost<CRegPost>(session, id);
-    if (!reg)
-        return std::nullopt;
-    CIndlaestRegistrering r{*reg, {}};
-    if (const auto sag = LaesPost<CSagPost>(session, reg->sagsnr)) {
-        r.sag = *sag;
-    } else {
-        r.sag.sagsnr = reg->sagsnr;
-        r.sag.kundenr = -1;
-        r.sag.hovedID = r.sag.underID = r.sag.periodeID = -1;
-    }
-    return r;
+    return Laes([&]() -> std::optional<CIndlaestRegistrering> {
+        const auto reg = Udpak(LaesPost<CRegPost>(session, id));
+        if (!reg)
+            return std::nullopt;
+        CIndlaestRegistrering r{*reg, {}};
+        if (const auto sag = Udpak(LaesPost<CSagPost>(session, reg->sagsnr))) {
+            r.sag = *sag;
+        } else {
+            r.sag.sagsnr = reg->sagsnr;
+            r.sag.kundenr = -1;
+            r.sag.hovedID = r.sag.underID = r.sag.periodeID = -1;
+        }
+        return r;
+    });
 }
 
 CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPost& reg)
@@ -199,8 +204,7 @@ CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPos
         // On a server the row is held from here until the correction is stored, so that what
         // is compared below is what is overwritten; a correction by another user at the same
         // moment waits, and then finds the row changed.
-        if (session.PaaServer())
-            session.Udfoer(QStringLiteral("select id from \"Sager\" where id = ? for update"), {reg.id});
+        session.Hold(QStringLiteral("select id from \"Sager\" where id = ?"), {reg.id}, CHold::Opdatering);
         CRegTabel sager(session);
         CRegPost gemt;
         if (!sager.Find(reg.id, gemt))
@@ -208,14 +212,18 @@ CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPos
         if (!(gemt == indlaest))
             Afvis(QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt."));
         reg.ialt = reg.pris * reg.antal;
-        static_cast<void>(sager.Write(reg, false));
+        if (!sager.Opdater(reg))
+            Afvis(QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."));
+        session.Meddel(Skrevet<CRegTabel>(reg));
     });
 }
 
 void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)
 {
-    UdfoerPaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre);
-    UdfoerPaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre);
+    if (UdfoerPaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre) > 0)
+        session.Meddel(CDataArt::Links);
+    if (UdfoerPaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre) > 0)
+        session.Meddel(CDataArt::Registreringer);
 }
 
 CUdfald<void> Slet(CDbSession& session, qint32 id)

@@ -16,10 +16,10 @@ namespace CRegistrering {
 // The hourly price for employee E and main group H / subgroup U (0 = none chosen), tried
 // from the most specific price row to the general default. Empty when no row matches or
 // the first row that matches has the price 0: the form then keeps the price it shows.
-[[nodiscard]] std::optional<double> FindTimepris(CDbSession& session, qint32 E, qint32 H, qint32 U);
+CUdfald<std::optional<double>> FindTimepris(CDbSession& session, qint32 E, qint32 H, qint32 U);
 
 // The employee's hours registered on the day.
-double DagensTimetal(CDbSession& session, qint32 ansatnr, const QDate& dato);
+CUdfald<double> DagensTimetal(CDbSession& session, qint32 ansatnr, const QDate& dato);
 
 // "Hans timetal den 5/3", "Peters timetal den 5/3".
 QString TimetalTitel(const QString& navn, const QDate& dato);
@@ -37,7 +37,7 @@ struct CGemtLinie {
 CUdfald<QList<CGemtLinie>> GemteRegistreringer(CDbSession& session, qint32 ansatnr, int hoejst = 300);
 
 // The name of the first customer with the number ("" when there is none).
-QString Kundenavn(CDbSession& session, qint32 kundenr);
+CUdfald<QString> Kundenavn(CDbSession& session, qint32 kundenr);
 
 // Inside a command: the case row for customer K and either independent case I, or main group
 // H with subgroup U; period P. -1 means none. Finds the row or creates it; refuses when the
@@ -54,7 +54,7 @@ struct CIndlaestRegistrering {
     CRegPost reg;
     CSagPost sag;
 };
-[[nodiscard]] std::optional<CIndlaestRegistrering> IndlaesRegistrering(CDbSession& session, qint32 id);
+CUdfald<std::optional<CIndlaestRegistrering>> IndlaesRegistrering(CDbSession& session, qint32 id);
 
 // Stores the corrected hours, price and comment of a stored registration, with the amount
 // (price × hours, put into the record). Only over the row as it was read (`indlaest`): a

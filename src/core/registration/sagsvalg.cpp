@@ -53,27 +53,26 @@ int CSagsvalg::Indeks(const QList<CValgPar>& liste, qint32 id)
 }
 
 template <class Tabel>
-QList<CValgPar> CSagsvalg::Laes(CDbSession& session, const QString& hvor, const QVariantList& parametre)
+QList<CValgPar> CSagsvalg::LaesValg(CDbSession& session, const QString& hvor, const QVariantList& parametre)
 {
     QList<CValgPar> liste;
     Tabel t(session);
     const QString sql = t.Sql(u"select id, idtxt, txt from %s ") + hvor + QStringLiteral(" order by ") + CDbSession::Dansk(QStringLiteral("idtxt")) + u", "
                         + CDbSession::Dansk(QStringLiteral("txt")) + QStringLiteral(", id");
-    // Inside LaesTabeller: a failure throws.
-    static_cast<void>(t.OpenSql(sql, parametre));
-    static_cast<void>(t.GennemloebRaekker([&](const CTabelRecordset& rs) {
+    t.OpenSql(sql, parametre);
+    t.GennemloebRaekker([&](const CTabelRecordset& rs) {
         liste.append({rs.Heltal("id"), rs.Tekst("idtxt"), Indgang(rs.Tekst("idtxt"), rs.Tekst("txt"))});
-    }));
+    });
     return liste;
 }
 
 CUdfald<void> CSagsvalg::FyldGrupperOgPerioder()
 {
-    const auto udfald = LaesTabeller(m_session, [&] {
+    const auto udfald = Laes([&] {
         perioder.clear();
         hoveder.clear();
-        perioder = Laes<CPeriodeTabel>(m_session, {}, {});
-        hoveder = Laes<CHovedTabel>(m_session, {}, {});
+        perioder = LaesValg<CPeriodeTabel>(m_session, {}, {});
+        hoveder = LaesValg<CHovedTabel>(m_session, {}, {});
     });
     periode = std::min<int>(periode, static_cast<int>(perioder.size()));
     hoved = std::min<int>(hoved, static_cast<int>(hoveder.size()));
@@ -95,7 +94,7 @@ CUdfald<void> CSagsvalg::FyldUndergrupper()
 
 CUdfald<QList<CValgPar>> CSagsvalg::Undergrupper(CDbSession& session, qint32 hovedid)
 {
-    return LaesTabeller(session, [&] { return Laes<CUnderTabel>(session, QStringLiteral("where hovedid = ?"), {hovedid}); });
+    return Laes([&] { return LaesValg<CUnderTabel>(session, QStringLiteral("where hovedid = ?"), {hovedid}); });
 }
 
 void CSagsvalg::RydUndergrupper()
@@ -113,9 +112,9 @@ CUdfald<void> CSagsvalg::FyldEgneSager(qint32 kundenr, qint32 foretrukken)
                                   u"(egenTxt <> '' or egetSagsnr <> '') order by ")
         + CDbSession::Dansk(QStringLiteral("egetSagsnr")) + u", " + CDbSession::Dansk(QStringLiteral("egenTxt")) + QStringLiteral(", sagsnr");
     QString forrigeNr, forrigeTxt;
-    const auto udfald = LaesTabeller(m_session, [&] {
-        static_cast<void>(sager.OpenSql(sql, {kundenr}));   // a failure throws here
-        static_cast<void>(sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
+    const auto udfald = Laes([&] {
+        sager.OpenSql(sql, {kundenr});
+        sager.GennemloebRaekker([&](const CTabelRecordset& rs) {
             const qint32 sagsnr = rs.Heltal("sagsnr");
             const QString nr = rs.Tekst("egetSagsnr");
             const QString txt = rs.Tekst("egenTxt");
@@ -127,7 +126,7 @@ CUdfald<void> CSagsvalg::FyldEgneSager(qint32 kundenr, qint32 foretrukken)
             egne.append({sagsnr, nr, Indgang(nr, txt)});
             forrigeNr = nr;
             forrigeTxt = txt;
-        }));
+        });
     });
     if (!udfald)
         egne.clear();

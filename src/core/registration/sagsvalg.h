@@ -70,7 +70,7 @@ private:
     static qint32 Id(const QList<CValgPar>& liste, int valg) { return valg > 0 && valg <= liste.size() ? liste[valg - 1].id : -1; }
     static QString IdTekst(const QList<CValgPar>& liste, int valg) { return valg > 0 && valg <= liste.size() ? liste[valg - 1].idtxt : QString(); }
     template <class Tabel>
-    static QList<CValgPar> Laes(CDbSession& session, const QString& hvor, const QVariantList& parametre);
+    static QList<CValgPar> LaesValg(CDbSession& session, const QString& hvor, const QVariantList& parametre);
     void NulstilAlt();
 
     CDbSession& m_session;

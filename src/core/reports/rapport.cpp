@@ -188,7 +188,7 @@ std::vector<CGenerator::CDel> CGenerator::Dele()
     // `rest`: the key as the rest's condition names it. On a file, "+" keeps the index of the
     // first parts out of the rest's plan, which would read most rows one lookup at a time.
     QString noegle, rest, fra, vaerdier, orden;
-    const QString udenIndeks = m_s.PaaServer() ? QString() : QStringLiteral("+");
+    const QString udenIndeks = m_s.Dialekt().udenIndeks;
     switch (m_ind.arter.value(0, -1)) {
     case Kunder:
         noegle = QStringLiteral("k.nr");
@@ -474,8 +474,6 @@ CStatus CGenerator::Koer(const QDate& idag, const CFremdrift& fremdrift)
         return Gennemloeb(idag, fremdrift);
     } catch (const CDbFejl& fejl) {
         return fejlet(fejl.Beskrivelse());
-    } catch (const CFejlUndtagelse& u) {
-        return fejlet(u.fejl.Tekst());
     }
 }
 

@@ -117,7 +117,7 @@ void CKundeView::FyldKundeliste()
     // moves its own customers' lines itself.
     m_aktuelId = -1;
     const int antal = m_model->rowCount();
-    const auto sidste = antal > 0 ? LaesPost<CKundePost>(m_app.Session(), m_model->Id(antal - 1)) : std::nullopt;
+    const auto sidste = antal > 0 ? VaerdiEllerTom(LaesPost<CKundePost>(m_app.Session(), m_model->Id(antal - 1))) : std::nullopt;
     if (sidste) {
         VaelgRaekke(antal - 1);
         Felter(true);
@@ -136,7 +136,7 @@ void CKundeView::VisAendringer(const CAendringsliste&)
     // chosen. What the user has typed stays, to be stored as usual; otherwise the fields show
     // the customer as stored now. A customer that is gone gives way to the list's last.
     const int raekke = m_aktuelId >= 0 ? m_model->Raekke(m_aktuelId) : -1;
-    const auto kunde = raekke >= 0 ? LaesPost<CKundePost>(m_app.Session(), m_aktuelId) : std::nullopt;
+    const auto kunde = raekke >= 0 ? VaerdiEllerTom(LaesPost<CKundePost>(m_app.Session(), m_aktuelId)) : std::nullopt;
     if (!kunde) {
         FyldKundeliste();
         return;
@@ -233,10 +233,8 @@ bool CKundeView::GemAendringer()
         return true;
     bool tilbage = false;
     if (m_nr->isEnabled() && k.nr != m_aktuel.nr) {
-        const CKunder::CNummerValg valg = CKunder::NytNummer(m_app.Session(), m_nr->text(), m_aktuelId, m_aktuel.nr);
-        if (valg.fejl)
-            VisBesked(*valg.fejl, CBeskedIkon::Advarsel);
-        if (valg.nr == m_aktuel.nr) {
+        const auto nyt = CKunder::NytNummer(m_app.Session(), m_nr->text(), m_aktuelId, m_aktuel.nr);
+        if (!Gjort(nyt) || *nyt == m_aktuel.nr) {
             k.nr = m_aktuel.nr;
             m_reager = false;
             m_nr->setText(QString::number(k.nr));
@@ -266,7 +264,7 @@ void CKundeView::LinieValgt()
         return;
     // Storing may have moved lines: the chosen customer is found again by its id.
     VaelgRaekke(m_model->Raekke(id));
-    if (const auto kunde = LaesPost<CKundePost>(m_app.Session(), id)) {
+    if (const auto kunde = VaerdiEllerTom(LaesPost<CKundePost>(m_app.Session(), id))) {
         const CKundePost& k = *kunde;
         Felter(true);
         Vis(k);

@@ -254,7 +254,7 @@ void CPrisView::RaekkeValgt(const QModelIndex& nu)
         return;
     GemAendringer();
     m_aktuelId = m_model->Id(nu.row());
-    if (const auto pris = LaesPost<CPrisPost>(m_app.Session(), m_aktuelId)) {
+    if (const auto pris = VaerdiEllerTom(LaesPost<CPrisPost>(m_app.Session(), m_aktuelId))) {
         m_aktuel = *pris;
         Vis();
     }

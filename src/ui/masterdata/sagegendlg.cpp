@@ -120,7 +120,7 @@ void CSagEgenDlg::Vaelg(int linie)
     GemSag();
     if (linie < 0 || linie >= m_liste->count())
         return;
-    const auto sag = LaesPost<CSagPost>(m_app.Session(), m_liste->Model()->Id(linie));
+    const auto sag = VaerdiEllerTom(LaesPost<CSagPost>(m_app.Session(), m_liste->Model()->Id(linie)));
     if (!sag)
         return;
     const CSagPost& s = *sag;

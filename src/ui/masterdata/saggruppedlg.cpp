@@ -114,7 +114,7 @@ void CSagGruppeDlg::VaelgHoved(int linie)
     GemUndergruppe();
     if (linie < 0 || linie >= m_hovedListe->count())
         return;
-    const auto hoved = LaesPost<CHovedPost>(m_app.Session(), m_hovedListe->Model()->Id(linie));
+    const auto hoved = VaerdiEllerTom(LaesPost<CHovedPost>(m_app.Session(), m_hovedListe->Model()->Id(linie)));
     if (!hoved)
         return;
     const CHovedPost& h = *hoved;
@@ -165,7 +165,7 @@ void CSagGruppeDlg::VaelgUnder(int linie)
     GemUndergruppe();
     if (linie < 0 || linie >= m_underListe->count())
         return;
-    const auto under = LaesPost<CUnderPost>(m_app.Session(), m_underListe->Model()->Id(linie));
+    const auto under = VaerdiEllerTom(LaesPost<CUnderPost>(m_app.Session(), m_underListe->Model()->Id(linie)));
     if (!under)
         return;
     const CUnderPost& u = *under;

@@ -82,7 +82,7 @@ void CSagPeriodeDlg::Vaelg(int linie)
     GemPeriode();
     if (linie < 0 || linie >= m_liste->count())
         return;
-    const auto periode = LaesPost<CPeriodePost>(m_app.Session(), m_liste->Model()->Id(linie));
+    const auto periode = VaerdiEllerTom(LaesPost<CPeriodePost>(m_app.Session(), m_liste->Model()->Id(linie)));
     if (!periode)
         return;
     const CPeriodePost& p = *periode;

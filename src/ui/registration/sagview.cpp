@@ -156,12 +156,12 @@ void CSagView::VisDagensTimetal()
         return;
     }
     m_timetalTitel->setText(CRegistrering::TimetalTitel(m_ansat->currentText(), m_aktuelDato));
-    m_timetal->setText(CTalFormat::FormatBeloeb(CRegistrering::DagensTimetal(m_app.Session(), e, m_aktuelDato)));
+    m_timetal->setText(CTalFormat::FormatBeloeb(VaerdiEllerTom(CRegistrering::DagensTimetal(m_app.Session(), e, m_aktuelDato))));
 }
 
 void CSagView::FindTimepris()
 {
-    const auto pris = CRegistrering::FindTimepris(m_app.Session(), ValgtAnsatnr(), m_valg.PrisHoved(), m_valg.PrisUnder());
+    const auto pris = VaerdiEllerTom(CRegistrering::FindTimepris(m_app.Session(), ValgtAnsatnr(), m_valg.PrisHoved(), m_valg.PrisUnder()));
     if (!pris)
         return;
     const QScopedValueRollback stille(m_reager, false);

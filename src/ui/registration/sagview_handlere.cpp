@@ -125,7 +125,7 @@ void CSagView::GemNy()
     m_regIds.prepend(reg.id);
     {
         const QSignalBlocker blok(m_liste);
-        m_liste->insertItem(0, CRegistrering::ListeLinie(reg, CRegistrering::Kundenavn(m_app.Session(), k)));
+        m_liste->insertItem(0, CRegistrering::ListeLinie(reg, VaerdiEllerTom(CRegistrering::Kundenavn(m_app.Session(), k))));
         m_liste->setCurrentRow(0);
     }
     IndlaesRegistrering(0);
@@ -147,7 +147,7 @@ bool CSagView::GemAendringerIRegistrering()
         // user was told, and now sees the registration as it is stored, or the list without it.
         // When it cannot be read (the connection to the server is lost) everything stays as
         // it is, so that saving again is still this correction, never a new registration.
-        const auto laest = LaesTabeller(m_app.Session(), [&] { return CRegistrering::IndlaesRegistrering(m_app.Session(), m_reg.id); });
+        const auto laest = CRegistrering::IndlaesRegistrering(m_app.Session(), m_reg.id);
         if (!laest) {
             OpdaterGemKnap();
             return false;
@@ -158,7 +158,7 @@ bool CSagView::GemAendringerIRegistrering()
         } else if (!(nu->reg == m_regIndlaest)) {
             {
                 const QSignalBlocker blok(m_liste);
-                m_liste->item(linie)->setText(CRegistrering::ListeLinie(nu->reg, CRegistrering::Kundenavn(m_app.Session(), nu->sag.kundenr)));
+                m_liste->item(linie)->setText(CRegistrering::ListeLinie(nu->reg, VaerdiEllerTom(CRegistrering::Kundenavn(m_app.Session(), nu->sag.kundenr))));
             }
             IndlaesRegistrering(linie);
         }
@@ -169,7 +169,7 @@ bool CSagView::GemAendringerIRegistrering()
     {
         const QSignalBlocker blok(m_liste);
         delete m_liste->takeItem(linie);
-        m_liste->insertItem(linie, CRegistrering::ListeLinie(m_reg, CRegistrering::Kundenavn(m_app.Session(), m_sag.kundenr)));
+        m_liste->insertItem(linie, CRegistrering::ListeLinie(m_reg, VaerdiEllerTom(CRegistrering::Kundenavn(m_app.Session(), m_sag.kundenr))));
         m_liste->setCurrentRow(linie);
     }
     m_gem->setText(QStringLiteral("&Gem registrering >>"));
@@ -208,7 +208,7 @@ void CSagView::IndlaesRegistrering(int linie)
 {
     if (linie < 0 || linie >= m_regIds.size())
         return;
-    const auto indlaest = CRegistrering::IndlaesRegistrering(m_app.Session(), m_regIds[linie]);
+    const auto indlaest = VaerdiEllerTom(CRegistrering::IndlaesRegistrering(m_app.Session(), m_regIds[linie]));
     if (!indlaest)
         return;
     m_reg = indlaest->reg;
