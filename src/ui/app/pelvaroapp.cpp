@@ -7,7 +7,6 @@
 #include "ui/app/pladsholder.h"
 
 #include "ui/invoicing/faktview.h"
-#include "ui/registration/sagview.h"
 
 #include "core/base/besked.h"
 #include "core/base/dbmotor.h"
