@@ -1,8 +1,5 @@
 #include "core/base/dbsession.h"
 
-#include <atomic>
-
-#include "core/base/besked.h"
 #include "core/base/tabelnavne.h"
 
 #include "core/base/dbmotor.h"
@@ -615,6 +612,5 @@ QString LaesefejlTekst() { return QStringLiteral("Data kunne ikke læses."); }
 QString AfbrudtTekst() { return QStringLiteral("Forbindelsen til serveren er afbrudt – prøver igen…"); }
 
 bool CDbFejl::Beskadiget() const { return m_grund == Grund::Beskadiget || m_grund == Grund::IkkeDatabase; }
-
 
 QString SkrivefejlTekst() { return QStringLiteral("Ændringerne blev ikke gemt."); }
