@@ -223,6 +223,9 @@ void TstTabeller::fejlISaetninger()
     const QString forkert = QStringLiteral("update Kunder sæt nr = 1");
     QCOMPARE(Fejlen([&] { kunder.Execute(forkert); }).besked,
              QStringLiteral("Tabellen Kunder er låst eller fejl i SQL sætning: %1!").arg(forkert));
+    // What a reader refuses while it walks the rows is its own failure, not the table's.
+    QCOMPARE(Fejlen([&] { kunder.LaesAlle(kunder.Sql(u"select * from %s"), {}, [](const CTabelRecordset&) { Afvis(QStringLiteral("Nej.")); }); }).besked,
+             QStringLiteral("Nej."));
     QVERIFY(m_log->tekster.isEmpty());
 }
 

@@ -440,18 +440,18 @@ bool CDbSession::VentPaaTur(CTur tur, const QVariant& noegle)
 
 const CDialekt& CDbSession::Dialekt() const { return Aaben().Dialekt(); }
 
+const QString& CDialekt::Laas(CHold hold) const { return hold == CHold::Deling ? delingsLaas : opdateringsLaas; }
+
 void CDbSession::Hold(const QString& select, const QVariantList& parametre, CHold hold)
 {
-    const CDialekt& d = Aaben().Dialekt();
-    const QString& laas = hold == CHold::Deling ? d.delingsLaas : d.opdateringsLaas;
+    const QString& laas = Dialekt().Laas(hold);
     if (!laas.isEmpty())
         Udfoer(select + laas, parametre);
 }
 
 bool CDbSession::HoldHvisFindes(const QString& select, const QVariantList& parametre, CHold hold)
 {
-    const CDialekt& d = Aaben().Dialekt();
-    const QString& laas = hold == CHold::Deling ? d.delingsLaas : d.opdateringsLaas;
+    const QString& laas = Dialekt().Laas(hold);
     return laas.isEmpty() || FoersteVaerdi(*this, select + laas, parametre).has_value();
 }
 

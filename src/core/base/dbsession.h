@@ -29,6 +29,9 @@ struct CDialekt;
 class IDbSaetning;
 enum class CAabning;
 
+// How long and against what Hold holds rows.
+enum class CHold { Deling, Opdatering };
+
 // What the engines' SQL differs in, asked for by the code that writes SQL instead of testing
 // which engine holds the data. The rest of the SQL is written once, in the form both accept.
 struct CDialekt {
@@ -36,6 +39,7 @@ struct CDialekt {
     // deletion (deling) or any change (opdatering); empty where the writer holds the whole
     // database (a file), so that there is nothing to hold.
     QString delingsLaas, opdateringsLaas;
+    const QString& Laas(CHold hold) const;
     // A statement that waits for a turn and holds it until the transaction ends: %1 the turn,
     // its one parameter the key within it (null: the whole turn). Empty where one writer has
     // the database.
@@ -44,9 +48,6 @@ struct CDialekt {
     // through the column's index.
     QString udenIndeks;
 };
-
-// How long and against what Hold holds rows.
-enum class CHold { Deling, Opdatering };
 
 // Ways of reading for a long walk over many rows.
 enum class CLaesemaade {

@@ -167,8 +167,7 @@ bool CTabel::SeekNoegle(const char* indeks, qint64 noegle)
     }
 }
 
-bool CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor,
-                         const QVariantList& noegler, qint64* nyNoegle)
+void CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor, const QVariantList& noegler)
 {
     Close();
     // The statement is kept prepared for the next row written through this object: a long run
@@ -203,27 +202,36 @@ bool CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStri
                 s.Bind(pos++, n);
         s.Udfoer();
         s.Nulstil();
-        if (insert) {
-            if (nyNoegle)
-                *nyNoegle = m_session.SidsteRaekkeId();
-            return true;
-        }
-        return m_session.AendredeRaekker() != 0;
     } catch (const CDbFejl& fejl) {
         skrivning = CSkrivning();   // prepared anew next time
         Laesefejl(fejl);
     }
 }
 
-bool CTabel::AabnFind(const QString& sql, const QVariantList& noegler)
+qint64 CTabel::IndsaetVaerdier(const CFeltVaerdier& vaerdier)
+{
+    SkrivRaekke(vaerdier, true, {}, {});
+    return m_session.SidsteRaekkeId();
+}
+
+bool CTabel::OpdaterVaerdier(const CFeltVaerdier& vaerdier, const QString& hvor, const QVariantList& noegler)
+{
+    SkrivRaekke(vaerdier, false, hvor, noegler);
+    return m_session.AendredeRaekker() != 0;
+}
+
+void CTabel::NaesteRaekke(CTabelRecordset& rs) const
 {
     try {
-        OpenSql(sql, noegler);
+        rs.MoveNext();
     } catch (const CDbFejl& fejl) {
-        if (fejl.Beskadiget())
-            throw;
-        Fejl(QStringLiteral("Tabellen %1 er låst eller den søgte record findes ikke!").arg(GetTableName()));
+        Laesefejl(fejl);
     }
+}
+
+bool CTabel::AabnFind(const QString& sql, const QVariantList& noegler)
+{
+    OpenSql(sql, noegler);
     if (!HasRecords()) {
         Close();
         return false;

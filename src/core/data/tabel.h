@@ -55,24 +55,18 @@ public:
     virtual void Close();
     virtual void Create();
     virtual QString GetTableName() const { return {}; }
-    // What a change of this table is announced as; none for a table without a kind.
-    [[nodiscard]] virtual std::optional<CDataArt> DataArt() const { return std::nullopt; }
 
     // A statement template with every %s replaced by this table's quoted name.
     QString Sql(QStringView skabelon) const;
     CDbSession& Session() const { return m_session; }
 
     // Calls `raekke` with each row of the open statement; a failure while reading throws (the
-    // rows read until then stay read).
+    // rows read until then stay read). What `raekke` throws goes through as it is.
     template <class F>
     void GennemloebRaekker(F&& raekke)
     {
-        try {
-            for (CTabelRecordset* rs = GetRecordset(); rs && !rs->IsEOF(); rs->MoveNext())
-                raekke(*rs);
-        } catch (const CDbFejl& fejl) {
-            Laesefejl(fejl);
-        }
+        for (CTabelRecordset* rs = GetRecordset(); rs && !rs->IsEOF(); NaesteRaekke(*rs))
+            raekke(*rs);
     }
 
     // Opens the statement and calls `raekke` with each row.
@@ -86,10 +80,10 @@ public:
 protected:
     void OpretTabel(const CTabelBeskrivelse& beskrivelse);
     [[nodiscard]] bool SeekNoegle(const char* indeks, qint64 noegle);
-    // Insert, or update the rows that `hvor` (with its parameters) selects. False when an update
-    // found no row. The caller announces what it wrote.
-    [[nodiscard]] bool SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor = {},
-                                   const QVariantList& noegler = {}, qint64* nyNoegle = nullptr);
+    // Inserts a row; its new key. The caller announces what it wrote.
+    qint64 IndsaetVaerdier(const CFeltVaerdier& vaerdier);
+    // Updates the rows that `hvor` (with its parameters) selects; false when there were none.
+    [[nodiscard]] bool OpdaterVaerdier(const CFeltVaerdier& vaerdier, const QString& hvor, const QVariantList& noegler);
     // Opens a select-by-key statement; true when it has a first row to read.
     [[nodiscard]] bool AabnFind(const QString& sql, const QVariantList& noegler);
     // The current row, for Get; throws when there is none.
@@ -103,6 +97,9 @@ private:
     // Throws "Tabellen ... er låst!", or the damage of the file when that is why.
     [[noreturn]] void Laast(const CDbFejl& fejl) const;
     [[noreturn]] void Laesefejl(const CDbFejl& fejl) const;
+    void NaesteRaekke(CTabelRecordset& rs) const;
+    // Runs the insert or update statement of these columns, kept prepared between rows.
+    void SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor, const QVariantList& noegler);
 
     struct CSkrivning {
         QString hvor;

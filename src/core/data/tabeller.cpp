@@ -210,7 +210,7 @@ PELVARO_UNUMMERERET(CSrcPost)
 
 bool CFaktLinieTabel::Opdater(const CFaktLiniePost& post)
 {
-    return SkrivRaekke(Put(post), false, QStringLiteral("faktid = ? and lbnr = ?"), {post.faktid, post.lbnr});
+    return OpdaterVaerdier(Put(post), QStringLiteral("faktid = ? and lbnr = ?"), {post.faktid, post.lbnr});
 }
 
 bool CFaktLinieTabel::Find(qint32 faktid, qint32 lbnr, CFaktLiniePost& post)
@@ -220,7 +220,7 @@ bool CFaktLinieTabel::Find(qint32 faktid, qint32 lbnr, CFaktLiniePost& post)
 
 bool CSrcTabel::Opdater(const CSrcPost& post)
 {
-    return SkrivRaekke(Put(post), false, QStringLiteral("faktid = ? and sagid = ?"), {post.faktid, post.sagid});
+    return OpdaterVaerdier(Put(post), QStringLiteral("faktid = ? and sagid = ?"), {post.faktid, post.sagid});
 }
 
 template <class Post>

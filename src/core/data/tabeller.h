@@ -43,7 +43,6 @@ public:
 
     static const CTabelBeskrivelse& Beskrivelse() { return Spor::beskrivelse; }
     QString GetTableName() const override { return QString::fromLatin1(Spor::beskrivelse.navn); }
-    [[nodiscard]] std::optional<CDataArt> DataArt() const override { return Spor::beskrivelse.art; }
     void Create() override { OpretTabel(Spor::beskrivelse); }
 
     // Reads the current row of the open recordset.
@@ -51,17 +50,12 @@ public:
     CFeltVaerdier Put(const Post& post) const { return Spor::Put(post); }
 
     // Inserts the record; its new key is put into it.
-    void Indsaet(Post& post)
-    {
-        qint64 ny = 0;
-        if (SkrivRaekke(Put(post), true, {}, {}, &ny))
-            Spor::SaetNoegle(post, ny);
-    }
+    void Indsaet(Post& post) { Spor::SaetNoegle(post, IndsaetVaerdier(Put(post))); }
     // Updates the row with the record's key; false when there is no such row.
     [[nodiscard]] bool Opdater(const Post& post)
     {
         const QString noegle = CTabelDef::Citeret(QString::fromLatin1(Spor::noegle));
-        return SkrivRaekke(Put(post), false, noegle + QStringLiteral(" = ?"), {Spor::Noegle(post)});
+        return OpdaterVaerdier(Put(post), noegle + QStringLiteral(" = ?"), {Spor::Noegle(post)});
     }
 
     // Positions the open table on the row with the key; true when found.

@@ -52,7 +52,7 @@ CUdfald<void> KontrollerNummer(CDbSession& session, qint64 nr, qint32 id)
         return kunder.GetRecordset()->Tekst("navn");
     });
     if (!navn)
-        return CFejl{QStringLiteral("Kunderne kunne ikke læses."), navn.fejl().Tekst()};
+        return navn.fejl();
     if (!*navn)
         return {};
     return CFejl{QStringLiteral("Kundenummer %1 bruges allerede af %2.").arg(nr).arg(ListeLinie(static_cast<qint32>(nr), **navn)), {}};
@@ -120,10 +120,8 @@ CUdfald<void> Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
         session.Meddel(Skrevet<CKundeTabel>(k));
         if (k.nr == gammeltNr)
             return;
-        if (UdfoerPaa<CSagTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr}) > 0)
-            session.Meddel(CDataArt::Sager);
-        if (UdfoerPaa<CFaktTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr}) > 0)
-            session.Meddel(CDataArt::Fakturaer);
+        AendrePaa<CSagTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr});
+        AendrePaa<CFaktTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr});
     });
 }
 
@@ -134,9 +132,7 @@ CUdfald<void> Slet(CDbSession& session, qint32 id, qint32 nr)
         // On a server another user may be adding to one of the customer's invoices right now:
         // the deletion waits for that, and then takes what was added along.
         session.Hold(QStringLiteral("select id from \"Faktura\" where kundenr = ?"), {nr}, CHold::Opdatering);
-        kunder.Execute(kunder.Sql(u"delete from %s where id = ?"), {id});
-        if (session.AendredeRaekker() > 0)
-            session.Meddel(CAendring{CDataArt::Kunder, {id}, {}});
+        AendrePaa<CKundeTabel>(session, u"delete from %s where id = ?", {id}, {id});
         kunder.OpenSql(kunder.Sql(u"select count(*) from %s where nr = ?"), {nr});
         if (!kunder.HasRecords())
             Afvis(LaesefejlTekst());
@@ -144,19 +140,11 @@ CUdfald<void> Slet(CDbSession& session, qint32 id, qint32 nr)
         kunder.Close();
         if (andre > 0)
             return;   // the cases and invoices belong to the other customer too
-        const std::pair<CDataArt, int> slettet[] = {
-            {CDataArt::Registreringer,
-             UdfoerPaa<CRegTabel>(session, u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)", {nr})},
-            {CDataArt::Sager, UdfoerPaa<CSagTabel>(session, u"delete from %s where kundenr = ?", {nr})},
-            {CDataArt::Links,
-             UdfoerPaa<CSrcTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr})},
-            {CDataArt::Fakturalinier,
-             UdfoerPaa<CFaktLinieTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr})},
-            {CDataArt::Fakturaer, UdfoerPaa<CFaktTabel>(session, u"delete from %s where kundenr = ?", {nr})},
-        };
-        for (const auto& [art, antal] : slettet)
-            if (antal > 0)
-                session.Meddel(art);
+        AendrePaa<CRegTabel>(session, u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)", {nr});
+        AendrePaa<CSagTabel>(session, u"delete from %s where kundenr = ?", {nr});
+        AendrePaa<CSrcTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr});
+        AendrePaa<CFaktLinieTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr});
+        AendrePaa<CFaktTabel>(session, u"delete from %s where kundenr = ?", {nr});
     });
 }
 

@@ -138,7 +138,7 @@ CUdfald<void> KontrollerSagstekster(CDbSession& session, qint32 kundenr, qint32 
         return CFejl{QStringLiteral("Sagen skal have et sagsnr eller et navn."), {}};
     const auto optaget = Laes([&] { return TeksterOptaget(session, kundenr, sagsnr, egetSagsnr, egenTxt); });
     if (!optaget)
-        return CFejl{QStringLiteral("Sagerne kunne ikke læses."), optaget.fejl().Tekst()};
+        return optaget.fejl();
     if (*optaget)
         return CFejl{QStringLiteral("Kunden har allerede sagen \"%1\". Giv sagen et andet sagsnr eller navn.").arg(ListeLinie(egetSagsnr, egenTxt)), {}};
     return {};

@@ -12,28 +12,28 @@ CUdfald<std::optional<double>> FindTimepris(CDbSession& session, qint32 E, qint3
     if (E == -1)
         return std::optional<double>();
     return Laes([&]() -> std::optional<double> {
-    struct Trin {
-        qint32 ansat, hoved, under;
-        bool kunMedHoved;
-    };
-    const std::array<Trin, 6> trin{{{E, H, U, false}, {E, H, 0, true}, {0, H, U, false},
-                                    {0, H, 0, true},  {0, 0, 0, false}, {E, 0, 0, false}}};
-    CPrisTabel priser(session);
-    const QString sql = priser.Sql(u"select pris from %s where ansatnr = ? and hovedid = ? and underid = ? limit 1");
-    for (const Trin& t : trin) {
-        if (t.kunMedHoved && H == 0)
-            continue;
-        priser.OpenSql(sql, {t.ansat, t.hoved, t.under});
-        if (priser.HasRecords()) {
-            const double pris = priser.GetRecordset()->Kommatal("pris");
+        struct Trin {
+            qint32 ansat, hoved, under;
+            bool kunMedHoved;
+        };
+        const std::array<Trin, 6> trin{{{E, H, U, false}, {E, H, 0, true}, {0, H, U, false},
+                                        {0, H, 0, true},  {0, 0, 0, false}, {E, 0, 0, false}}};
+        CPrisTabel priser(session);
+        const QString sql = priser.Sql(u"select pris from %s where ansatnr = ? and hovedid = ? and underid = ? limit 1");
+        for (const Trin& t : trin) {
+            if (t.kunMedHoved && H == 0)
+                continue;
+            priser.OpenSql(sql, {t.ansat, t.hoved, t.under});
+            if (priser.HasRecords()) {
+                const double pris = priser.GetRecordset()->Kommatal("pris");
+                priser.Close();
+                if (pris == 0)
+                    return std::nullopt;
+                return pris;
+            }
             priser.Close();
-            if (pris == 0)
-                return std::nullopt;
-            return pris;
         }
-        priser.Close();
-    }
-    return std::nullopt;
+        return std::nullopt;
     });
 }
 
@@ -220,10 +220,8 @@ CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPos
 
 void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)
 {
-    if (UdfoerPaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre) > 0)
-        session.Meddel(CDataArt::Links);
-    if (UdfoerPaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre) > 0)
-        session.Meddel(CDataArt::Registreringer);
+    AendrePaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre);
+    AendrePaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre);
 }
 
 CUdfald<void> Slet(CDbSession& session, qint32 id)
