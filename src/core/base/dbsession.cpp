@@ -449,6 +449,12 @@ void CDbSession::Hold(const QString& select, const QVariantList& parametre, CHol
         Udfoer(select + laas, parametre);
 }
 
+void CDbSession::AfvisAndres(const QString& select, const QVariantList& parametre, const QString& besked)
+{
+    if (!Dialekt().eneSkriver && FoersteVaerdi(*this, select, parametre))
+        Afvis(besked);
+}
+
 bool CDbSession::HoldHvisFindes(const QString& select, const QVariantList& parametre, CHold hold)
 {
     const QString& laas = Dialekt().Laas(hold);

@@ -35,6 +35,9 @@ enum class CHold { Deling, Opdatering };
 // What the engines' SQL differs in, asked for by the code that writes SQL instead of testing
 // which engine holds the data. The rest of the SQL is written once, in the form both accept.
 struct CDialekt {
+    // Whether the one who writes holds the whole database while writing (a file), so that no
+    // other program writes the same data at the same moment.
+    bool eneSkriver = false;
     // The clauses that hold the rows a select reads until the transaction ends, against a
     // deletion (deling) or any change (opdatering); empty where the writer holds the whole
     // database (a file), so that there is nothing to hold.
@@ -195,6 +198,11 @@ public:
     // As Hold; whether the select found a row. On a file, true without asking: no one but the
     // program itself can have taken the rows away.
     [[nodiscard]] bool HoldHvisFindes(const QString& select, const QVariantList& parametre, CHold hold);
+    // Inside a transaction, where other programs write the same data at the same moment (a
+    // server): refuses the command with the message when the select finds a row, one that
+    // another user wrote meanwhile. Where one writer holds the database (a file) no one else
+    // can have written it, and nothing is asked.
+    void AfvisAndres(const QString& select, const QVariantList& parametre, const QString& besked);
     // An invoice open in an editor is held by its session, so that no other user's program
     // finishes it as left unfinished (on a server; a file has the program's own lock). Held
     // until let go or the session closes, and again after the connection was made again.

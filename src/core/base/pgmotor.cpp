@@ -621,7 +621,7 @@ public:
     const CDialekt& Dialekt() const override
     {
         // The turns of one database: its schema, and the key within it.
-        static const CDialekt server{QStringLiteral(" for share"), QStringLiteral(" for update"),
+        static const CDialekt server{false, QStringLiteral(" for share"), QStringLiteral(" for update"),
                                      QStringLiteral("select pg_advisory_xact_lock(%1, hashtext(current_schema() || coalesce(':' || ?::text, '')))"), {}};
         return server;
     }

@@ -252,7 +252,7 @@ public:
     bool ITransaktion() const override { return sqlite3_get_autocommit(m_db->getHandle()) == 0; }
     const CDialekt& Dialekt() const override
     {
-        static const CDialekt fil{{}, {}, {}, QStringLiteral("+")};
+        static const CDialekt fil{true, {}, {}, {}, QStringLiteral("+")};
         return fil;
     }
 

@@ -918,12 +918,11 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
                                           "and exists (select 1 from src l where l.sagid = Sager.id and +l.faktid = ?1)")
                                .arg(liste),
                            parametre);
-            const auto andres = FoersteVaerdi(session, QStringLiteral("select 1 from src l join Sager r on r.id = l.sagid "
-                                                                      "where l.sagid in (%1) and l.faktid <> ?1 and r.faktur = 1 limit 1")
-                                                           .arg(liste),
-                                              parametre);
-            if (andres)
-                Afvis(QStringLiteral("Nogle af registreringerne er netop blevet faktureret af en anden bruger. Intet er tilføjet."));
+            session.AfvisAndres(QStringLiteral("select 1 from src l join Sager r on r.id = l.sagid "
+                                               "where l.sagid in (%1) and l.faktid <> ?1 and r.faktur = 1 limit 1")
+                                    .arg(liste),
+                                parametre,
+                                QStringLiteral("Nogle af registreringerne er netop blevet faktureret af en anden bruger. Intet er tilføjet."));
         }
         // What the registrations' own cases and invoice now hold (a registration deleted since
         // the groups were read is named all the same: a window reads it as gone).
