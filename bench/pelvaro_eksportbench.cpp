@@ -55,14 +55,15 @@ int main(int argc, char* argv[])
         for (int r = 0; r < p.value(QStringLiteral("rounds")).toInt(); ++r) {
             QElapsedTimer ur;
             ur.start();
-            const CEksport::CIndhold ud = CEksport::Indhold(s, layout, ider);
-            if (!ud.fejl.isEmpty() || !CEksport::SkrivFil(fil, ud.bytes, false)) {
-                std::fprintf(stderr, "Fejl: %s\n", qPrintable(ud.fejl));
+            const CUdfald<CEksport::CIndhold> ud = CEksport::Indhold(s, layout, ider);
+            const CUdfald<void> skrevet = ud ? CEksport::SkrivFil(fil, ud->bytes, false) : CUdfald<void>(ud.fejl());
+            if (!skrevet) {
+                std::fprintf(stderr, "Fejl: %s\n", qPrintable(skrevet.fejl().Tekst()));
                 return 1;
             }
             tider.push_back(Ms(ur));
-            bytes = ud.bytes.size();
-            linier = ud.bytes.count("\r\n");
+            bytes = ud->bytes.size();
+            linier = ud->bytes.count("\r\n");
         }
         std::printf("%lld fakturaer, %lld linier, %.1f MB: median %.0f ms, bedste %.0f ms over %zu gennemløb\n",
                     static_cast<long long>(ider.size()), static_cast<long long>(linier), static_cast<double>(bytes) / 1e6, Median(tider),

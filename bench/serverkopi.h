@@ -53,13 +53,13 @@ struct CServerkopi {
         CDbSession fra;
         fra.Open(db);
         OpgraderSkema(fra);
-        QString besked;
         QElapsedTimer ur;
         ur.start();
-        ok = KopierData(fra, url, &besked) == CKopiUdfald::Ok;
+        const CUdfald<QString> kopi = KopierData(fra, url);
         ms = Ms(ur);
+        ok = kopi.ok();
         if (!ok)
-            std::fprintf(stderr, "Kopien til serveren: %s\n", qPrintable(besked));
+            std::fprintf(stderr, "Kopien til serveren: %s\n", qPrintable(kopi.fejl().besked));
     }
     ~CServerkopi()
     {

@@ -161,6 +161,13 @@ struct CTomtLager {
     }
 };
 
+// Why the work failed, as the user is told it; empty when it did not fail.
+template <class T>
+QString Fejltekst(const CUdfald<T>& udfald)
+{
+    return udfald ? QString() : udfald.fejl().Tekst();
+}
+
 // Runs the work with files limited to the size given, as on a disk that is full once they grow
 // past it; writes beyond it fail.
 template <class F>

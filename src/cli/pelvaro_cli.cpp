@@ -169,9 +169,8 @@ bool CCli::Aabn(bool skriver)
     const QString db = m_server.isEmpty() ? QDir(m_mappe).filePath(QString::fromLatin1(DatabaseFilnavn)) : m_server;
     if (!m_server.isEmpty()) {
         // The server keeps several users apart itself.
-        QString aarsag;
-        if (AabnDatabase(m_session, db, &aarsag) != COpstartUdfald::Ok) {
-            Fejl(QStringLiteral("Databasen på serveren %1 kan ikke åbnes. %2").arg(UdenAdgangskode(db), aarsag));
+        if (const CUdfald<void> aaben = AabnDatabase(m_session, db); !aaben) {
+            Fejl(QStringLiteral("Databasen på serveren %1 kan ikke åbnes. %2").arg(UdenAdgangskode(db), aaben.fejl().database));
             return false;
         }
         LoadSettings(m_settings, m_mappe);
@@ -185,10 +184,8 @@ bool CCli::Aabn(bool skriver)
         if (!TagLaas())
             return false;
     }
-    QString aarsag;
-    const COpstartUdfald udfald = AabnDatabase(m_session, db, &aarsag);
-    if (udfald != COpstartUdfald::Ok) {
-        Fejl(QStringLiteral("Databasen %1 kan ikke åbnes. %2").arg(QDir::toNativeSeparators(db), aarsag));
+    if (const CUdfald<void> aaben = AabnDatabase(m_session, db); !aaben) {
+        Fejl(QStringLiteral("Databasen %1 kan ikke åbnes. %2").arg(QDir::toNativeSeparators(db), aaben.fejl().database));
         return false;
     }
     LoadSettings(m_settings, m_mappe);
@@ -291,9 +288,8 @@ int CCli::EFaktura(const QStringList& a)
     std::vector<std::pair<QString, QByteArray>> filer;
     for (const CEFaktura::CFil& f : lavet->filer)
         filer.emplace_back(fil.isEmpty() ? QDir(mappe).filePath(f.navn) : fil, f.xml);
-    QString fejl;
-    if (!CSikkerFil::SkrivAlle(filer, &fejl)) {
-        Fejl(fejl);
+    if (const CUdfald<void> skrevet = CSikkerFil::SkrivAlle(filer); !skrevet) {
+        Fejl(skrevet.fejl().besked);
         return DataFejl;
     }
     return Ok;
@@ -317,14 +313,13 @@ int CCli::Eksport(const QStringList& a)
         Fejl(QStringLiteral("Filen kan ikke dannes, da der ikke er angivet nogen felter, der skal eksporteres."));
         return ForkertBrug;
     }
-    const CEksport::CIndhold indhold = CEksport::Indhold(m_session, m_settings.m_eksport, ider);
-    if (!indhold.fejl.isEmpty()) {
-        Fejl(indhold.fejl);
+    const CUdfald<CEksport::CIndhold> indhold = CEksport::Indhold(m_session, m_settings.m_eksport, ider);
+    if (!indhold) {
+        Fejl(indhold.fejl().besked);
         return DataFejl;
     }
-    QString fejl;
-    if (!CEksport::SkrivFil(fil, indhold, m_parser.isSet(QStringLiteral("append")), &fejl)) {
-        Fejl(QStringLiteral("Der opstod en fejl ved dannelse af filen!\n") + fejl);
+    if (const CUdfald<void> skrevet = CEksport::SkrivFil(fil, *indhold, m_parser.isSet(QStringLiteral("append"))); !skrevet) {
+        Fejl(QStringLiteral("Der opstod en fejl ved dannelse af filen!\n") + skrevet.fejl().besked);
         return DataFejl;
     }
     return Ok;
@@ -539,9 +534,9 @@ int CCli::Kopi(const QStringList& a)
     }
     if (!Aabn(false))
         return DataFejl;
-    QString fejl;
-    if (!CSikkerhedskopi::Kopier(m_session, QFileInfo(m_parser.value(QStringLiteral("o"))).absoluteFilePath(), &fejl)) {
-        Fejl(QStringLiteral("Kopien kunne ikke skrives. %1").arg(fejl));
+    if (const CUdfald<void> kopi = CSikkerhedskopi::Kopier(m_session, QFileInfo(m_parser.value(QStringLiteral("o"))).absoluteFilePath());
+        !kopi) {
+        Fejl(QStringLiteral("Kopien kunne ikke skrives. %1").arg(kopi.fejl().besked));
         return DataFejl;
     }
     return Ok;
@@ -560,14 +555,13 @@ int CCli::KopierTil(const QStringList& a)
         til = QFileInfo(til).absoluteFilePath();
     if (!Aabn(false))
         return DataFejl;
-    QString besked;
-    switch (KopierData(m_session, til, &besked)) {
-    case CKopiUdfald::Ok: std::printf("%s\n", besked.toLocal8Bit().constData()); return Ok;
-    case CKopiUdfald::Afvist: Fejl(besked); return ForkertBrug;
-    case CKopiUdfald::Fejl: break;
+    const CUdfald<QString> kopi = KopierData(m_session, til);
+    if (kopi) {
+        std::printf("%s\n", kopi->toLocal8Bit().constData());
+        return Ok;
     }
-    Fejl(besked);
-    return DataFejl;
+    Fejl(kopi.fejl().besked);
+    return kopi.fejl().afvist ? ForkertBrug : DataFejl;
 }
 
 int CCli::Gendan(const QStringList& a)
@@ -581,9 +575,9 @@ int CCli::Gendan(const QStringList& a)
         return ForkertBrug;
     }
     QStringList fremmede;
-    const QString kontrol = CSikkerhedskopi::Kontroller(kopi, &fremmede);
-    if (!kontrol.isEmpty() && (!reparer || fremmede.isEmpty())) {
-        Fejl(kontrol + (fremmede.isEmpty() ? QString() : QStringLiteral(" Brug --repair for at gendanne den uden det.")));
+    const CUdfald<void> kontrol = CSikkerhedskopi::Kontroller(kopi, &fremmede);
+    if (!kontrol && (!reparer || fremmede.isEmpty())) {
+        Fejl(kontrol.fejl().besked + (fremmede.isEmpty() ? QString() : QStringLiteral(" Brug --repair for at gendanne den uden det.")));
         return ForkertBrug;
     }
     if (!m_server.isEmpty()) {
@@ -595,15 +589,16 @@ int CCli::Gendan(const QStringList& a)
             Fejl(QStringLiteral("Kopien %1 kan ikke åbnes. %2").arg(QDir::toNativeSeparators(kopi), f.Beskrivelse()));
             return DataFejl;
         }
-        QString besked;
-        switch (KopierData(fil, m_server, &besked)) {
-        case CKopiUdfald::Ok: std::printf("%s\n", besked.toLocal8Bit().constData()); return Ok;
-        case CKopiUdfald::Afvist:
-            Fejl(besked + QStringLiteral(" En kopi gendannes kun i en tom database på en server."));
-            return ForkertBrug;
-        case CKopiUdfald::Fejl: break;
+        const CUdfald<QString> kopieret = KopierData(fil, m_server);
+        if (kopieret) {
+            std::printf("%s\n", kopieret->toLocal8Bit().constData());
+            return Ok;
         }
-        Fejl(besked);
+        if (kopieret.fejl().afvist) {
+            Fejl(kopieret.fejl().besked + QStringLiteral(" En kopi gendannes kun i en tom database på en server."));
+            return ForkertBrug;
+        }
+        Fejl(kopieret.fejl().besked);
         return DataFejl;
     }
     if (!QFileInfo(m_mappe).isDir()) {
@@ -612,9 +607,8 @@ int CCli::Gendan(const QStringList& a)
     }
     if (!TagLaas())
         return DataFejl;
-    QString fejl;
-    if (!CSikkerhedskopi::Gendan(m_mappe, QFileInfo(kopi).absoluteFilePath(), &fejl, reparer)) {
-        Fejl(fejl);
+    if (const CUdfald<void> gendannet = CSikkerhedskopi::Gendan(m_mappe, QFileInfo(kopi).absoluteFilePath(), reparer); !gendannet) {
+        Fejl(gendannet.fejl().besked);
         return DataFejl;
     }
     if (!fremmede.isEmpty())
@@ -645,9 +639,8 @@ bool CCli::Reparer(CDbSession& s)
         s.Open(db);
         const QStringList fremmede = FremmedeSkemaobjekter(s);
         if (!fremmede.isEmpty()) {
-            QString fejl;
-            if (!CSikkerhedskopi::LavKopi(s, m_mappe, QDateTime::currentDateTime(), &fejl)) {
-                Fejl(QStringLiteral("Der kunne ikke tages en kopi først, så intet er fjernet. %1").arg(fejl));
+            if (const CUdfald<void> kopi = CSikkerhedskopi::LavKopi(s, m_mappe, QDateTime::currentDateTime()); !kopi) {
+                Fejl(QStringLiteral("Der kunne ikke tages en kopi først, så intet er fjernet. %1").arg(kopi.fejl().besked));
                 return false;
             }
             FjernFremmedeSkemaobjekter(s);

@@ -192,7 +192,7 @@ void TstCli::eksportSomDialogen()
     for (int v : {0, 3, 7})
         s.m_eksport.m_felter.push_back(std::make_unique<CEksportFeltSettings>(CEksportFeltSettings{v, {}, 2, 1, {}}));
     QVERIFY(SaveSettings(s, m_db->mappe.path()));
-    const QByteArray forventet = CEksport::Indhold(m_db->session, s.m_eksport, {1, 2}).bytes;
+    const QByteArray forventet = CEksport::Indhold(m_db->session, s.m_eksport, {1, 2})->bytes;
     QVERIFY(!forventet.isEmpty());
     QCOMPARE(Koer({QStringLiteral("export"), QStringLiteral("17"), QStringLiteral("18")}).status, 0);
     QFile gemt(Fil(QStringLiteral("gemt.txt")));
@@ -299,7 +299,7 @@ void TstCli::kopiGendannelseOgTjek()
     QCOMPARE(Koer({QStringLiteral("check")}).status, 0);
     const QString kopi = Fil(QStringLiteral("kopi.db"));
     QCOMPARE(Koer({QStringLiteral("backup"), QStringLiteral("-o"), kopi}).status, 0);
-    QVERIFY(CSikkerhedskopi::Kontroller(kopi).isEmpty());
+    QVERIFY(CSikkerhedskopi::Kontroller(kopi));
     // Never onto the live database or its journal
     for (const char* fil : {"pelvaro.db", "pelvaro.db-wal"})
         QCOMPARE(Koer({QStringLiteral("backup"), QStringLiteral("-o"), Fil(QString::fromLatin1(fil))}).status, 2);

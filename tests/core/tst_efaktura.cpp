@@ -362,8 +362,7 @@ void TstEFaktura::mangeFilerSkrivesSammen()
     QTemporaryDir mappe;
     const QString a = mappe.filePath(QStringLiteral("Faktura 1.xml")), b = mappe.filePath(QStringLiteral("Faktura 2.xml"));
     QVERIFY(CSikkerFil::SkrivAlle({{a, "gammel a"}, {b, "gammel b"}}));
-    QString fejl;
-    QVERIFY(!MedFilgraense(4096, [&] { return CSikkerFil::SkrivAlle({{a, "ny a"}, {b, QByteArray(8192, 'x')}}, &fejl); }));
+    const QString fejl = Fejltekst(MedFilgraense(4096, [&] { return CSikkerFil::SkrivAlle({{a, "ny a"}, {b, QByteArray(8192, 'x')}}); }));
     QVERIFY2(fejl.contains(u"Faktura 2.xml kunne ikke skrives"), qPrintable(fejl));
     const auto indhold = [](const QString& sti) {
         QFile f(sti);

@@ -135,8 +135,8 @@ void TstEksport::filensBytes()
     QFETCH(bool, ansi);
     QFETCH(int, omslutning);
     QFETCH(QList<CFelter>, linier);
-    const CEksport::CIndhold ud = CEksport::Indhold(*m_s, Layout(komma, ansi, omslutning), {m_a, 9999, m_c, m_b});
-    QVERIFY2(ud.fejl.isEmpty(), qPrintable(ud.fejl));
+    const CUdfald<CEksport::CIndhold> ud = CEksport::Indhold(*m_s, Layout(komma, ansi, omslutning), {m_a, 9999, m_c, m_b});
+    QVERIFY2(ud, qPrintable(Fejltekst(ud)));
     const QByteArray tegn = omslutning == 1 ? "\"" : omslutning == 2 ? "'" : "";
     QByteArray forventet;
     for (const CFelter& linie : linier) {
@@ -145,7 +145,7 @@ void TstEksport::filensBytes()
             felter << tegn + (tegn.isEmpty() ? v : v.replace(tegn, QByteArray(tegn + tegn))) + tegn;
         forventet += felter.join(komma ? ',' : ';') + "\r\n";
     }
-    QCOMPARE(ud.bytes, forventet);
+    QCOMPARE(ud->bytes, forventet);
 }
 
 void TstEksport::datoerOgTal_data()
@@ -177,11 +177,10 @@ void TstEksport::tegnSomTegnsaettetIkkeHar()
 {
     m_s->Udfoer(QStringLiteral("update dest set txt = 'Licens 100 €' where faktid = ? and lbnr = 2"), {m_a});
     CEksportSettings s = Layout(true, true, 1);
-    QVERIFY(CEksport::Indhold(*m_s, s, {m_a}).bytes.contains("Licens 100 \x80"));
+    QVERIFY(CEksport::Indhold(*m_s, s, {m_a})->bytes.contains("Licens 100 \x80"));
     s.m_bAnsi = false;
-    const CEksport::CIndhold ud = CEksport::Indhold(*m_s, s, {m_a, m_b});
-    QVERIFY(ud.bytes.isEmpty());
-    QVERIFY2(ud.fejl.contains(u"Faktura 1001, linie 2") && ud.fejl.contains(u"\"€\""), qPrintable(ud.fejl));
+    const QString fejl = Fejltekst(CEksport::Indhold(*m_s, s, {m_a, m_b}));
+    QVERIFY2(fejl.contains(u"Faktura 1001, linie 2") && fejl.contains(u"\"€\""), qPrintable(fejl));
 }
 
 // A statement that fails on the second invoice gives an error and no bytes, not the first
@@ -192,9 +191,7 @@ void TstEksport::fejlUnderLaesning()
     m_s->Udfoer(QStringLiteral("create view dest as select faktid, lbnr, txt, regn, moms, case when faktid = %1 "
                                "then abs(-9223372036854775807 - 1) else ialt end as ialt from dest_gemt")
                     .arg(m_a));
-    const CEksport::CIndhold ud = CEksport::Indhold(*m_s, Layout(true, true, 1), {m_a, m_b});
-    QVERIFY(ud.bytes.isEmpty());
-    QVERIFY(!ud.fejl.isEmpty());
+    QVERIFY(!Fejltekst(CEksport::Indhold(*m_s, Layout(true, true, 1), {m_a, m_b})).isEmpty());
 }
 
 // 255 fields of a fixed text of 1,000 characters each, and a date field without a format.
@@ -206,7 +203,7 @@ void TstEksport::mangeOgLangeFelter()
     for (int i = 0; i < CEksport::HoejesteAntalFelter; ++i)
         s.m_felter.push_back(std::make_unique<CEksportFeltSettings>(Felt(-1, 0, 0, {}, lang)));
     s.m_felter.back() = std::make_unique<CEksportFeltSettings>(Felt(2, 1));
-    const QByteArray ud = CEksport::Indhold(*m_s, s, {m_b}).bytes;
+    const QByteArray ud = CEksport::Indhold(*m_s, s, {m_b})->bytes;
     QCOMPARE(ud.size(), 254 * 1000 + 254 + 2 + 2);
     QVERIFY(ud.startsWith(QByteArray(QByteArray(1000, '\xE6') + ',')));
     QVERIFY(ud.endsWith(",\"\"\r\n"));
@@ -275,10 +272,10 @@ void TstEksport::skrivFejl()
         rlimit graense = gammel;
         graense.rlim_cur = static_cast<rlim_t>(gammelt.size() + 10);
         QVERIFY(setrlimit(RLIMIT_FSIZE, &graense) == 0);
-        ok = CEksport::SkrivFil(sti, nyt, tilfoej);
+        ok = CEksport::SkrivFil(sti, nyt, tilfoej).ok();
         setrlimit(RLIMIT_FSIZE, &gammel);
     } else {
-        ok = CEksport::SkrivFil(sti, nyt, tilfoej);
+        ok = CEksport::SkrivFil(sti, nyt, tilfoej).ok();
     }
     QVERIFY(!ok);
     QCOMPARE(LaesFil(fil), gammelt);
@@ -293,11 +290,11 @@ void TstEksport::linieskiftBliverBlanke()
     CFaktLinieTabel linier(*m_s);
     CFaktLiniePost l{m_c, 1, QStringLiteral("To\r\nlinier\nog\rmere"), QStringLiteral("1\n2"), 10, true};
     linier.Indsaet(l);
-    const CEksport::CIndhold ud = CEksport::Indhold(*m_s, Layout(false, true, 0), {m_c});
-    QVERIFY2(ud.fejl.isEmpty(), qPrintable(ud.fejl));
-    QCOMPARE(ud.bytes.count('\n'), 1);
-    QCOMPARE(ud.bytes.count('\r'), 1);
-    QVERIFY(ud.bytes.startsWith("1003;7;01. maj 2026;To linier og mere;"));
+    const CUdfald<CEksport::CIndhold> ud = CEksport::Indhold(*m_s, Layout(false, true, 0), {m_c});
+    QVERIFY2(ud, qPrintable(Fejltekst(ud)));
+    QCOMPARE(ud->bytes.count('\n'), 1);
+    QCOMPARE(ud->bytes.count('\r'), 1);
+    QVERIFY(ud->bytes.startsWith("1003;7;01. maj 2026;To linier og mere;"));
 }
 
 QTEST_GUILESS_MAIN(TstEksport)

@@ -575,10 +575,9 @@ void TstFlereBrugere::ejerOgBruger()
         u.setQuery(q);
         return u.toString();
     };
-    QString aarsag;
     {
         CDbSession e;
-        QCOMPARE(AabnDatabase(e, url(ejer), &aarsag), COpstartUdfald::Ok);
+        QVERIFY(AabnDatabase(e, url(ejer)));
         for (const QString& sql : {QStringLiteral("grant usage on schema %1 to %2"),
                                    QStringLiteral("grant select, insert, update, delete on all tables in schema %1 to %2"),
                                    QStringLiteral("grant usage, select, update on all sequences in schema %1 to %2"),
@@ -588,7 +587,8 @@ void TstFlereBrugere::ejerOgBruger()
     }
     {
         CDbSession b;
-        QVERIFY2(AabnDatabase(b, url(bruger), &aarsag) == COpstartUdfald::Ok, qPrintable(aarsag));
+        const CUdfald<void> aaben = AabnDatabase(b, url(bruger));
+        QVERIFY2(aaben, qPrintable(Fejltekst(aaben)));
         QVERIFY(NyKunde(b, 7).ok());
         admin.Udfoer(QStringLiteral("revoke insert on %1.kunder from %2").arg(skema, bruger));
         const CUdfald<void> nej = NyKunde(b, 8);
@@ -600,10 +600,12 @@ void TstFlereBrugere::ejerOgBruger()
     admin.Udfoer(QStringLiteral("update %1.pelvaro_version set version = 4").arg(skema));
     {
         CDbSession b;
-        QCOMPARE(AabnDatabase(b, url(bruger), &aarsag), COpstartUdfald::KanIkkeStartes);
-        QVERIFY2(aarsag.contains(QStringLiteral("Bed databasens ejer om at starte programmet")), qPrintable(aarsag));
+        const CUdfald<void> nej = AabnDatabase(b, url(bruger));
+        QVERIFY(!nej);
+        QCOMPARE(nej.fejl().besked, QStringLiteral("Programmet kan ikke startes!"));
+        QVERIFY2(nej.fejl().database.contains(QStringLiteral("Bed databasens ejer om at starte programmet")), qPrintable(nej.fejl().database));
         CDbSession e;
-        QCOMPARE(AabnDatabase(e, url(ejer), &aarsag), COpstartUdfald::Ok);
+        QVERIFY(AabnDatabase(e, url(ejer)));
         QCOMPARE(e.Version(), CDbSession::SkemaVersion);
     }
     ryd();

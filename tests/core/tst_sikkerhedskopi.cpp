@@ -84,8 +84,8 @@ void TstSikkerhedskopi::kopiOgGendannelse()
         s.Udfoer(QStringLiteral("delete from Kunder where nr = 5"));
     }
     QVERIFY(!QFile::exists(kopi + QStringLiteral(".ny")));
-    QString fejl;
-    QVERIFY2(Gendan(mappe.path(), kopi, &fejl), qPrintable(fejl));
+    const CUdfald<void> gendannet = Gendan(mappe.path(), kopi);
+    QVERIFY2(gendannet, qPrintable(Fejltekst(gendannet)));
     CDbSession s;
     s.Open(db);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Kunder where nr = 5")), 1);
@@ -139,12 +139,10 @@ void TstSikkerhedskopi::kontrol()
     QFile f(skrald);
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(8192, 'x')) == 8192);
     f.close();
-    QVERIFY(!Kontroller(skrald).isEmpty());
-    QVERIFY(!Kontroller(mappe.filePath(QStringLiteral("findes-ikke.db"))).isEmpty());
-    QString fejl;
-    QVERIFY(!Gendan(mappe.path(), skrald, &fejl));
-    QVERIFY(!fejl.isEmpty());
-    QVERIFY(Kontroller(db).isEmpty());
+    QVERIFY(!Fejltekst(Kontroller(skrald)).isEmpty());
+    QVERIFY(!Fejltekst(Kontroller(mappe.filePath(QStringLiteral("findes-ikke.db")))).isEmpty());
+    QVERIFY(!Fejltekst(Gendan(mappe.path(), skrald)).isEmpty());
+    QVERIFY(Kontroller(db));
     QVERIFY(Kopier(mappe.path()).isEmpty());
 }
 
@@ -170,13 +168,11 @@ void TstSikkerhedskopi::kopiIkkeIDatabasensFiler()
     s.Open(db);
     for (const QString& til : QStringList{db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"), mappe.path(),
                                           QStringLiteral("/dev/null"), mappe.filePath(QStringLiteral("./pelvaro.db"))}) {
-        QString fejl;
-        QVERIFY2(!Kopier(s, til, &fejl), qPrintable(til));
-        QVERIFY(!fejl.isEmpty());
+        QVERIFY2(!Fejltekst(Kopier(s, til)).isEmpty(), qPrintable(til));
     }
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 500);
     QVERIFY(!QFileInfo(QStringLiteral("/dev/null")).isFile());
-    QVERIFY(Kontroller(db).isEmpty());
+    QVERIFY(Kontroller(db));
 }
 
 // The copy made before all data are deleted stays through any number of rotations.
@@ -204,8 +200,8 @@ void TstSikkerhedskopi::kopiFoerOpgradering()
     const QString db = mappe.filePath(QStringLiteral("pelvaro.db"));
     {
         CDbSession s;
-        QCOMPARE(AabnDatabase(s, db), COpstartUdfald::Ok);   // a new file
-        QCOMPARE(AabnDatabase(s, db), COpstartUdfald::Ok);   // a current one
+        QVERIFY(AabnDatabase(s, db));   // a new file
+        QVERIFY(AabnDatabase(s, db));   // a current one
     }
     QVERIFY(Kopier(mappe.path()).isEmpty());
     {
@@ -216,7 +212,7 @@ void TstSikkerhedskopi::kopiFoerOpgradering()
         s.SaetVersion(3);
     }
     CDbSession s;
-    QCOMPARE(AabnDatabase(s, db), COpstartUdfald::Ok);
+    QVERIFY(AabnDatabase(s, db));
     QCOMPARE(s.Version(), CDbSession::SkemaVersion);
     const QString foer = EfterRotationer(s, mappe.path(), &CKopi::foerOpgradering);
     QVERIFY(!foer.isEmpty());
@@ -283,9 +279,8 @@ void TstSikkerhedskopi::kontrolLaeserKunOgFinderSkader()
         QVERIFY(q.Step());
         QCOMPARE(q.Tekst(0), QStringLiteral("ok"));
     }
-    QCOMPARE(Kontroller(kopi).isEmpty(), godkendt);
-    QString fejl;
-    QCOMPARE(Gendan(mappe.path(), kopi, &fejl), godkendt);
+    QCOMPARE(Kontroller(kopi).ok(), godkendt);
+    QCOMPARE(Gendan(mappe.path(), kopi).ok(), godkendt);
     QCOMPARE(Indhold(kopi), foer);
     QCOMPARE(QFileInfo(kopi).size(), foer.size());
     CDbSession efter;
@@ -302,8 +297,8 @@ void TstSikkerhedskopi::gendanOverBeskadigetDatabase()
     NyDatabase(kopi);
     QVERIFY(LavBeskadigetDatabase(db));
     const QByteArray beskadiget = Indhold(db);
-    QString fejl;
-    QVERIFY2(Gendan(mappe.path(), kopi, &fejl), qPrintable(fejl));
+    const CUdfald<void> gendannet = Gendan(mappe.path(), kopi);
+    QVERIFY2(gendannet, qPrintable(Fejltekst(gendannet)));
     const QList<CKopi> kopier = Kopier(mappe.path());
     QCOMPARE(kopier.size(), 1);
     QVERIFY(kopier[0].foerGendannelse);
@@ -349,8 +344,7 @@ void TstSikkerhedskopi::gendanNaarDiskenSvigter()
     NyDatabase(kopi);
     const QByteArray foer = Indhold(db);
     const QStringList filer = QDir(mappe.path()).entryList(QDir::Files);
-    QString fejl;
-    QVERIFY(!MedFilgraense(8192, [&] { return Gendan(mappe.path(), kopi, &fejl); }));
+    const QString fejl = Fejltekst(MedFilgraense(8192, [&] { return Gendan(mappe.path(), kopi); }));
     QVERIFY2(fejl.startsWith(u"Kopien kunne ikke lægges ved siden af databasen.") && fejl.contains(u"større"), qPrintable(fejl));
     QCOMPARE(Indhold(db), foer);
     QCOMPARE(QDir(mappe.path()).entryList(QDir::Files), filer);
@@ -395,15 +389,15 @@ void TstSikkerhedskopi::kopiTilEtAndetLager()
 
     QTemporaryDir mappe;
     const QString fil = mappe.filePath(QStringLiteral("kopi"));
-    QString besked;
-    QCOMPARE(KopierData(s, fil, &besked), CKopiUdfald::Ok);
-    QCOMPARE(KopierData(s, fil, &besked), CKopiUdfald::Afvist);
-    QVERIFY2(besked.contains(QStringLiteral("allerede en database")), qPrintable(besked));
+    QVERIFY(KopierData(s, fil));
+    const CUdfald<QString> igenTil = KopierData(s, fil);
+    QVERIFY(!igenTil && igenTil.fejl().afvist);
+    QVERIFY2(igenTil.fejl().besked.contains(QStringLiteral("allerede en database")), qPrintable(igenTil.fejl().besked));
 
     CDbSession kopi;
     kopi.Open(QDir(fil).filePath(QStringLiteral("pelvaro.db")));
     CTomtLager tilbage;
-    QCOMPARE(KopierData(kopi, tilbage.sti, &besked), CKopiUdfald::Ok);
+    QVERIFY(KopierData(kopi, tilbage.sti));
     CDbSession igen;
     igen.Open(ErServerAdresse(tilbage.sti) ? tilbage.sti : QDir(tilbage.sti).filePath(QStringLiteral("pelvaro.db")));
     QCOMPARE(Alt(kopi), foer);
@@ -411,7 +405,8 @@ void TstSikkerhedskopi::kopiTilEtAndetLager()
     // A new row gets the next number after those copied.
     igen.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (40, 7, 1, 1, 1, '2026-03-01', '', 0)"));
     QCOMPARE(igen.SidsteRaekkeId(), 902);
-    QCOMPARE(KopierData(kopi, tilbage.sti, &besked), CKopiUdfald::Afvist);
+    const CUdfald<QString> ikkeTom = KopierData(kopi, tilbage.sti);
+    QVERIFY(!ikkeTom && ikkeTom.fejl().afvist);
     QCOMPARE(Alt(igen).size(), foer.size() + 1);
 }
 

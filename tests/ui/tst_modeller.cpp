@@ -57,7 +57,7 @@ void TstModeller::init()
 {
     QFile::remove(m_mappe.filePath(QStringLiteral("pelvaro.db")));
     m_s = std::make_unique<CDbSession>();
-    QCOMPARE(AabnDatabase(*m_s, m_mappe.filePath(QStringLiteral("pelvaro.db"))), COpstartUdfald::Ok);
+    QVERIFY(AabnDatabase(*m_s, m_mappe.filePath(QStringLiteral("pelvaro.db"))));
     m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (12, 'Tolv'), (5, 'Fem'), (9, 'Ni'), (9, 'Også ni')"));
 }
 

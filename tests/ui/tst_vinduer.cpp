@@ -148,12 +148,11 @@ void TstVinduer::sikkerhedskopiOgGendannelse()
     m_app->Session().Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (77, 'Ny')"));
     m_app->Session().Meddel(CDataArt::Kunder);
     const QString kopi = CSikkerhedskopi::Kopier(m_mappe->path()).first().sti;
-    QString fejl;
-    QVERIFY2(m_app->Gendan(kopi, &fejl), qPrintable(fejl));
+    const CUdfald<void> gendannet = m_app->Gendan(kopi);
+    QVERIFY2(gendannet, qPrintable(Fejltekst(gendannet)));
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where nr = 77")), 0);
     QCOMPARE(CSikkerhedskopi::Kopier(m_mappe->path()).size(), 2);   // the data before it too
-    QVERIFY(!m_app->Gendan(m_mappe->filePath(QStringLiteral("findes-ikke.db")), &fejl));
-    QVERIFY(!fejl.isEmpty());
+    QVERIFY(!Fejltekst(m_app->Gendan(m_mappe->filePath(QStringLiteral("findes-ikke.db")))).isEmpty());
     // A copy carrying a trigger the program did not make: the user is asked; no leaves the data
     // as they are, yes puts the copy back without it
     {
@@ -165,7 +164,7 @@ void TstVinduer::sikkerhedskopiOgGendannelse()
     for (const CBeskedSvar svar : {CBeskedSvar::Nej, CBeskedSvar::Ja}) {
         CBeskedSvarer svarer;
         svarer.svar.push_back(svar);
-        QCOMPARE(m_app->Gendan(kopi, &fejl), svar == CBeskedSvar::Ja);
+        QCOMPARE(m_app->Gendan(kopi).ok(), svar == CBeskedSvar::Ja);
         QVERIFY2(svarer.tekster.value(0).contains(QStringLiteral("udløseren t på Kunder")), qPrintable(svarer.tekster.join(u'\n')));
         QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Kunder where nr = 78")), svar == CBeskedSvar::Ja ? 0 : 1);
     }

@@ -95,19 +95,19 @@ void LaegPaaPlads(CDbSession& ud, const QString& midlertidig, const QString& db)
 
 } // namespace
 
-CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
+CUdfald<QString> KopierData(CDbSession& fra, const QString& til)
 {
-    const auto svar = [&](CKopiUdfald u, const QString& tekst) {
-        if (besked)
-            *besked = tekst;
-        return u;
+    const auto afvis = [](const QString& tekst) {
+        CFejl fejl(tekst);
+        fejl.afvist = true;
+        return fejl;
     };
     const bool server = ErServerAdresse(til);
     const QString db = server ? til : QDir(til).filePath(QString::fromLatin1(DatabaseFilnavn));
     if (!server && QFileInfo::exists(db))
-        return svar(CKopiUdfald::Afvist, QStringLiteral("Der er allerede en database i %1.").arg(QDir::toNativeSeparators(til)));
+        return afvis(QStringLiteral("Der er allerede en database i %1.").arg(QDir::toNativeSeparators(til)));
     if (!server && !QDir().mkpath(til))
-        return svar(CKopiUdfald::Fejl, QStringLiteral("Mappen %1 kan ikke oprettes.").arg(QDir::toNativeSeparators(til)));
+        return CFejl(QStringLiteral("Mappen %1 kan ikke oprettes.").arg(QDir::toNativeSeparators(til)));
     // Into a directory the copy is made under a name of its own and gets the database's name
     // only when it is complete: a copy that was stopped leaves no database behind, and what
     // it left is removed by the next one.
@@ -125,14 +125,14 @@ CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
         if (lavet)
             for (const char* rest : {"", "-wal", "-shm", "-journal"})
                 QFile::remove(midlertidig + QString::fromLatin1(rest));
-        return svar(CKopiUdfald::Fejl, QStringLiteral("Dataene kunne ikke kopieres: %1").arg(hvorfor));
+        return CFejl(QStringLiteral("Dataene kunne ikke kopieres: %1").arg(hvorfor));
     };
     try {
         if (server) {
             ud.Open(til);
             const QStringList tabeller = ud.Tabeller();
             if (!tabeller.isEmpty())
-                return svar(CKopiUdfald::Afvist, QStringLiteral("Databasen på serveren er ikke tom (den har tabellen %1).").arg(tabeller.first()));
+                return afvis(QStringLiteral("Databasen på serveren er ikke tom (den har tabellen %1).").arg(tabeller.first()));
         } else {
             ud.Create(midlertidig);
             lavet = true;
@@ -160,7 +160,7 @@ CKopiUdfald KopierData(CDbSession& fra, const QString& til, QString* besked)
                 ud.Udfoer(QStringLiteral("analyze \"%1\"").arg(QLatin1String(tabel)));
         else
             LaegPaaPlads(ud, midlertidig, db);
-        return svar(CKopiUdfald::Ok, QStringLiteral("%1 rækker kopieret til %2.").arg(QLocale(QLocale::Danish).toString(ialt), server ? UdenAdgangskode(til) : QDir::toNativeSeparators(db)));
+        return QStringLiteral("%1 rækker kopieret til %2.").arg(QLocale(QLocale::Danish).toString(ialt), server ? UdenAdgangskode(til) : QDir::toNativeSeparators(db));
     } catch (const CDbFejl& fejl) {
         return fejlet(fejl.Beskrivelse());
     }

@@ -2,26 +2,20 @@
 
 #include <QString>
 
-class CDbSession;
-struct CProgramInfo;
+#include "programinfo.h"
+#include "udfald.h"
 
-// How opening the database at start-up went.
-enum class COpstartUdfald {
-    Ok,
-    IBrug,            // locked by another process
-    ForkertFormat,    // not a database, or from a newer version of the program
-    KanIkkeStartes,   // any other failure to open
-    KanIkkeDannes,    // the missing database could not be created
-    Hukommelse,
-};
+class CDbSession;
 
 // Opens the database file, or creates it when it does not exist; then creates every missing
-// table and the business's own customer. An existing file is never overwritten. On failure
-// `aarsag` gets what the user can act on ("Disken er fuld.", "Filen er ikke en database.").
-COpstartUdfald AabnDatabase(CDbSession& session, const QString& sti, QString* aarsag = nullptr);
+// table and the business's own customer. An existing file is never overwritten. On failure the
+// message is the start-up error dialog's for what went wrong (`info` gives the support
+// addresses it names), and `database` what the user can act on ("Disken er fuld.", "Filen er
+// ikke en database."), when there is something.
+CUdfald<void> AabnDatabase(CDbSession& session, const QString& sti, const CProgramInfo& info = {});
 
-// The message of the start-up error dialog for a failed start, with the reason when there is one.
-QString OpstartBesked(COpstartUdfald udfald, const CProgramInfo& info, const QString& aarsag = {});
+// The start-up error dialog's text for a failed start: the message, then the reason.
+QString OpstartBesked(const CFejl& fejl);
 
 // The message for a data directory that another running copy holds: which database, and
 // which computer and process hold it (when known).

@@ -233,5 +233,5 @@ bool SaveSettings(const CSettings& settings, const QString& mappe)
     if (!CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(Utf8Filnavn)),
                            settings.m_eksport.m_bUtf8 ? QByteArray("UTF-8\n") : QByteArray("tegnsaet\n")))
         return false;
-    return CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)), SettingsBytes(settings));
+    return CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)), SettingsBytes(settings)).ok();
 }

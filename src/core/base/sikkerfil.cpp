@@ -169,14 +169,11 @@ bool CSikkerFil::Gem()
     return true;
 }
 
-bool CSikkerFil::SkrivAlle(const std::vector<std::pair<QString, QByteArray>>& filer, QString* fejl)
+CUdfald<void> CSikkerFil::SkrivAlle(const std::vector<std::pair<QString, QByteArray>>& filer)
 {
     std::vector<std::unique_ptr<CSikkerFil>> skrevet;
-    const auto fejlet = [&](const CSikkerFil& f) {
-        if (fejl)
-            *fejl = f.Fejl();
-        return false;   // the files written so far go with their objects
-    };
+    // The files written so far go with their objects.
+    const auto fejlet = [](const CSikkerFil& f) { return CFejl(f.Fejl()); };
     QStringList mapper, ryddede;
     for (const auto& [sti, bytes] : filer) {
         auto f = std::make_unique<CSikkerFil>(sti);
@@ -209,7 +206,7 @@ bool CSikkerFil::SkrivAlle(const std::vector<std::pair<QString, QByteArray>>& fi
             return fejlet(*f);
     for (const QString& mappe : std::as_const(mapper))
         SynkMappe(mappe);
-    return true;
+    return {};
 }
 
 void CSikkerFil::Fortryd()
@@ -226,28 +223,24 @@ void CSikkerFil::Fortryd()
         QIODevice::close();
 }
 
-bool CSikkerFil::Skriv(const QString& sti, const QByteArray& bytes, QString* fejl)
+CUdfald<void> CSikkerFil::Skriv(const QString& sti, const QByteArray& bytes)
 {
     CSikkerFil fil(sti);
-    const bool ok = fil.open(WriteOnly) && fil.write(bytes) == bytes.size() && fil.Gem();
-    if (!ok && fejl)
-        *fejl = fil.Fejl();
-    return ok;
+    if (fil.open(WriteOnly) && fil.write(bytes) == bytes.size() && fil.Gem())
+        return {};
+    return CFejl(fil.Fejl());
 }
 
-bool CSikkerFil::Tilfoej(const QString& sti, const QByteArray& bytes, QString* fejl)
+CUdfald<void> CSikkerFil::Tilfoej(const QString& sti, const QByteArray& bytes)
 {
     QByteArray alt;
     if (QFileInfo::exists(sti) && Afvis(sti).isEmpty()) {
         QFile gammel(sti);
-        if (!gammel.open(QIODevice::ReadOnly)) {
-            if (fejl)
-                *fejl = QStringLiteral("Filen %1 kunne ikke læses.").arg(QDir::toNativeSeparators(sti));
-            return false;
-        }
+        if (!gammel.open(QIODevice::ReadOnly))
+            return CFejl(QStringLiteral("Filen %1 kunne ikke læses.").arg(QDir::toNativeSeparators(sti)));
         alt = gammel.readAll();
     }
-    return Skriv(sti, alt + bytes, fejl);
+    return Skriv(sti, alt + bytes);
 }
 
 namespace CMidlertidig {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "udfald.h"
+
 #include <utility>
 #include <vector>
 
@@ -27,12 +29,12 @@ public:
     [[nodiscard]] bool isSequential() const override { return true; }
 
     // The whole file at once.
-    [[nodiscard]] static bool Skriv(const QString& sti, const QByteArray& bytes, QString* fejl = nullptr);
+    static CUdfald<void> Skriv(const QString& sti, const QByteArray& bytes);
     // Many files, each whole or not at all: all written first, then on disk together, then each
     // put in its place. On a failure the files not yet in place are left as they were.
-    [[nodiscard]] static bool SkrivAlle(const std::vector<std::pair<QString, QByteArray>>& filer, QString* fejl = nullptr);
+    static CUdfald<void> SkrivAlle(const std::vector<std::pair<QString, QByteArray>>& filer);
     // The old contents followed by the bytes, written whole as a new file.
-    [[nodiscard]] static bool Tilfoej(const QString& sti, const QByteArray& bytes, QString* fejl = nullptr);
+    static CUdfald<void> Tilfoej(const QString& sti, const QByteArray& bytes);
     // Why the path cannot be written to (a folder, a device); empty when it can.
     static QString Afvis(const QString& sti);
 

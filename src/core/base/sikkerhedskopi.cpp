@@ -2,6 +2,7 @@
 
 #include "core/base/databasefil.h"
 #include "core/base/datakopi.h"
+#include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 #include "core/base/sikkerfil.h"
 
@@ -40,42 +41,33 @@ QString Kanonisk(const QString& sti)
 }
 
 // A plain copy of a file, written beside the target and moved into place when complete.
-bool KopierFil(const QString& fra, const QString& til, QString* fejl)
+CUdfald<void> KopierFil(const QString& fra, const QString& til)
 {
+    const CFejl ulaeselig(QStringLiteral("Filen %1 kunne ikke læses.").arg(QDir::toNativeSeparators(fra)));
     QFile ind(fra);
-    if (!ind.open(QIODevice::ReadOnly)) {
-        *fejl = QStringLiteral("Filen %1 kunne ikke læses.").arg(QDir::toNativeSeparators(fra));
-        return false;
-    }
+    if (!ind.open(QIODevice::ReadOnly))
+        return ulaeselig;
     CSikkerFil ud(til);
-    if (!ud.open(QIODevice::WriteOnly)) {
-        *fejl = ud.Fejl();
-        return false;
-    }
+    if (!ud.open(QIODevice::WriteOnly))
+        return CFejl(ud.Fejl());
     QByteArray blok(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = ind.read(blok.data(), blok.size());
-        if (n < 0) {
-            *fejl = QStringLiteral("Filen %1 kunne ikke læses.").arg(QDir::toNativeSeparators(fra));
-            return false;
-        }
+        if (n < 0)
+            return ulaeselig;
         if (n == 0)
             break;
-        if (ud.write(blok.constData(), n) != n) {
-            *fejl = ud.Fejl();
-            return false;
-        }
+        if (ud.write(blok.constData(), n) != n)
+            return CFejl(ud.Fejl());
     }
-    if (!ud.Gem()) {
-        *fejl = ud.Fejl();
-        return false;
-    }
-    return true;
+    if (!ud.Gem())
+        return CFejl(ud.Fejl());
+    return {};
 }
 
 } // namespace
 
-bool Kopier(CDbSession& session, const QString& til, QString* fejl, bool* beskadiget)
+CUdfald<void> Kopier(CDbSession& session, const QString& til)
 {
     if (session.PaaServer()) {
         // From a server the copy is the same file as from a data directory, made by copying
@@ -83,38 +75,22 @@ bool Kopier(CDbSession& session, const QString& til, QString* fejl, bool* beskad
         const QString mappe = QFileInfo(til).absolutePath();
         CMidlertidig::FjernForladte(mappe);
         QTemporaryDir tmp(CMidlertidig::Skabelon(mappe, QFileInfo(til).fileName()));
-        QString besked;
-        if (!tmp.isValid()) {
-            if (fejl)
-                *fejl = QStringLiteral("Mappen %1 kan ikke skrives.").arg(QDir::toNativeSeparators(QFileInfo(til).absolutePath()));
-            return false;
-        }
-        if (KopierData(session, tmp.path(), &besked) != CKopiUdfald::Ok) {
-            if (fejl)
-                *fejl = besked;
-            return false;
-        }
+        if (!tmp.isValid())
+            return CFejl(QStringLiteral("Mappen %1 kan ikke skrives.").arg(QDir::toNativeSeparators(QFileInfo(til).absolutePath())));
+        if (const CUdfald<QString> kopi = KopierData(session, tmp.path()); !kopi)
+            return kopi.fejl();
         if (::rename(QFile::encodeName(tmp.filePath(QString::fromLatin1(DatabaseFilnavn))).constData(), QFile::encodeName(til).constData())
-            != 0) {
-            if (fejl)
-                *fejl = QStringLiteral("Kopien kunne ikke lægges på plads som %1: %2").arg(til, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        return true;
+            != 0)
+            return CFejl(QStringLiteral("Kopien kunne ikke lægges på plads som %1: %2").arg(til, QString::fromLocal8Bit(std::strerror(errno))));
+        return {};
     }
     const QString db = Kanonisk(session.Sti());
     const QString maal = Kanonisk(til);
     for (const char* tillaeg : {"", "-wal", "-shm", "-journal"})
-        if (maal == db + QString::fromLatin1(tillaeg)) {
-            if (fejl)
-                *fejl = QStringLiteral("Kopien kan ikke lægges i databasens egne filer (%1).").arg(QDir::toNativeSeparators(til));
-            return false;
-        }
-    if (const QString afvist = CSikkerFil::Afvis(til); !afvist.isEmpty()) {
-        if (fejl)
-            *fejl = afvist;
-        return false;
-    }
+        if (maal == db + QString::fromLatin1(tillaeg))
+            return CFejl(QStringLiteral("Kopien kan ikke lægges i databasens egne filer (%1).").arg(QDir::toNativeSeparators(til)));
+    if (const QString afvist = CSikkerFil::Afvis(til); !afvist.isEmpty())
+        return CFejl(afvist);
     // Written beside the target under a name of its own, and renamed onto it when complete.
     const QFileInfo maalInfo(til);
     CMidlertidig::FjernForladte(maalInfo.absolutePath());
@@ -123,19 +99,18 @@ bool Kopier(CDbSession& session, const QString& til, QString* fejl, bool* beskad
         session.KopierTil(midlertidig);
     } catch (const CDbFejl& f) {
         QFile::remove(midlertidig);
-        if (fejl)
-            *fejl = f.Beskrivelse();
-        if (beskadiget)
-            *beskadiget = f.Beskadiget();
-        return false;
+        CFejl fejl(f.Beskrivelse());
+        if (f.Beskadiget()) {
+            fejl.skade = f.Beskrivelse();
+            fejl.sti = UdenAdgangskode(session.Sti());
+        }
+        return fejl;
     }
     if (std::rename(QFile::encodeName(midlertidig).constData(), QFile::encodeName(til).constData()) != 0) {
         QFile::remove(midlertidig);
-        if (fejl)
-            *fejl = QStringLiteral("Kopien kunne ikke lægges på plads som %1.").arg(til);
-        return false;
+        return CFejl(QStringLiteral("Kopien kunne ikke lægges på plads som %1.").arg(til));
     }
-    return true;
+    return {};
 }
 
 QString Mappe(const QString& dataMappe) { return QDir(dataMappe).filePath(QStringLiteral("backups")); }
@@ -189,41 +164,33 @@ void Roter(const QString& dataMappe)
             QFile::remove(k.sti);
 }
 
-bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl, bool* beskadiget)
-{
-    if (!QDir().mkpath(Mappe(dataMappe))) {
-        if (fejl)
-            *fejl = QStringLiteral("Mappen %1 kunne ikke dannes.").arg(Mappe(dataMappe));
-        return false;
-    }
-    if (!Kopier(session, QDir(Mappe(dataMappe)).filePath(Filnavn(tid)), fejl, beskadiget))
-        return false;
-    Roter(dataMappe);
-    return true;
-}
-
 namespace {
 
-bool LavKopiMed(CDbSession& session, const QString& dataMappe, const QString& tillaeg, QString* fejl)
+CUdfald<void> LavKopiMed(CDbSession& session, const QString& dataMappe, const QDateTime& tid, const QString& tillaeg = {})
 {
-    if (!QDir().mkpath(Mappe(dataMappe))) {
-        if (fejl)
-            *fejl = QStringLiteral("Mappen %1 kunne ikke dannes.").arg(Mappe(dataMappe));
-        return false;
-    }
-    return Kopier(session, QDir(Mappe(dataMappe)).filePath(Filnavn(QDateTime::currentDateTime(), tillaeg)), fejl);
+    if (!QDir().mkpath(Mappe(dataMappe)))
+        return CFejl(QStringLiteral("Mappen %1 kunne ikke dannes.").arg(Mappe(dataMappe)));
+    return Kopier(session, QDir(Mappe(dataMappe)).filePath(Filnavn(tid, tillaeg)));
 }
 
 } // namespace
 
-bool LavKopiFoerSletning(CDbSession& session, const QString& dataMappe, QString* fejl)
+CUdfald<void> LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid)
 {
-    return LavKopiMed(session, dataMappe, foerSletning, fejl);
+    CUdfald<void> kopi = LavKopiMed(session, dataMappe, tid);
+    if (kopi)
+        Roter(dataMappe);
+    return kopi;
 }
 
-bool LavKopiFoerOpgradering(CDbSession& session, const QString& dataMappe, QString* fejl)
+CUdfald<void> LavKopiFoerSletning(CDbSession& session, const QString& dataMappe)
 {
-    return LavKopiMed(session, dataMappe, foerOpgradering, fejl);
+    return LavKopiMed(session, dataMappe, QDateTime::currentDateTime(), foerSletning);
+}
+
+CUdfald<void> LavKopiFoerOpgradering(CDbSession& session, const QString& dataMappe)
+{
+    return LavKopiMed(session, dataMappe, QDateTime::currentDateTime(), foerOpgradering);
 }
 
 void FjernRester(const QString& dataMappe)
@@ -249,49 +216,43 @@ bool KopiForGammel(const QString& dataMappe, const QDateTime& nu)
     return k.isEmpty() || k.first().tid.secsTo(nu) > 24 * 3600;
 }
 
-QString Kontroller(const QString& fil, QStringList* fremmede)
+CUdfald<void> Kontroller(const QString& fil, QStringList* fremmede)
 {
     if (!QFileInfo(fil).isFile())
-        return QStringLiteral("Filen %1 findes ikke.").arg(fil);
+        return CFejl(QStringLiteral("Filen %1 findes ikke.").arg(fil));
     try {
         CDbSession s;
         s.AabnLaesning(fil);
         if (!s.KontrollerStruktur(1, true).isEmpty())
-            return QStringLiteral("Kopien er beskadiget.");
+            return CFejl(QStringLiteral("Kopien er beskadiget."));
         if (const QString mangler = SkemaMangler(s); !mangler.isEmpty())
-            return QStringLiteral("Filen er ikke en kopi af programmets data. %1").arg(mangler);
+            return CFejl(QStringLiteral("Filen er ikke en kopi af programmets data. %1").arg(mangler));
         if (const QStringList f = FremmedeSkemaobjekter(s); !f.isEmpty()) {
             if (fremmede)
                 *fremmede = f;
-            return QStringLiteral("Kopien indeholder noget, som programmet ikke har lavet, og som kunne køre, når programmet "
-                                  "skriver: %1. Den kan gendannes uden det.")
-                .arg(f.join(QStringLiteral(", ")));
+            return CFejl(QStringLiteral("Kopien indeholder noget, som programmet ikke har lavet, og som kunne køre, når programmet "
+                                        "skriver: %1. Den kan gendannes uden det.")
+                             .arg(f.join(QStringLiteral(", "))));
         }
     } catch (const CDbFejl& f) {
         if (f.grund() == CDbFejl::Grund::NyereVersion)
-            return QStringLiteral("Kopien er fra en nyere udgave af programmet.");
-        return QStringLiteral("Filen kan ikke læses som en database: %1").arg(f.Beskrivelse());
+            return CFejl(QStringLiteral("Kopien er fra en nyere udgave af programmet."));
+        return CFejl(QStringLiteral("Filen kan ikke læses som en database: %1").arg(f.Beskrivelse()));
     }
     return {};
 }
 
-bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl, bool fjernFremmede)
+CUdfald<void> Gendan(const QString& dataMappe, const QString& kopi, bool fjernFremmede)
 {
-    QString aarsag;
-    const auto fejlet = [fejl](const QString& tekst) {
-        if (fejl)
-            *fejl = tekst;
-        return false;
-    };
     if (!QFileInfo(kopi).isFile())
-        return fejlet(QStringLiteral("Filen %1 findes ikke.").arg(kopi));
+        return CFejl(QStringLiteral("Filen %1 findes ikke.").arg(kopi));
     const QString db = QDir(dataMappe).filePath(QString::fromLatin1(DatabaseFilnavn));
     // The copy beside the database first, by reading it only, and checked there: nothing done
     // below can change the copy, and a copy kept where nothing may be written checks as well.
     const QString ny = db + QStringLiteral(".gendannes");
     QFile::remove(ny);
-    if (!KopierFil(kopi, ny, &aarsag))
-        return fejlet(QStringLiteral("Kopien kunne ikke lægges ved siden af databasen. %1").arg(aarsag));
+    if (const CUdfald<void> lagt = KopierFil(kopi, ny); !lagt)
+        return CFejl(QStringLiteral("Kopien kunne ikke lægges ved siden af databasen. %1").arg(lagt.fejl().besked));
     if (fjernFremmede) {
         try {
             CDbSession s;
@@ -301,35 +262,33 @@ bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl, bool f
             // the check below tells what is wrong with the copy
         }
     }
-    if (const QString kontrol = Kontroller(ny); !kontrol.isEmpty()) {
+    if (CUdfald<void> kontrol = Kontroller(ny); !kontrol) {
         for (const char* rest : {"", "-wal", "-shm"})
             QFile::remove(ny + QString::fromLatin1(rest));
-        return fejlet(kontrol);
+        return kontrol;
     }
     // The data as they are now: as a database when it can be read as one, otherwise the file
     // as it is, so that a damaged database can be replaced too.
     if (QFileInfo::exists(db)) {
         const QString foer = QDir(Mappe(dataMappe)).filePath(Filnavn(QDateTime::currentDateTime(), foerGendannelse));
-        bool gemt = false;
+        CUdfald<void> gemt = CFejl(QStringLiteral("Mappen %1 kunne ikke dannes.").arg(Mappe(dataMappe)));
         if (QDir().mkpath(Mappe(dataMappe))) {
             try {
                 CDbSession nu;
                 nu.Open(db);
-                gemt = Kopier(nu, foer, &aarsag);
+                gemt = Kopier(nu, foer);
             } catch (const CDbFejl& f) {
-                aarsag = f.Beskrivelse();
+                gemt = CFejl(f.Beskrivelse());
             }
             if (!gemt) {
-                gemt = KopierFil(db, foer, &aarsag);
+                gemt = KopierFil(db, foer);
                 if (gemt && QFileInfo::exists(db + QStringLiteral("-wal")))
-                    gemt = KopierFil(db + QStringLiteral("-wal"), foer + QStringLiteral("-wal"), &aarsag);
+                    gemt = KopierFil(db + QStringLiteral("-wal"), foer + QStringLiteral("-wal"));
             }
-        } else {
-            aarsag = QStringLiteral("Mappen %1 kunne ikke dannes.").arg(Mappe(dataMappe));
         }
         if (!gemt) {
             QFile::remove(ny);
-            return fejlet(QStringLiteral("De nuværende data kunne ikke kopieres først: %1").arg(aarsag));
+            return CFejl(QStringLiteral("De nuværende data kunne ikke kopieres først: %1").arg(gemt.fejl().besked));
         }
     }
     // Then in its place in one step.
@@ -337,11 +296,11 @@ bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl, bool f
         QFile::remove(db + QString::fromLatin1(rest));
     if (std::rename(QFile::encodeName(ny).constData(), QFile::encodeName(db).constData()) != 0) {
         QFile::remove(ny);
-        return fejlet(QStringLiteral("Databasen kunne ikke erstattes."));
+        return CFejl(QStringLiteral("Databasen kunne ikke erstattes."));
     }
     for (const char* rest : {"-wal", "-shm"})
         QFile::remove(ny + QString::fromLatin1(rest));
-    return true;
+    return {};
 }
 
 QStringList Tjek(CDbSession& session)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "udfald.h"
+
 class CDbSession;
 
 // Copies of the database: made while it is in use, kept by rotation in the data directory's
@@ -12,9 +14,9 @@ class CDbSession;
 namespace CSikkerhedskopi {
 
 // A consistent copy of the open database in the file, which appears only when complete. The
-// database's own files, a folder or a device are refused as the target. `beskadiget` tells
-// whether it failed because the database is damaged.
-[[nodiscard]] bool Kopier(CDbSession& session, const QString& til, QString* fejl = nullptr, bool* beskadiget = nullptr);
+// database's own files, a folder or a device are refused as the target. A failure because the
+// database is damaged carries the damage.
+CUdfald<void> Kopier(CDbSession& session, const QString& til);
 
 struct CKopi {
     QString sti;
@@ -31,27 +33,26 @@ QList<CKopi> Kopier(const QString& dataMappe);
 // rest, except the copies made before a restore.
 void Roter(const QString& dataMappe);
 // A new copy in the backups folder, then the rotation.
-[[nodiscard]] bool LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid, QString* fejl = nullptr,
-             bool* beskadiget = nullptr);
+CUdfald<void> LavKopi(CDbSession& session, const QString& dataMappe, const QDateTime& tid);
 // Copies kept outside the rotation, made before all data are deleted, and before the file
 // of an older program is upgraded.
-[[nodiscard]] bool LavKopiFoerSletning(CDbSession& session, const QString& dataMappe, QString* fejl = nullptr);
-[[nodiscard]] bool LavKopiFoerOpgradering(CDbSession& session, const QString& dataMappe, QString* fejl = nullptr);
+CUdfald<void> LavKopiFoerSletning(CDbSession& session, const QString& dataMappe);
+CUdfald<void> LavKopiFoerOpgradering(CDbSession& session, const QString& dataMappe);
 // Removes what copies and restores that were stopped half-way left in the data directory.
 // Only while holding the data directory's lock.
 void FjernRester(const QString& dataMappe);
 // Whether the newest copy is older than a day (or there is none).
 [[nodiscard]] bool KopiForGammel(const QString& dataMappe, const QDateTime& nu);
 
-// Why the file cannot be put back (not a database, damaged, from a newer program, tables or
-// columns missing, things in it the program did not make); empty when it can. The file is only
+// Whether the file can be put back; when not, why (not a database, damaged, from a newer
+// program, tables or columns missing, things in it the program did not make). The file is only
 // read. `fremmede` gets those things, when they are why.
-QString Kontroller(const QString& fil, QStringList* fremmede = nullptr);
+CUdfald<void> Kontroller(const QString& fil, QStringList* fremmede = nullptr);
 // Puts the copy in place of the database file: the copy is checked, the current file is copied
 // to the backups folder first (as it is, when it is too damaged to be copied as a database),
 // and the file is replaced at once. The copy itself is only read; with `fjernFremmede` what the
 // program did not make is left out of what is put back. The database must not be open.
-[[nodiscard]] bool Gendan(const QString& dataMappe, const QString& kopi, QString* fejl, bool fjernFremmede = false);
+CUdfald<void> Gendan(const QString& dataMappe, const QString& kopi, bool fjernFremmede = false);
 
 // The integrity check and the data's own consistency: what is wrong, empty when nothing is.
 // An invoice's linked sum above its registrations' is no fault: deleting an employee or a

@@ -19,6 +19,9 @@ struct CFejl {
     // file is told once while the program runs, however many pieces of work find it.
     QString skade;
     QString sti;
+    // The work was refused before anything was done: what was asked cannot be (a target that
+    // is not empty, say), rather than failing on the way.
+    bool afvist = false;
     // The text the user sees: the message, then the database's words in brackets.
     QString Tekst() const
     {

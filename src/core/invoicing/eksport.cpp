@@ -190,7 +190,7 @@ QString Linie(const CEksportSettings& settings, const CFaktPost& faktura, const 
     });
 }
 
-CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QList<qint32>& fakturaIder)
+CUdfald<CIndhold> Indhold(CDbSession& session, const CEksportSettings& settings, const QList<qint32>& fakturaIder)
 {
     const CTegnsaet saet = settings.m_bAnsi ? CTegnsaet::Windows1252 : CTegnsaet::Dos850;
     // One read transaction: the invoices as they stand at one moment, and no file lock taken
@@ -199,7 +199,7 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
     try {
         laesning.emplace(session);
     } catch (const CDbFejl&) {
-        return {{}, QStringLiteral("Fakturaerne kunne ikke læses."), {}};
+        return CFejl(QStringLiteral("Fakturaerne kunne ikke læses."));
     }
     CIndhold ud;
     if (settings.m_bUtf8)
@@ -207,7 +207,7 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
     for (qsizetype i = fakturaIder.size() - 1; i >= 0; --i) {
         const auto dokument = CFakturering::LaesDokument(session, fakturaIder[i]);
         if (!dokument)
-            return {{}, dokument.fejl().Tekst(), {}};
+            return CFejl(dokument.fejl().Tekst());
         if (!*dokument)
             continue;
         const CFakturering::CFakturaDokument& d = **dokument;
@@ -220,14 +220,12 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
                 continue;
             }
             if (const qsizetype ukendt = FoersteUkendte(tekst, saet); ukendt >= 0)
-                return {{},
-                        QStringLiteral("Faktura %1, linie %2, kan ikke skrives i tegnsættet %3, som ikke har tegnet \"%4\":\n%5")
-                            .arg(d.faktura.nr.trimmed())
-                            .arg(l.lbnr)
-                            .arg(settings.m_bAnsi ? QStringLiteral("Windows (ANSI)") : QStringLiteral("DOS (OEM)"))
-                            .arg(tekst.mid(ukendt, tekst.at(ukendt).isHighSurrogate() ? 2 : 1))
-                            .arg(tekst),
-                        {}};
+                return CFejl(QStringLiteral("Faktura %1, linie %2, kan ikke skrives i tegnsættet %3, som ikke har tegnet \"%4\":\n%5")
+                                 .arg(d.faktura.nr.trimmed())
+                                 .arg(l.lbnr)
+                                 .arg(settings.m_bAnsi ? QStringLiteral("Windows (ANSI)") : QStringLiteral("DOS (OEM)"))
+                                 .arg(tekst.mid(ukendt, tekst.at(ukendt).isHighSurrogate() ? 2 : 1))
+                                 .arg(tekst));
             ud.bytes += TilTegnsaet(tekst, saet);
             ud.bytes += "\r\n";
         }
@@ -235,17 +233,17 @@ CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QL
     return ud;
 }
 
-bool SkrivFil(const QString& sti, const CIndhold& indhold, bool tilfoej, QString* fejl)
+CUdfald<void> SkrivFil(const QString& sti, const CIndhold& indhold, bool tilfoej)
 {
     const bool ny = !tilfoej || QFileInfo(sti).size() == 0;
-    return SkrivFil(sti, ny ? indhold.foran + indhold.bytes : indhold.bytes, tilfoej, fejl);
+    return SkrivFil(sti, ny ? indhold.foran + indhold.bytes : indhold.bytes, tilfoej);
 }
 
-bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej, QString* fejl)
+CUdfald<void> SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej)
 {
     // Appending too writes the whole result beside the file and moves it into place: a stop
     // half-way leaves the old file, never half a line.
-    return tilfoej ? CSikkerFil::Tilfoej(sti, bytes, fejl) : CSikkerFil::Skriv(sti, bytes, fejl);
+    return tilfoej ? CSikkerFil::Tilfoej(sti, bytes) : CSikkerFil::Skriv(sti, bytes);
 }
 
 } // namespace CEksport

@@ -45,19 +45,18 @@ QString Linie(const CEksportSettings& settings, const CFaktPost& faktura, const 
 
 struct CIndhold {
     QByteArray bytes;   // every line in the chosen character set, each ended by CR LF
-    QString fejl;       // why nothing may be written; empty when the bytes are complete
     QByteArray foran;   // what a new file starts with: UTF-8's byte-order mark
 };
 
 // The lines of the invoices, from the last id of the list to the first, each invoice's lines
 // in their order. An id without an invoice is skipped. A failure to read, or a character the
-// character set lacks, gives an error and no bytes.
-CIndhold Indhold(CDbSession& session, const CEksportSettings& settings, const QList<qint32>& fakturaIder);
+// character set lacks, fails the whole: nothing may be written.
+CUdfald<CIndhold> Indhold(CDbSession& session, const CEksportSettings& settings, const QList<qint32>& fakturaIder);
 
 // Writes the bytes, after the old contents when appending: the file is replaced only when the
-// whole result is written. False (the old file kept, `fejl` told why) on failure.
-[[nodiscard]] bool SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej, QString* fejl = nullptr);
+// whole result is written. On failure the old file is kept.
+CUdfald<void> SkrivFil(const QString& sti, const QByteArray& bytes, bool tilfoej);
 // The same, with what a new or empty file starts with first.
-[[nodiscard]] bool SkrivFil(const QString& sti, const CIndhold& indhold, bool tilfoej, QString* fejl = nullptr);
+CUdfald<void> SkrivFil(const QString& sti, const CIndhold& indhold, bool tilfoej);
 
 } // namespace CEksport

@@ -150,9 +150,8 @@ void CDatafilerDlg::SletAlt()
     // The data as they were, outside the rotation: the copy at the end would otherwise push the
     // day's work out.
     m_app.VentPaaSikkerhedskopi();
-    QString fejl;
-    if (!CSikkerhedskopi::LavKopiFoerSletning(m_app.Session(), m_app.DataMappe(), &fejl)) {
-        VisBesked(QStringLiteral("Der kunne ikke tages en kopi af data, så intet er slettet.\n%1").arg(fejl), CBeskedIkon::Advarsel);
+    if (const CUdfald<void> kopi = CSikkerhedskopi::LavKopiFoerSletning(m_app.Session(), m_app.DataMappe()); !kopi) {
+        VisBesked(QStringLiteral("Der kunne ikke tages en kopi af data, så intet er slettet.\n%1").arg(kopi.fejl().besked), CBeskedIkon::Advarsel);
         return;
     }
     // The windows that stay open follow the announcement that everything changed; after a
@@ -194,14 +193,13 @@ void CDatafilerDlg::GendanKopi()
     if (valg.exec() != QDialog::Accepted || liste->currentRow() < 0)
         return;
     const CSikkerhedskopi::CKopi& k = kopier[liste->currentRow()];
-    QString fejl;
     // Checking the copy reads all of it: seconds on years of data.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool gendannet = m_app.Gendan(k.sti, &fejl);
+    const CUdfald<void> gendannet = m_app.Gendan(k.sti);
     QApplication::restoreOverrideCursor();
     if (gendannet)
         VisBesked(QStringLiteral("Databasen er gendannet fra kopien af %1.").arg(k.tid.toString(QStringLiteral("dd-MM-yyyy HH:mm"))),
                   CBeskedIkon::Information);
     else
-        VisBesked(QStringLiteral("Kopien blev ikke gendannet.\n%1").arg(fejl), CBeskedIkon::Advarsel);
+        VisBesked(QStringLiteral("Kopien blev ikke gendannet.\n%1").arg(gendannet.fejl().besked), CBeskedIkon::Advarsel);
 }

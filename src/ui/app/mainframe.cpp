@@ -305,7 +305,7 @@ void CMainFrame::UnderVindueAktiveret(QMdiSubWindow* vindue)
     // follow the changes that this announces.
     // One that could not be stored stays in its fields; the user has been told.
     if (GemmerVedDeaktivering(forrige->View()->Art()))
-        static_cast<void>(forrige->View()->GemAendringer());
+        forrige->View()->GemAendringer();
     // What the stored edits changed shows in the window that is now active, before it is used.
     if (auto* aktiv = qobject_cast<CChildFrame*>(vindue))
         aktiv->View()->VisVentendeAendringer();

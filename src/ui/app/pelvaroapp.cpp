@@ -164,10 +164,8 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe, const QString& server)
 
     LoadSettings(m_settings, m_dataMappe);
 
-    QString aarsag;
-    const COpstartUdfald udfald = AabnDatabase(m_session, DatabaseSti(), &aarsag);
-    if (udfald != COpstartUdfald::Ok) {
-        VisOpstartFejl(OpstartBesked(udfald, m_info, aarsag) + QStringLiteral("\n\n") + UdenAdgangskode(DatabaseSti()));
+    if (const CUdfald<void> aaben = AabnDatabase(m_session, DatabaseSti(), m_info); !aaben) {
+        VisOpstartFejl(OpstartBesked(aaben.fejl()) + QStringLiteral("\n\n") + UdenAdgangskode(DatabaseSti()));
         ExitInstance();
         return false;
     }
@@ -192,10 +190,8 @@ bool CPelvaroApp::InitInstance(const QString& dataMappe, const QString& server)
 
 void CPelvaroApp::Sikkerhedskopi()
 {
-    QString fejl;
-    bool beskadiget = false;
-    if (!CSikkerhedskopi::LavKopi(m_session, m_dataMappe, QDateTime::currentDateTime(), &fejl, &beskadiget))
-        VisKopiFejl(fejl, beskadiget);
+    if (const CUdfald<void> kopi = CSikkerhedskopi::LavKopi(m_session, m_dataMappe, QDateTime::currentDateTime()); !kopi)
+        VisKopiFejl(kopi.fejl());
 }
 
 void CPelvaroApp::KopiHvisForGammel()
@@ -283,61 +279,55 @@ void CPelvaroApp::StartSikkerhedskopi()
 {
     // Years of data take seconds to copy: the start is not held up by it.
     m_kopiTraad = QThread::create([this, sti = DatabaseSti(), mappe = m_dataMappe] {
-        QString fejl = QStringLiteral("Kopien kunne ikke tages.");
-        bool beskadiget = false;
+        m_kopiFejl.reset();
         try {
             CDbSession s;
             s.Open(sti);
-            if (CSikkerhedskopi::LavKopi(s, mappe, QDateTime::currentDateTime(), &fejl, &beskadiget))
-                fejl.clear();
+            if (const CUdfald<void> kopi = CSikkerhedskopi::LavKopi(s, mappe, QDateTime::currentDateTime()); !kopi)
+                m_kopiFejl = kopi.fejl();
         } catch (const CDbFejl& f) {
-            fejl = f.Beskrivelse();
-            beskadiget = f.Beskadiget();
+            m_kopiFejl = CFejl(f.Beskrivelse(), {}, f.Beskadiget() ? f.Beskrivelse() : QString(), UdenAdgangskode(sti));
         }
-        m_kopiFejl = fejl;
-        m_kopiSkade = beskadiget;
     });
     connect(m_kopiTraad, &QThread::finished, this, [this] {
-        if (!m_kopiFejl.isEmpty())
-            VisKopiFejl(m_kopiFejl, m_kopiSkade);
+        if (m_kopiFejl)
+            VisKopiFejl(*m_kopiFejl);
     });
     m_kopiTraad->start(QThread::LowPriority);
 }
 
 void CPelvaroApp::VentPaaSikkerhedskopi() { Afvent(m_kopiTraad); }
 
-void CPelvaroApp::VisKopiFejl(const QString& fejl, bool beskadiget)
+void CPelvaroApp::VisKopiFejl(const CFejl& fejl)
 {
     // A damaged database is told once, as such.
-    if (beskadiget) {
-        VisDatabaseskade(UdenAdgangskode(DatabaseSti()), fejl);
+    if (!fejl.skade.isEmpty()) {
+        VisFejl(fejl);
         return;
     }
     if (m_kopiFejlVist || !m_mainFrame)
         return;
     m_kopiFejlVist = true;
     VisBesked(QStringLiteral("Der kunne ikke tages en sikkerhedskopi af databasen i %1.\n%2")
-                  .arg(QDir::toNativeSeparators(CSikkerhedskopi::Mappe(m_dataMappe)), fejl),
+                  .arg(QDir::toNativeSeparators(CSikkerhedskopi::Mappe(m_dataMappe)), fejl.besked),
               CBeskedIkon::Advarsel);
 }
 
-bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
+CUdfald<void> CPelvaroApp::Gendan(const QString& kopi)
 {
     QStringList fremmede;
-    const QString kontrol = CSikkerhedskopi::Kontroller(kopi, &fremmede);
+    CUdfald<void> kontrol = CSikkerhedskopi::Kontroller(kopi, &fremmede);
     // What the program did not make is put back only without it, and only when the user says so.
-    if (!kontrol.isEmpty()
+    if (!kontrol
         && (fremmede.isEmpty()
             || VisBesked(QStringLiteral("Kopien indeholder noget, som programmet ikke har lavet, og som kunne køre, når programmet "
                                         "skriver: %1.\n\nSkal kopien gendannes uden det?")
                              .arg(fremmede.join(QStringLiteral(", "))),
                          CBeskedIkon::Advarsel, CBeskedKnapper::JaNej)
-                   != CBeskedSvar::Ja)) {
-        *fejl = kontrol;
-        return false;
-    }
+                   != CBeskedSvar::Ja))
+        return kontrol;
     // The data are replaced: edits that could not be stored go with them.
-    static_cast<void>(GemAlleAendringer());
+    GemAlleAendringer();
     VentPaaSikkerhedskopi();
     StopAfslutning();
     // Every window but the registration form, which shows the restored data when they are open.
@@ -346,22 +336,21 @@ bool CPelvaroApp::Gendan(const QString& kopi, QString* fejl)
             CloseView(v.art);
     StopIntegritetsKontrol();
     m_session.Close();
-    const bool ok = CSikkerhedskopi::Gendan(m_dataMappe, kopi, fejl, !fremmede.isEmpty());
-    QString aarsag;
-    if (AabnDatabase(m_session, DatabaseSti(), &aarsag) != COpstartUdfald::Ok) {
-        VisBesked(OpstartBesked(COpstartUdfald::KanIkkeStartes, m_info, aarsag), CBeskedIkon::Fejl);
+    CUdfald<void> gendannet = CSikkerhedskopi::Gendan(m_dataMappe, kopi, !fremmede.isEmpty());
+    if (const CUdfald<void> aaben = AabnDatabase(m_session, DatabaseSti(), m_info); !aaben) {
+        VisBesked(OpstartBesked(CFejl(QStringLiteral("Programmet kan ikke startes!"), aaben.fejl().database)), CBeskedIkon::Fejl);
         if (m_mainFrame)
             m_mainFrame->LukAltid();
-        return false;
+        return gendannet ? CUdfald<void>(CFejl()) : gendannet;
     }
-    if (ok) {
+    if (gendannet) {
         NulstilDatabaseskade();
         StartAfslutning();
     }
     m_session.LytEfterAndre();
     // Every window shows the data it now has.
     m_session.Meddel(CDataArt::Alt);
-    return ok;
+    return gendannet;
 }
 
 void CPelvaroApp::StopIntegritetsKontrol()

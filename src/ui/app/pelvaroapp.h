@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <utility>
 
@@ -47,9 +48,9 @@ public:
     // `server`: the data on a PostgreSQL server at this URL instead of the directory's file.
     bool InitInstance(const QString& dataMappe = {}, const QString& server = {});
     void ExitInstance();
-    // Puts a copy of the database in place of it and goes on with it; false (why in `fejl`)
-    // when the copy was refused, and the data are as they were.
-    bool Gendan(const QString& kopi, QString* fejl);
+    // Puts a copy of the database in place of it and goes on with it; fails when the copy was
+    // refused, and the data are as they were.
+    CUdfald<void> Gendan(const QString& kopi);
     // Waits until the copy that the start made behind the window is done.
     void VentPaaSikkerhedskopi();
     // True the first time it is asked while the program runs: a hint given once.
@@ -88,8 +89,9 @@ public:
     static void SaetOpstartFejlVisning(COpstartFejlVisning visning);
 
     // Stores pending edits of every open window; false when some could not be stored (the
-    // user has been told). Then lets each window do what it does on closing (the program ends).
-    [[nodiscard]] bool GemAlleAendringer();
+    // user has been told, so a caller that goes on regardless needs nothing more).
+    bool GemAlleAendringer();
+    // Lets each window do what it does on closing (the program ends).
     void LukAlle();
 
     // Ends the program like closing the main window when SIGTERM or SIGINT arrives.
@@ -144,7 +146,7 @@ private:
     void Sikkerhedskopi();
     // The same behind the shown window, on a connection and a thread of its own.
     void StartSikkerhedskopi();
-    void VisKopiFejl(const QString& fejl, bool beskadiget = false);
+    void VisKopiFejl(const CFejl& fejl);
     void StartAfslutning();
     void StopAfslutning();   // the search ended where it is, its result dropped
     QHash<QString, bool> m_sagt;
@@ -155,8 +157,7 @@ private:
     bool m_afslutStoppet = false;
     QThread* m_kopiTraad = nullptr;
     QTimer* m_kopiUr = nullptr;
-    QString m_kopiFejl;
-    bool m_kopiSkade = false;   // the copy failed because the database is damaged   // written by the copy's thread until it has finished; empty when it succeeded
+    std::optional<CFejl> m_kopiFejl;   // written by the copy's thread until it has finished; empty when it succeeded
     bool m_kopiFejlVist = false;
     QLocalServer* m_server = nullptr;
     QPointer<CMainFrame> m_mainFrame;

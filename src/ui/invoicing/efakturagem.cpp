@@ -52,9 +52,8 @@ bool GemEFakturaer(QWidget* parent, CPelvaroApp& app, const QList<qint32>& ider)
             filer.emplace_back(QDir(mappe).filePath(fil.navn), fil.xml);
     }
     SidsteMappe() = QFileInfo(filer.front().first).absolutePath();
-    QString fejl;
-    if (!CSikkerFil::SkrivAlle(filer, &fejl)) {
-        VisBesked(fejl, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+    if (const CUdfald<void> skrevet = CSikkerFil::SkrivAlle(filer); !skrevet) {
+        VisBesked(skrevet.fejl().besked, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
         return false;
     }
     return true;

@@ -393,14 +393,11 @@ void CEksportDlg::Eksporter()
         tilfoej = svar == COverskrivDlg::Tilfoej;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CEksport::CIndhold indhold = CEksport::Indhold(m_app.Session(), m_kopi, m_fakturaIder);
-    QString skrivefejl;
-    const bool skrevet = indhold.fejl.isEmpty() && CEksport::SkrivFil(sti, indhold, tilfoej, &skrivefejl);
+    const CUdfald<CEksport::CIndhold> indhold = CEksport::Indhold(m_app.Session(), m_kopi, m_fakturaIder);
+    const CUdfald<void> skrevet = indhold ? CEksport::SkrivFil(sti, *indhold, tilfoej) : CUdfald<void>(indhold.fejl());
     QApplication::restoreOverrideCursor();
-    if (!indhold.fejl.isEmpty())
-        VisBesked(filFejl + QStringLiteral("\n\n") + indhold.fejl, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
-    else if (!skrevet)
-        VisBesked(filFejl + QStringLiteral("\n\n") + skrivefejl, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+    if (!skrevet)
+        VisBesked(filFejl + QStringLiteral("\n\n") + skrevet.fejl().besked, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
     else
         VisBesked(QStringLiteral("Filen er dannet!"), CBeskedIkon::Information, CBeskedKnapper::Ok, QStringLiteral("Information"));
 }

@@ -236,7 +236,7 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     m_beloeb->installEventFilter(this);
     connect(m_linier, &QTreeWidget::itemSelectionChanged, this, [this] {
         // A line that could not be stored shows as stored when it is chosen again.
-        static_cast<void>(GemLinie());
+        GemLinie();
         LaesLinie();
     });
     connect(m_tekst, &QPlainTextEdit::textChanged, this, [this] {
