@@ -30,6 +30,7 @@ private slots:
     void dageFoerstIEtInterval();
     void mangeGrupperIDele_data();
     void mangeGrupperIDele();
+    void summerErEksakte();
 
 private:
     CResultat Lav(QList<int> arter, bool faktureret = false, bool kommentarer = false);
@@ -435,4 +436,28 @@ void TstRapport::mangeGrupperIDele()
 }
 
 QTEST_GUILESS_MAIN(TstRapport)
+// Ten registrations of a tenth of an hour at 1 kr.: added as doubles they come to a hair
+// below 1, and over years of rows such errors add up; the sums are exactly 1 hour and 1 krone.
+void TstRapport::summerErEksakte()
+{
+    double somDouble = 0;
+    for (int i = 0; i < 10; ++i)
+        somDouble += 0.1;
+    QVERIFY(somDouble != 1.0);
+    m_s->Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
+                               "values (4, 6, -1, -1, -1, 'Tiendedele', '', '')"));
+    for (int i = 0; i < 10; ++i)
+        m_s->Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) "
+                                   "values (4, 1, 0.1, 1, 0.1, '2026-03-01', 'Tiendedel', 0)"));
+    const CResultat r = Lav({SelvstaendigeSager}, false, true);
+    QVERIFY(r.fuldstaendig);
+    const auto sag = std::find_if(r.linier.cbegin(), r.linier.cend(),
+                                  [](const CLinie& l) { return l.art == CA::Sum && l.tekst == u"Tiendedele"; });
+    const auto kommentar = std::find_if(r.linier.cbegin(), r.linier.cend(),
+                                        [](const CLinie& l) { return l.art == CA::Kommentar && l.tekst == u"Tiendedel"; });
+    QVERIFY(sag != r.linier.cend() && kommentar != r.linier.cend());
+    for (const auto& l : {*sag, *kommentar})
+        QVERIFY2(l.timer == 1.0 && l.beloeb == 1.0, qPrintable(QString::number(l.beloeb, 'g', 17)));
+}
+
 #include "tst_rapport.moc"

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace CRapport {
@@ -60,15 +61,22 @@ bool EnsGruppe(int art, const CRaekke& a, const CRaekke& b)
     return true;
 }
 
+// Sums over years of registrations are carried in millionths (of an hour, of a krone): whole
+// numbers add up exactly in any order, where a double would gather an error with every row.
+// Each row's value is taken to the nearest millionth as it is added, far below the øre and the
+// hundredth of an hour that any sum is shown in.
+qint64 Mio(double x) { return std::llround(x * 1e6); }
+double FraMio(qint64 mio) { return static_cast<double>(mio) / 1e6; }
+
 struct CSummer {
-    double timer = 0, beloeb = 0, faktureret = 0;
+    qint64 timer = 0, beloeb = 0, faktureret = 0;   // millionths
     bool Nul() const { return timer == 0 && beloeb == 0 && faktureret == 0; }
 };
 
 struct CKommentar {
     QByteArray noegle;   // the text's bytes, for the order
     QString tekst;
-    double timer = 0, beloeb = 0;
+    qint64 timer = 0, beloeb = 0;   // millionths
 };
 
 class CGenerator
@@ -323,7 +331,7 @@ void CGenerator::UdenRegistreringer(qint32 under, bool erstatNavn)
             Frem(0.5);
         QString tekst = u.nr == 0 ? (navn.isEmpty() && erstatNavn ? egenForretning : navn) : QStringLiteral("%1 %2").arg(u.nr).arg(navn);
         Linie({CLinie::CArt::UdenRegistreringer, 0, tekst, {}, false, 0, true, u.beloeb, false, 0, 0, 0});
-        m_ialt.faktureret += u.beloeb;
+        m_ialt.faktureret += Mio(u.beloeb);
     }
 }
 
@@ -372,22 +380,22 @@ void CGenerator::Luk(int fra, const CRaekke& nu, bool slut)
             }
             if (art == Kunder) {
                 if (m_ind.faktureret && L == 0 && O != 0) {
-                    s.faktureret += O;
-                    m_ialt.faktureret += O;
-                    if (m_n > 1 && s.faktureret != O)
+                    s.faktureret += Mio(O);
+                    m_ialt.faktureret += Mio(O);
+                    if (m_n > 1 && s.faktureret != Mio(O))
                         Linie({CLinie::CArt::OevrigFakturering, 1, QStringLiteral("Øvrig fakturering"), {}, false, 0, true, O, false, 0, 0, 0});
                 }
-                if (L != dybeste && (s.timer != 0 || s.beloeb != 0 || s.faktureret > O)) {
+                if (L != dybeste && (s.timer != 0 || s.beloeb != 0 || s.faktureret > Mio(O))) {
                     Streg(m_n - L - 1);
                     tillaeg = QStringLiteral(" ialt");
                 }
             }
             if (L == dybeste && m_ind.kommentarer) {
                 for (const CKommentar& k : m_kommentarer)
-                    Linie({CLinie::CArt::Kommentar, L, k.tekst, {}, true, k.timer, true, k.beloeb, false, 0, 0, 0});
+                    Linie({CLinie::CArt::Kommentar, L, k.tekst, {}, true, FraMio(k.timer), true, FraMio(k.beloeb), false, 0, 0, 0});
             }
-            Linie({CLinie::CArt::Sum, L, GruppeTekst(art, f), tillaeg, true, s.timer, true, s.beloeb, m_ind.faktureret,
-                   s.faktureret, 0, 0});
+            Linie({CLinie::CArt::Sum, L, GruppeTekst(art, f), tillaeg, true, FraMio(s.timer), true, FraMio(s.beloeb),
+                   m_ind.faktureret, FraMio(s.faktureret), 0, 0});
         }
         // The comments belong to the group closed here, written or not.
         if (L == dybeste)
@@ -440,23 +448,24 @@ void CGenerator::Behandl(const CRaekke& r, bool slut)
         UdenRegistreringer(r.kundenr, m_foerste);
     Aabn(m_foerste ? 0 : fra, r);
 
+    const qint64 timer = Mio(r.antal), beloeb = Mio(r.ialt), andel = Mio(r.andel);
     for (int L = 0; L < m_n; ++L) {
-        m_sum[static_cast<size_t>(L)].timer += r.antal;
-        m_sum[static_cast<size_t>(L)].beloeb += r.ialt;
-        m_sum[static_cast<size_t>(L)].faktureret += r.andel;
+        m_sum[static_cast<size_t>(L)].timer += timer;
+        m_sum[static_cast<size_t>(L)].beloeb += beloeb;
+        m_sum[static_cast<size_t>(L)].faktureret += andel;
     }
-    m_ialt.timer += r.antal;
-    m_ialt.beloeb += r.ialt;
-    m_ialt.faktureret += r.andel;
+    m_ialt.timer += timer;
+    m_ialt.beloeb += beloeb;
+    m_ialt.faktureret += andel;
     if (m_ind.kommentarer && !r.txt.isEmpty()) {
         const QByteArray noegle = r.txt.toUtf8();
         auto it = std::lower_bound(m_kommentarer.begin(), m_kommentarer.end(), noegle,
                                    [](const CKommentar& k, const QByteArray& n) { return k.noegle < n; });
         if (it != m_kommentarer.end() && it->noegle == noegle) {
-            it->timer += r.antal;
-            it->beloeb += r.ialt;
+            it->timer += timer;
+            it->beloeb += beloeb;
         } else {
-            m_kommentarer.insert(it, {noegle, r.txt, r.antal, r.ialt});
+            m_kommentarer.insert(it, {noegle, r.txt, timer, beloeb});
         }
     }
     m_forrige = r;
@@ -575,8 +584,8 @@ CStatus CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
         Streg(m_n);
     }
     Frem(0.5);
-    Linie({CLinie::CArt::Ialt, 0, QStringLiteral("Ialt"), {}, true, m_ialt.timer, true, m_ialt.beloeb, m_ind.faktureret,
-           m_ialt.faktureret, 0, 0});
+    Linie({CLinie::CArt::Ialt, 0, QStringLiteral("Ialt"), {}, true, FraMio(m_ialt.timer), true, FraMio(m_ialt.beloeb),
+           m_ind.faktureret, FraMio(m_ialt.faktureret), 0, 0});
     return {};
 }
 
