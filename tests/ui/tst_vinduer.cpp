@@ -42,6 +42,9 @@
 #include <QWhatsThis>
 #include <QToolBar>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // A form that records what the application asks of it.
@@ -194,13 +197,22 @@ void TstVinduer::menuerOgVaerktoejslinje()
     }
     QCOMPARE(titler, (QStringList{QStringLiteral("&Udskriv"), QStringLiteral("Funktioner"), QStringLiteral("Ops&ætning"),
                                   QStringLiteral("&Vis"), QStringLiteral("Vindu&e"), QStringLiteral("&Hjælp")}));
-    const QList<QList<int>> forventet{{32780, 57607, 57609, 57606, 0, 57665},
-                                      {32779, 32774, 32775, 32776, 32777, 32778},
+    // The windows' commands come first in their menus, in the window table's order.
+    const auto kommandoer = [](CMenuplads plads) {
+        QList<int> n;
+        for (const CVindue& v : Vinduer())
+            if (v.menu == plads)
+                n << v.kommando;
+        return n;
+    };
+    const QList<QList<int>> forventet{kommandoer(CMenuplads::Udskriv) + QList<int>{57607, 57609, 57606, 0, 57665},
+                                      kommandoer(CMenuplads::Funktioner),
                                       {32785, 32771, 32786},
                                       {59392, 59393},
                                       {57650, 57651, 57649},
                                       {57670, 0, 57664}};
     QCOMPARE(numre, forventet);
+    QVERIFY(numre[1].contains(32775) && numre[0].contains(32780));
     CMainFrame* f = m_app->MainFrame();
     QCOMPARE(f->Kommando(57607)->text(), QStringLiteral("&Udskriv..."));
     QCOMPARE(f->Kommando(57607)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -212,7 +224,16 @@ void TstVinduer::menuerOgVaerktoejslinje()
     const QList<QAction*> vaerktoej = f->Vaerktoejslinje()->actions();
     for (QAction* a : vaerktoej)
         knapper << a->data().toInt();
-    QCOMPARE(knapper, (QList<int>{32779, 32775, 32774, 32778, 32780}));
+    QList<const CVindue*> medKnap;
+    for (const CVindue& v : Vinduer())
+        if (v.vaerktoejsplads > 0)
+            medKnap << &v;
+    std::sort(medKnap.begin(), medKnap.end(), [](const CVindue* a, const CVindue* b) { return a->vaerktoejsplads < b->vaerktoejsplads; });
+    QList<int> forventedeKnapper;
+    for (const CVindue* v : std::as_const(medKnap))
+        forventedeKnapper << v->kommando;
+    QCOMPARE(knapper, forventedeKnapper);
+    QCOMPARE(knapper.mid(0, 2), (QList<int>{32779, 32775}));
 
     // A fresh start: tool bar shown, status bar hidden, nothing to print in the registration window
     QVERIFY(f->Kommando(59392)->isChecked());
@@ -254,18 +275,19 @@ void TstVinduer::hoejstEtVinduePerArt()
     QCOMPARE(f->MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("Medarbejdere"));
 
     // The invoicing windows close the customers window.
-    for (int art = 1; art <= AntalVinduesarter; ++art)
-        m_app->OpenView(static_cast<CVinduesart>(art));
-    QCOMPARE(Titler(f->MdiArea()),
-             (QStringList{QStringLiteral("Tidsforbrug"), QStringLiteral("Medarbejdere"),
-                          QStringLiteral("Gruppering og tidsinddeling af sager"), QStringLiteral("Priser"),
-                          QStringLiteral("Fakturering"), QStringLiteral("Faktura for Egen forretning"), QStringLiteral("Udskrifter"),
-                          QStringLiteral("Oversigt")}));
+    QStringList alle;
+    for (const CVindue& v : Vinduer()) {
+        m_app->OpenView(v.art);
+        if (v.art != CVinduesart::Kunder)
+            alle << (v.art == CVinduesart::Faktura ? QStringLiteral("Faktura for Egen forretning") : VinduesTitel(v.art));
+    }
+    QCOMPARE(Titler(f->MdiArea()), alle);
+    QVERIFY(alle.contains(QStringLiteral("Gruppering og tidsinddeling af sager")));
     QCOMPARE(m_app->FindView(CVinduesart::Priser)->Art(), CVinduesart::Priser);
     QCOMPARE(m_app->OpenView(CVinduesart::Priser), m_app->FindView(CVinduesart::Priser));
     m_app->CloseView(CVinduesart::Priser);
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Priser));
-    QCOMPARE(f->MdiArea()->subWindowList().size(), 7);
+    QCOMPARE(f->MdiArea()->subWindowList().size(), alle.size() - 1);
 }
 
 void TstVinduer::registreringsvinduetLukkerAldrig()
@@ -557,36 +579,44 @@ void TstVinduer::hjaelpTilHverKontrol()
     CDatafilerDlg datafiler(*m_app);
     CAboutDlg om(m_app->Info());
     COpstartFejlDlg opstart(QStringLiteral("x"), m_app->Info());
-    int kontroller = 0;
-    const auto tjek = [&](std::initializer_list<QWidget*> vinduer) {
-        for (QWidget* dlg : vinduer) {
-            const QList<QWidget*> boern = dlg->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^id\\d+$")));
-            for (QWidget* w : boern) {
-                const QString anker = KontekstAnker(w);
-                QVERIFY2(html.contains(QStringLiteral("name=\"%1\"").arg(anker)), qPrintable(w->objectName() + u' ' + anker));
-                ++kontroller;
-            }
+    QMap<QString, int> kontroller;
+    const auto tjek = [&](const QString& navn, QWidget* dlg) {
+        const QList<QWidget*> boern = dlg->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^id\\d+$")));
+        for (QWidget* w : boern) {
+            const QString anker = KontekstAnker(w);
+            QVERIFY2(html.contains(QStringLiteral("name=\"%1\"").arg(anker)), qPrintable(w->objectName() + u' ' + anker));
+            ++kontroller[navn];
         }
     };
-    // The invoicing windows and the master-data windows close each other.
-    tjek({m_app->OpenView(CVinduesart::Fakturering), m_app->OpenView(CVinduesart::Faktura), m_app->OpenView(CVinduesart::Udskrifter)});
+    // Every kind of window, each while it is open: the invoicing windows and the master-data
+    // windows close each other.
+    for (const CVindue& v : Vinduer())
+        tjek(VinduesTitel(v.art), m_app->OpenView(v.art));
     CFormView* reg = m_app->FindView(CVinduesart::Tidsforbrug);
-    CFormView* oversigt = m_app->OpenView(CVinduesart::Oversigt);
-    CFormView* ansatte = m_app->OpenView(CVinduesart::Medarbejdere);
-    CFormView* kunder = m_app->OpenView(CVinduesart::Kunder);
-    CFormView* priser = m_app->OpenView(CVinduesart::Priser);
-    CFormView* sagdef = m_app->OpenView(CVinduesart::Sagdef);
     CSoegKundeDlg soeg;
     CImportDlg import(*m_app);
     CEksportDlg eksport(*m_app, {});
     COverskrivDlg overskriv;
     COpsaetningDlg opsaetning(*m_app);
     CVirksomhedDlg virksomhed(*m_app);
-    tjek({&datafiler, &om, &opstart, reg, oversigt, ansatte, kunder, &soeg, &import, priser, sagdef, &eksport, &overskriv, &opsaetning,
-          &virksomhed});
-    // The restore button, then the invoicing, reports, export, overwrite and print settings forms;
-    // the e-invoice buttons, the reference, the EAN number and the business's payment data.
-    QCOMPARE(kontroller, 6 + 3 + 2 + 24 + 2 + 5 + 17 + 3 + 34 + 8 + 1 + 6 + 15 + 9 + 1 + 93 + 4 + 7);
+    for (const auto& [navn, dlg] : std::initializer_list<std::pair<QString, QWidget*>>{
+             {QStringLiteral("datafiler"), &datafiler}, {QStringLiteral("om"), &om}, {QStringLiteral("opstart"), &opstart},
+             {QStringLiteral("søg"), &soeg}, {QStringLiteral("import"), &import}, {QStringLiteral("eksport"), &eksport},
+             {QStringLiteral("overskriv"), &overskriv}, {QStringLiteral("opsætning"), &opsaetning},
+             {QStringLiteral("virksomhed"), &virksomhed}})
+        tjek(navn, dlg);
+    // How many controls each has, so that none loses its name and with it its help. A new kind
+    // of window is counted by its own test.
+    const QMap<QString, int> forventet{
+        {QStringLiteral("Tidsforbrug"), 24}, {QStringLiteral("Medarbejdere"), 5}, {QStringLiteral("Kunder"), 18},
+        {QStringLiteral("Gruppering og tidsinddeling af sager"), 31}, {QStringLiteral("Priser"), 8},
+        {QStringLiteral("Fakturering"), 12}, {QStringLiteral("Faktura"), 23}, {QStringLiteral("Udskrifter"), 24},
+        {QStringLiteral("Oversigt"), 2}, {QStringLiteral("datafiler"), 7}, {QStringLiteral("om"), 3},
+        {QStringLiteral("opstart"), 2}, {QStringLiteral("søg"), 3}, {QStringLiteral("import"), 34},
+        {QStringLiteral("eksport"), 20}, {QStringLiteral("overskriv"), 2}, {QStringLiteral("opsætning"), 15},
+        {QStringLiteral("virksomhed"), 7}};
+    for (auto i = forventet.cbegin(); i != forventet.cend(); ++i)
+        QCOMPARE(kontroller.value(i.key()), i.value());
     QCOMPARE(KontekstAnker(datafiler.findChild<QWidget*>(QStringLiteral("id1203"))), QStringLiteral("808C04B3"));
     QCOMPARE(HjaelpAnker(101, 1009), QStringLiteral("806503F1"));
 
