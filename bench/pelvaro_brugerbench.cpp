@@ -10,7 +10,7 @@
 
 #include "maaling.h"
 
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/registration/oversigt.h"
 #include "core/registration/registrering.h"

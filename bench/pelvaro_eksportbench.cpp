@@ -5,7 +5,7 @@
 
 #include "maaling.h"
 
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/invoicing/eksport.h"
 

@@ -4,7 +4,7 @@
 //
 //   pelvaro_gen --data-dir DIR [--registrations N] [--customers N] [--cases N] [--years Y] [--seed S]
 
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbsession.h"
 
 #include <QCommandLineParser>

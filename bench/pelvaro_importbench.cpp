@@ -3,7 +3,7 @@
 //
 //   pelvaro_importbench [--lines N]
 
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/masterdata/kundeimport.h"
 

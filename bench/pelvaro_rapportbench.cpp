@@ -20,7 +20,7 @@
 #include "print/udskrift.h"
 #include "ui/app/visudskrift.h"
 
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/base/settings.h"
 #include "core/base/talformat.h"

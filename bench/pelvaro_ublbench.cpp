@@ -7,7 +7,7 @@
 
 #include "maaling.h"
 
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbsession.h"
 
 #include <QCommandLineParser>
@@ -63,7 +63,8 @@ int main(int argc, char* argv[])
         s.Udfoer(QStringLiteral("update Kunder set senr = '87654321' where nr <> 0"));
         s.Udfoer(QStringLiteral("update Kunder set senr = '12345678', adresse1 = 'Torvet 1', postnr_by = '8000 Aarhus C' where nr = 0"));
         s.Udfoer(QStringLiteral("update Faktura set reference = 'Ordre ' || id"));
-        s.Udfoer(QStringLiteral("insert or replace into Indstillinger (navn, vaerdi) values ('regnr', '1234'), ('kontonr', '1234567890')"));
+        s.Udfoer(QStringLiteral("insert into Indstillinger (navn, vaerdi) values ('regnr', '1234'), ('kontonr', '1234567890') "
+                 "on conflict (navn) do update set vaerdi = excluded.vaerdi"));
         t.Commit();
         CDbSaetning q = s.Forbered(QStringLiteral("select id from Faktura order by id desc limit ?"));
         q.BindAlle({p.value(QStringLiteral("invoices")).toInt()});

@@ -6,8 +6,8 @@
 
 #include "maaling.h"
 
-#include "core/base/databasefil.h"
-#include "core/base/datakopi.h"
+#include "core/storage/databasefil.h"
+#include "core/storage/datakopi.h"
 #include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 

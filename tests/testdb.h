@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/besked.h"
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 

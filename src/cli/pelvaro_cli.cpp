@@ -3,14 +3,14 @@
 // 3 when check finds damage.
 
 #include "core/base/besked.h"
-#include "core/base/databasefil.h"
-#include "core/base/datakopi.h"
+#include "core/storage/databasefil.h"
+#include "core/storage/datakopi.h"
 #include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
-#include "core/base/opstart.h"
+#include "core/storage/opstart.h"
 #include "core/base/settings.h"
 #include "core/base/sikkerfil.h"
-#include "core/base/sikkerhedskopi.h"
+#include "core/storage/sikkerhedskopi.h"
 #include "core/invoicing/efaktura.h"
 #include "core/invoicing/eksport.h"
 #include "core/invoicing/fakturering.h"

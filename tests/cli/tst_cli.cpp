@@ -1,6 +1,6 @@
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/settings.h"
-#include "core/base/sikkerhedskopi.h"
+#include "core/storage/sikkerhedskopi.h"
 #include "core/invoicing/efaktura.h"
 #include "core/invoicing/eksport.h"
 #include "core/reports/rapport.h"

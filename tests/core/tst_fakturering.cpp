@@ -1,6 +1,6 @@
 #include "core/invoicing/fakturering.h"
 
-#include "core/base/sikkerhedskopi.h"
+#include "core/storage/sikkerhedskopi.h"
 #include "core/base/talformat.h"
 #include "core/masterdata/ansatte.h"
 #include "core/masterdata/kunder.h"

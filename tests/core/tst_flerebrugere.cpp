@@ -3,8 +3,8 @@
 #include "testdb.h"
 
 #include "core/base/aendringer.h"
-#include "core/base/databasefil.h"
-#include "core/base/opstart.h"
+#include "core/storage/databasefil.h"
+#include "core/storage/opstart.h"
 #include "core/base/dbsession.h"
 #include "core/invoicing/fakturering.h"
 #include "core/masterdata/ansatte.h"

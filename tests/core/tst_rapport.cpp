@@ -340,17 +340,15 @@ void TstRapport::dageFoerstIEtInterval()
 void TstRapport::mangeGrupperIDele_data()
 {
     QTest::addColumn<QList<int>>("arter");
-    QTest::addColumn<QString>("gruppe");   // the first level's groups in the report's order
     QTest::addColumn<bool>("interval");
     QTest::addColumn<QStringList>("uden");   // the customers with invoices but no registrations
     const QStringList alle{QStringLiteral("7 Syv"), QStringLiteral("400 Kunde 400"), QStringLiteral("401 Kunde 401")};
-    const QString kunde = QStringLiteral("k.nr"), ansat = CDbSession::Dansk(QStringLiteral("m.navn")) + QStringLiteral(", m.nr"), dag = QStringLiteral("substr(r.tid, 1, 10)");
-    QTest::newRow("kunder") << QList<int>{Kunder} << kunde << false << alle;
-    QTest::newRow("kunder, medarbejdere, dage") << QList<int>{Kunder, Medarbejdere, Dage} << kunde << false << alle;
-    QTest::newRow("medarbejdere, kunder") << QList<int>{Medarbejdere, Kunder} << ansat << false << QStringList();
-    QTest::newRow("dage") << QList<int>{Dage} << dag << false << QStringList();
-    QTest::newRow("dage, kunder i et interval") << QList<int>{Dage, Kunder} << dag << true << QStringList();
-    QTest::newRow("kunder i et interval") << QList<int>{Kunder, Dage} << kunde << true << alle.mid(1);
+    QTest::newRow("kunder") << QList<int>{Kunder} << false << alle;
+    QTest::newRow("kunder, medarbejdere, dage") << QList<int>{Kunder, Medarbejdere, Dage} << false << alle;
+    QTest::newRow("medarbejdere, kunder") << QList<int>{Medarbejdere, Kunder} << false << QStringList();
+    QTest::newRow("dage") << QList<int>{Dage} << false << QStringList();
+    QTest::newRow("dage, kunder i et interval") << QList<int>{Dage, Kunder} << true << QStringList();
+    QTest::newRow("kunder i et interval") << QList<int>{Kunder, Dage} << true << alle.mid(1);
 }
 
 // Hundreds of customers, twenty employees and a year of days: the report's rows are read in
@@ -360,9 +358,12 @@ void TstRapport::mangeGrupperIDele_data()
 void TstRapport::mangeGrupperIDele()
 {
     QFETCH(QList<int>, arter);
-    QFETCH(QString, gruppe);
     QFETCH(bool, interval);
     QFETCH(QStringList, uden);
+    // The first level's groups in the report's order.
+    const QString gruppe = arter.first() == Kunder         ? QStringLiteral("k.nr")
+                           : arter.first() == Medarbejdere ? m_s->Dialekt().Dansk(QStringLiteral("m.navn")) + QStringLiteral(", m.nr")
+                                                           : QStringLiteral("substr(r.tid, 1, 10)");
     {
         CDbTransaktion t(*m_s);
         // Names whose Danish order is not the order of their characters among them.

@@ -1,6 +1,6 @@
-#include "core/base/opstart.h"
-#include "core/base/sikkerhedskopi.h"
-#include "core/base/datakopi.h"
+#include "core/storage/opstart.h"
+#include "core/storage/sikkerhedskopi.h"
+#include "core/storage/datakopi.h"
 #include "core/base/tabelnavne.h"
 
 #include "testdb.h"
@@ -23,6 +23,7 @@ private slots:
     void kopiIkkeIDatabasensFiler();
     void kopiFoerSletningRoteresIkke();
     void kopiFoerOpgradering();
+    void dobbelteLinksStopperOpgradering();
     void kontrolLaeserKunOgFinderSkader_data();
     void kontrolLaeserKunOgFinderSkader();
     void gendanOverBeskadigetDatabase();
@@ -221,6 +222,41 @@ void TstSikkerhedskopi::kopiFoerOpgradering()
     QCOMPARE(gammel.Version(), 3);
     QCOMPARE(Antal(gammel, QStringLiteral("select count(*) from Sager")), 1);
     QCOMPARE(Antal(gammel, QStringLiteral("select count(*) from sqlite_master where name = 'Sager_sagsnr_faktur'")), 0);
+}
+
+// A file of the version before the index that keeps a registration on one invoice: with a
+// registration on two it is not upgraded (the start tells why, the file and the copy before
+// the upgrade stay as they were); mended, it is, and the database refuses a second link.
+void TstSikkerhedskopi::dobbelteLinksStopperOpgradering()
+{
+    QTemporaryDir mappe;
+    const QString db = mappe.filePath(QStringLiteral("pelvaro.db"));
+    {
+        CDbSession s;
+        QVERIFY(AabnDatabase(s, db));
+        s.Udfoer(QStringLiteral("drop index src_sagid_en"));
+        s.Udfoer(QStringLiteral("insert into src (sagid, faktid) values (1, 1), (1, 2), (2, 1)"));
+        s.SaetVersion(5);
+    }
+    {
+        CDbSession s;
+        const CUdfald<void> aaben = AabnDatabase(s, db);
+        QVERIFY(!aaben);
+        QVERIFY2(aaben.fejl().database.contains(u"1 registreringer er knyttet til mere end én faktura"), qPrintable(Fejltekst(aaben)));
+    }
+    QCOMPARE(Kopier(mappe.path()).size(), 1);
+    QVERIFY(Kopier(mappe.path()).first().foerOpgradering);
+    {
+        CDbSession s;
+        s.Open(db);
+        QCOMPARE(s.Version(), 5);
+        s.Udfoer(QStringLiteral("delete from src where faktid = 2"));
+    }
+    CDbSession s;
+    QVERIFY(AabnDatabase(s, db));
+    QCOMPARE(s.Version(), CDbSession::SkemaVersion);
+    QVERIFY_THROWS_EXCEPTION(CDbFejl, s.Udfoer(QStringLiteral("insert into src (sagid, faktid) values (2, 3)")));
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from src")), 2);
 }
 
 void TstSikkerhedskopi::kontrolLaeserKunOgFinderSkader_data()

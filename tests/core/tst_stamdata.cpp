@@ -3,7 +3,8 @@
 #include "core/masterdata/kundeimport.h"
 #include "core/masterdata/kunder.h"
 #include "core/masterdata/priser.h"
-#include "core/base/sikkerhedskopi.h"
+#include "core/storage/laespost.h"
+#include "core/storage/sikkerhedskopi.h"
 
 #include "testdb.h"
 

@@ -1,5 +1,5 @@
 #include "core/base/besked.h"
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/integritet.h"
 #include "core/data/sagtabel.h"
 

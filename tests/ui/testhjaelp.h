@@ -3,7 +3,7 @@
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 #include "core/base/besked.h"
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbsession.h"
 #include "testdb.h"
 

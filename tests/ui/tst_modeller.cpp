@@ -5,7 +5,7 @@
 #include "ui/app/kundemodel.h"
 
 #include "core/base/dbsession.h"
-#include "core/base/opstart.h"
+#include "core/storage/opstart.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>

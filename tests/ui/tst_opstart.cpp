@@ -6,7 +6,7 @@
 #include "ui/app/mainframe.h"
 #include "ui/app/pelvaroapp.h"
 
-#include "core/base/sikkerhedskopi.h"
+#include "core/storage/sikkerhedskopi.h"
 #include "core/data/sagtabel.h"
 
 #include <QDir>

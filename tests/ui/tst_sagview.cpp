@@ -1,5 +1,5 @@
 #include "testdb.h"
-#include "core/base/sikkerhedskopi.h"
+#include "core/storage/sikkerhedskopi.h"
 #include "testhjaelp.h"
 
 #include "core/masterdata/kunder.h"

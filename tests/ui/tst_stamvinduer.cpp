@@ -19,6 +19,7 @@
 #include "core/data/sagtabel.h"
 #include "core/masterdata/ansatte.h"
 #include "core/masterdata/kunder.h"
+#include "core/storage/laespost.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>

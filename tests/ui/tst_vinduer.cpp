@@ -16,8 +16,8 @@
 #include "ui/masterdata/virksomheddlg.h"
 #include "ui/printing/opsaetningdlg.h"
 
-#include "core/base/databasefil.h"
-#include "core/base/sikkerhedskopi.h"
+#include "core/storage/databasefil.h"
+#include "core/storage/sikkerhedskopi.h"
 #include "core/data/sagtabel.h"
 
 #include <QAction>

@@ -50,6 +50,13 @@ struct CDialekt {
     // Put before a column in a condition, it keeps the engine from planning the condition
     // through the column's index.
     QString udenIndeks;
+    // An expression in Danish alphabetical order without regard to case, for "order by": %1
+    // the column or expression.
+    QString dansk;
+    QString Dansk(const QString& udtryk) const { return dansk.arg(udtryk); }
+    // The column types of a new table: whole numbers, decimal numbers, and the key the engine
+    // numbers itself.
+    QString heltal, kommatal, noegle;
 };
 
 // Ways of reading for a long walk over many rows.
@@ -110,7 +117,7 @@ public:
     CDbSession& operator=(const CDbSession&) = delete;
 
     // The schema version this program writes; a file with a higher one is refused.
-    static constexpr int SkemaVersion = 5;
+    static constexpr int SkemaVersion = 6;
     // The schema version of the open file (0: a new file, or one from before the versions).
     int Version();
     void SaetVersion(int version);
@@ -133,9 +140,6 @@ public:
     void Udfoer(const QString& sql, const QVariantList& parametre = {});
     qint64 SidsteRaekkeId() const;
     int AendredeRaekker() const;
-
-    // The column in Danish alphabetical order without regard to case, for "order by".
-    static QString Dansk(const QString& kolonne) { return kolonne + QStringLiteral(" collate DANSK"); }
 
     [[nodiscard]] bool TabelFindes(const QString& navn);           // exact, case-sensitive
     QStringList Kolonner(const QString& tabel);

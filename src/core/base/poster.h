@@ -111,11 +111,5 @@ struct CSrcPost {
     qint32 sagid = 0;
 };
 
-class CDbSession;
-
-// The record with the key (the table's own key column); empty when there is none.
-template <class Post>
-CUdfald<std::optional<Post>> LaesPost(CDbSession& session, qint64 noegle);
-
 // An independent case has its own case number text or name; a group case has neither.
 [[nodiscard]] inline bool ErUafhaengigSag(const CSagPost& sag) { return !sag.egetSagsnr.isEmpty() || !sag.egenTxt.isEmpty(); }

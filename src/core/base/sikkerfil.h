@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "udfald.h"
+#include "core/base/udfald.h"
 
 #include <utility>
 #include <vector>

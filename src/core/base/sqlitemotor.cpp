@@ -252,7 +252,15 @@ public:
     bool ITransaktion() const override { return sqlite3_get_autocommit(m_db->getHandle()) == 0; }
     const CDialekt& Dialekt() const override
     {
-        static const CDialekt fil{true, {}, {}, {}, QStringLiteral("+")};
+        static const CDialekt fil{true,
+                                  {},
+                                  {},
+                                  {},
+                                  QStringLiteral("+"),
+                                  QStringLiteral("%1 collate DANSK"),
+                                  QStringLiteral("INTEGER"),
+                                  QStringLiteral("REAL"),
+                                  QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")};
         return fil;
     }
 

@@ -51,3 +51,9 @@ QString CSagTabel::GetFaktTekst(const CSagPost& sag)
         return m_hoved.fakttxt;
     return {};
 }
+
+void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)
+{
+    AendrePaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre);
+    AendrePaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre);
+}

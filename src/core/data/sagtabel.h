@@ -54,6 +54,10 @@ void AendrePaa(CDbSession& session, QStringView skabelon, const QVariantList& pa
         session.Meddel(CAendring{Tabel::Beskrivelse().art, std::move(ider), {}});
 }
 
+// Inside a command: deletes the registrations that the condition on their columns selects, with
+// their links to invoices, and announces both.
+void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre);
+
 // Inside a command: inserts the record (its new key is put into it), or updates its row (false
 // when there is none). A failure ends the command; the command announces what it wrote.
 template <class Tabel, class Post>

@@ -71,12 +71,12 @@ QString CTabelDef::Citeret(const QString& navn)
     return u'"' + n + u'"';
 }
 
-QString SqlType(CFeltType type)
+QString SqlType(CFeltType type, const CDialekt& dialekt)
 {
     switch (type) {
     case CFeltType::Boolean:
-    case CFeltType::Long: return QStringLiteral("INTEGER");
-    case CFeltType::Double: return QStringLiteral("REAL");
+    case CFeltType::Long: return dialekt.heltal;
+    case CFeltType::Double: return dialekt.kommatal;
     case CFeltType::DatoTid:
     case CFeltType::Text:
     case CFeltType::Memo: return QStringLiteral("TEXT");
@@ -155,10 +155,10 @@ void CTabelDef::Append()
     QString autoFelt;
     for (const Felt& f : m_felter) {
         if (f.type == CFeltType::Long && f.attributter == FeltAuto) {
-            kolonner << Citeret(f.navn) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+            kolonner << Citeret(f.navn) + u' ' + m_session.Dialekt().noegle;
             autoFelt = f.navn;
         } else {
-            kolonner << Citeret(f.navn) + u' ' + SqlType(f.type);
+            kolonner << Citeret(f.navn) + u' ' + SqlType(f.type, m_session.Dialekt());
         }
     }
     CDbTransaktion t(m_session);

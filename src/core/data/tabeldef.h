@@ -92,4 +92,4 @@ private:
     std::optional<Indeks> m_nytIndeks;
 };
 
-QString SqlType(CFeltType type);
+QString SqlType(CFeltType type, const CDialekt& dialekt);

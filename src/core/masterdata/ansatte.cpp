@@ -1,7 +1,6 @@
 #include "core/masterdata/ansatte.h"
 
 #include "core/data/sagtabel.h"
-#include "core/registration/registrering.h"
 
 namespace CAnsatte {
 
@@ -21,7 +20,7 @@ CUdfald<void> SletMedarbejder(CDbSession& session, qint32 nr)
         // The employee first: on a server a registration being saved for them at this moment
         // holds the row, so the deletion waits for it and then takes it along.
         AendrePaa<CAnsatTabel>(session, u"delete from %s where nr = ?", {nr}, {nr});
-        CRegistrering::SletRegistreringer(session, QStringLiteral("ansatnr = ?"), {nr});
+        SletRegistreringer(session, QStringLiteral("ansatnr = ?"), {nr});
         AendrePaa<CPrisTabel>(session, u"delete from %s where ansatnr = ?", {nr});
     });
 }

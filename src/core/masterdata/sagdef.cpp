@@ -1,7 +1,6 @@
 #include "core/masterdata/sagdef.h"
 
 #include "core/data/sagtabel.h"
-#include "core/registration/registrering.h"
 
 namespace CSagdef {
 
@@ -12,7 +11,7 @@ namespace {
 // The registrations of the cases that the condition on Sagsinfo selects, with their links.
 void SletRegistreringerPaaSager(CDbSession& session, const QString& hvor, const QVariantList& p)
 {
-    CRegistrering::SletRegistreringer(
+    SletRegistreringer(
         session, QStringLiteral("sagsnr in (select sagsnr from \"Sagsinfo\" where ") + hvor + u')', p);
 }
 

@@ -116,7 +116,8 @@ CUdfald<void> Gem(CDbSession& session, const CVirksomhed& data)
             const QString vaerdi = Renset(Tekst(data, felt));
             if (const QString fejl = Fejl(felt, vaerdi); !fejl.isEmpty())
                 Afvis(fejl);
-            session.Udfoer(QStringLiteral("insert or replace into \"%1\" (navn, vaerdi) values (?, ?)").arg(QLatin1String(Tabelnavn::Indstillinger)),
+            session.Udfoer(QStringLiteral("insert into \"%1\" (navn, vaerdi) values (?, ?) on conflict (navn) do update set vaerdi = excluded.vaerdi")
+                               .arg(QLatin1String(Tabelnavn::Indstillinger)),
                            {QString::fromLatin1(navn), vaerdi});
         }
         session.Meddel(CDataArt::Indstillinger);

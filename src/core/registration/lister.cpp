@@ -9,7 +9,7 @@ CUdfald<QList<CListeIndgang>> Medarbejderliste(CDbSession& session)
     return Laes([&] {
         QList<CListeIndgang> liste;
         CAnsatTabel ansatte(session);
-        ansatte.LaesAlle(ansatte.Sql(u"select nr, navn from %s order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr"), {},
+        ansatte.LaesAlle(ansatte.Sql(u"select nr, navn from %s order by ") + session.Dialekt().Dansk(QStringLiteral("navn")) + QStringLiteral(", nr"), {},
                          [&](const CTabelRecordset& rs) { liste.append({rs.Heltal("nr"), rs.Tekst("navn")}); });
         return liste;
     });

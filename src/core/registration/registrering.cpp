@@ -2,6 +2,7 @@
 
 #include "core/data/sagtabel.h"
 #include "core/base/talformat.h"
+#include "core/storage/laespost.h"
 
 #include <array>
 
@@ -216,12 +217,6 @@ CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPos
             Afvis(QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."));
         session.Meddel(Skrevet<CRegTabel>(reg));
     });
-}
-
-void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)
-{
-    AendrePaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre);
-    AendrePaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre);
 }
 
 CUdfald<void> Slet(CDbSession& session, qint32 id)

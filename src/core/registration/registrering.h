@@ -65,8 +65,4 @@ CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPos
 // Deletes the registration and its links to invoices; invoice lines made from it stay.
 CUdfald<void> Slet(CDbSession& session, qint32 id);
 
-// Deletes the registrations that the condition on their columns selects, with their links
-// to invoices. Inside a command.
-void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre);
-
 } // namespace CRegistrering

@@ -57,8 +57,8 @@ QList<CValgPar> CSagsvalg::LaesValg(CDbSession& session, const QString& hvor, co
 {
     QList<CValgPar> liste;
     Tabel t(session);
-    const QString sql = t.Sql(u"select id, idtxt, txt from %s ") + hvor + QStringLiteral(" order by ") + CDbSession::Dansk(QStringLiteral("idtxt")) + u", "
-                        + CDbSession::Dansk(QStringLiteral("txt")) + QStringLiteral(", id");
+    const QString sql = t.Sql(u"select id, idtxt, txt from %s ") + hvor + QStringLiteral(" order by ") + session.Dialekt().Dansk(QStringLiteral("idtxt")) + u", "
+                        + session.Dialekt().Dansk(QStringLiteral("txt")) + QStringLiteral(", id");
     t.OpenSql(sql, parametre);
     t.GennemloebRaekker([&](const CTabelRecordset& rs) {
         liste.append({rs.Heltal("id"), rs.Tekst("idtxt"), Indgang(rs.Tekst("idtxt"), rs.Tekst("txt"))});
@@ -110,7 +110,7 @@ CUdfald<void> CSagsvalg::FyldEgneSager(qint32 kundenr, qint32 foretrukken)
     CSagTabel sager(m_session);
     const QString sql = sager.Sql(u"select sagsnr, egetSagsnr, egenTxt from %s where kundenr = ? and "
                                   u"(egenTxt <> '' or egetSagsnr <> '') order by ")
-        + CDbSession::Dansk(QStringLiteral("egetSagsnr")) + u", " + CDbSession::Dansk(QStringLiteral("egenTxt")) + QStringLiteral(", sagsnr");
+        + m_session.Dialekt().Dansk(QStringLiteral("egetSagsnr")) + u", " + m_session.Dialekt().Dansk(QStringLiteral("egenTxt")) + QStringLiteral(", sagsnr");
     QString forrigeNr, forrigeTxt;
     const auto udfald = Laes([&] {
         sager.OpenSql(sql, {kundenr});

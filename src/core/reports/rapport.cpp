@@ -207,11 +207,11 @@ std::vector<CGenerator::CDel> CGenerator::Dele()
         orden = QStringLiteral("n");
         break;
     case Medarbejdere:
-        noegle = rest = CDbSession::Dansk(QStringLiteral("m.navn"));   // the name has no index
+        noegle = rest = m_s.Dialekt().Dansk(QStringLiteral("m.navn"));   // the name has no index
         fra = QStringLiteral("Medarbejdere m cross join Sager r cross join Sagsinfo i join Kunder k on k.nr = i.kundenr "
                              "where r.ansatnr = m.nr and i.sagsnr = r.sagsnr");
         vaerdier = QStringLiteral("select navn as n from Medarbejdere");
-        orden = CDbSession::Dansk(QStringLiteral("n"));
+        orden = m_s.Dialekt().Dansk(QStringLiteral("n"));
         break;
     case Dage:
         noegle = QStringLiteral("r.tid");
@@ -260,7 +260,7 @@ QString CGenerator::Hovedsql(const CDel& del) const
         case Perioder: orden << QStringLiteral("i.periodeID"); break;
         case Kunder: orden << QStringLiteral("k.nr"); break;
         // The number after the name, so that two employees of one name are two groups.
-        case Medarbejdere: orden << CDbSession::Dansk(QStringLiteral("m.navn")) + QStringLiteral(", m.nr"); break;
+        case Medarbejdere: orden << m_s.Dialekt().Dansk(QStringLiteral("m.navn")) + QStringLiteral(", m.nr"); break;
         // The customer after the case's texts: its independent cases are one group.
         case AlleSager: orden << QStringLiteral("i.hovedID, i.egetSagsnr, i.egenTxt, i.kundenr"); break;
         case SelvstaendigeSager: orden << QStringLiteral("i.egetSagsnr, i.egenTxt, i.kundenr"); break;
@@ -642,14 +642,14 @@ CUdfald<CValgLister> CValgLister::Laes(CDbSession& session)
 {
     return ::Laes([&] {
         CValgLister l;
-        AlleRaekker(session, QStringLiteral("select id, txt from Periode order by ") + CDbSession::Dansk(QStringLiteral("txt")), {},
+        AlleRaekker(session, QStringLiteral("select id, txt from Periode order by ") + session.Dialekt().Dansk(QStringLiteral("txt")), {},
                     [&](const CDbSaetning& q) { l.perioder << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
         AlleRaekker(session, QStringLiteral("select nr, navn from Kunder order by nr, navn"), {}, [&](const CDbSaetning& q) {
             const auto nr = static_cast<qint32>(q.Heltal(0));
             const QString navn = q.Tekst(1);
             l.kunder << CValg{nr, nr < 1 ? (navn.isEmpty() ? egenForretning : navn) : QStringLiteral("%1 %2").arg(nr).arg(navn)};
         });
-        AlleRaekker(session, QStringLiteral("select nr, navn from Medarbejdere order by ") + CDbSession::Dansk(QStringLiteral("navn")) + QStringLiteral(", nr"), {},
+        AlleRaekker(session, QStringLiteral("select nr, navn from Medarbejdere order by ") + session.Dialekt().Dansk(QStringLiteral("navn")) + QStringLiteral(", nr"), {},
                     [&](const CDbSaetning& q) { l.medarbejdere << CValg{static_cast<qint32>(q.Heltal(0)), q.Tekst(1)}; });
         AlleRaekker(session,
                     QStringLiteral("select i.sagsnr, i.egetSagsnr, i.egenTxt, (select navn from Kunder k where k.nr = i.kundenr "
@@ -662,7 +662,7 @@ CUdfald<CValgLister> CValgLister::Laes(CDbSession& session)
                             t += QStringLiteral(" - ") + q.Tekst(5);
                         l.sager << CValg{static_cast<qint32>(q.Heltal(0)), t};
                     });
-        AlleRaekker(session, QStringLiteral("select id, idtxt, txt from hoved order by %1, %2").arg(CDbSession::Dansk(QStringLiteral("idtxt")), CDbSession::Dansk(QStringLiteral("txt"))), {},
+        AlleRaekker(session, QStringLiteral("select id, idtxt, txt from hoved order by %1, %2").arg(session.Dialekt().Dansk(QStringLiteral("idtxt")), session.Dialekt().Dansk(QStringLiteral("txt"))), {},
                     [&](const CDbSaetning& q) { l.grupper << CValg{static_cast<qint32>(q.Heltal(0)), IdTekst(q.Tekst(1), q.Tekst(2))}; });
         return l;
     });

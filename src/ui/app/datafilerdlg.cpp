@@ -5,10 +5,10 @@
 #include "ui/app/pelvaroapp.h"
 
 #include "core/base/besked.h"
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
-#include "core/base/sikkerhedskopi.h"
+#include "core/storage/sikkerhedskopi.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

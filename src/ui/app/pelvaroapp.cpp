@@ -10,8 +10,8 @@
 
 #include "core/base/besked.h"
 #include "core/base/dbmotor.h"
-#include "core/base/opstart.h"
-#include "core/base/sikkerhedskopi.h"
+#include "core/storage/opstart.h"
+#include "core/storage/sikkerhedskopi.h"
 #include "core/invoicing/fakturering.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "ui/app/pelvarodoc.h"
 #include "ui/app/vinduesart.h"
 
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/base/integritet.h"
 #include "core/base/programinfo.h"

@@ -13,6 +13,7 @@
 #include "core/base/talformat.h"
 #include "core/masterdata/kunder.h"
 #include "core/masterdata/virksomhed.h"
+#include "core/storage/laespost.h"
 
 #include <QEvent>
 #include <QFormLayout>

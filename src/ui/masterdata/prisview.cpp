@@ -8,6 +8,7 @@
 #include "core/base/talformat.h"
 #include "core/registration/lister.h"
 #include "core/registration/sagsvalg.h"
+#include "core/storage/laespost.h"
 
 #include <QComboBox>
 #include <QFormLayout>

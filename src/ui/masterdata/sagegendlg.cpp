@@ -10,6 +10,7 @@
 #include "core/masterdata/sagdef.h"
 #include "core/registration/lister.h"
 #include "core/registration/sagsvalg.h"
+#include "core/storage/laespost.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -9,6 +9,7 @@
 #include "core/base/poster.h"
 #include "core/masterdata/sagdef.h"
 #include "core/registration/sagsvalg.h"
+#include "core/storage/laespost.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

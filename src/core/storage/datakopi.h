@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "udfald.h"
+#include "core/base/udfald.h"
 
 class CDbSession;
 

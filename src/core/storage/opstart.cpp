@@ -1,11 +1,11 @@
-#include "core/base/opstart.h"
+#include "core/storage/opstart.h"
 
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 #include "core/base/programinfo.h"
 #include "core/base/sikkerfil.h"
-#include "core/base/sikkerhedskopi.h"
+#include "core/storage/sikkerhedskopi.h"
 
 #include <QFile>
 #include <QFileInfo>

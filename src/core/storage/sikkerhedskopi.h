@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "udfald.h"
+#include "core/base/udfald.h"
 
 class CDbSession;
 

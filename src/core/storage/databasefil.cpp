@@ -1,4 +1,4 @@
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 
 #include "core/base/dbmotor.h"
 #include "core/base/tabelnavne.h"
@@ -59,7 +59,7 @@ void Trin1(CDbSession& session)
             if (har.contains(navn, Qt::CaseInsensitive))
                 continue;
             session.Udfoer(QStringLiteral("alter table %1 add column %2 %3")
-                               .arg(CTabelDef::Citeret(tabel), CTabelDef::Citeret(navn), SqlType(type)));
+                               .arg(CTabelDef::Citeret(tabel), CTabelDef::Citeret(navn), SqlType(type, session.Dialekt())));
             if (tabel == u"dest" && navn == u"moms")
                 session.Udfoer(QStringLiteral("update \"dest\" set moms = 1"));
         }
@@ -121,12 +121,36 @@ void Trin5(CDbSession& session)
                        .arg(CTabelDef::Citeret(QString::fromLatin1(Tabelnavn::Indstillinger))));
 }
 
+// The index that lets a registration be on one invoice only: of two who add the same hours at
+// the same moment one fails, and no program error can bill an hour twice.
+const QString enFakturaPrRegistrering = QStringLiteral("create unique index if not exists src_sagid_en on src (sagid)");
+
+// Version 6: that index on a file too (a server has had it since it was first shared). A file
+// where a registration already is on more than one invoice (the check tells of them) is not
+// upgraded: the start stops with the file as it was and the copy made before the upgrade.
+void Trin6(CDbSession& session)
+{
+    if (!session.TabelFindes(QString::fromLatin1(Tabelnavn::Links)))
+        return;   // a new file: the index is made with the table
+    const qint64 dobbelte =
+        FoersteVaerdi(session, QStringLiteral("select count(*) from (select sagid from src group by sagid having count(*) > 1) dobbelt"))
+            .value_or(QVariant(0))
+            .toLongLong();
+    if (dobbelte > 0)
+        throw CDbFejl(CDbFejl::Art::Andet,
+                      QStringLiteral("Databasen kan ikke opgraderes til denne version af programmet: %1 registreringer er knyttet "
+                                     "til mere end én faktura. Ret det i den tidligere version af programmet, eller læg en kopi "
+                                     "fra før fejlen tilbage.")
+                          .arg(dobbelte));
+    session.Udfoer(enFakturaPrRegistrering);
+}
+
 struct COpgradering {
     int version;
     void (*trin)(CDbSession&);
 };
 
-constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}, {3, Trin3}, {4, Trin4}, {5, Trin5}};
+constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}, {3, Trin3}, {4, Trin4}, {5, Trin5}, {6, Trin6}};
 static_assert(std::size(opgraderinger) == CDbSession::SkemaVersion, "one step for each schema version");
 
 } // namespace
@@ -223,15 +247,14 @@ void SikrEgenForretning(CDbSession& session)
 
 namespace {
 
-// On a server several users invoice at once: the database itself lets a registration be on
-// one invoice only, so that of two who add the same hours at the same moment one fails.
+// The index of a new store, with its table. On a server it is made only when missing: an
+// ordinary user may use the tables, but only their owner may make an index on them, even one
+// that is there.
 void SikrEnFakturaPrRegistrering(CDbSession& session)
 {
-    // Made only when missing: an ordinary user may use the tables, but only their owner may
-    // make an index on them, even one that is there.
-    if (session.PaaServer()
-        && !FoersteVaerdi(session, QStringLiteral("select 1 from pg_indexes where schemaname = current_schema() and indexname = 'src_sagid_en'")))
-        session.Udfoer(QStringLiteral("create unique index src_sagid_en on src (sagid)"));
+    if (!session.PaaServer()
+        || !FoersteVaerdi(session, QStringLiteral("select 1 from pg_indexes where schemaname = current_schema() and indexname = 'src_sagid_en'")))
+        session.Udfoer(enFakturaPrRegistrering);
 }
 
 } // namespace
@@ -328,8 +351,12 @@ std::vector<CFremmed> Fremmede(CDbSession& session)
     std::vector<CFremmed> fremmede;
     if (session.PaaServer())
         return fremmede;
-    static const QSet<QString> indekser = EgneIndekser<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CFaktTabel, CSrcTabel,
-                                                       CHovedTabel, CUnderTabel, CPeriodeTabel, CFaktLinieTabel>();
+    static const QSet<QString> indekser = [] {
+        QSet<QString> egne = EgneIndekser<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CFaktTabel, CSrcTabel, CHovedTabel,
+                                          CUnderTabel, CPeriodeTabel, CFaktLinieTabel>();
+        egne.insert(QStringLiteral("src_sagid_en"));
+        return egne;
+    }();
     AlleRaekker(session, QStringLiteral("select type, name, tbl_name from sqlite_master order by type, name"), {},
                 [&](const CDbSaetning& q) {
                     const QString type = q.Tekst(0), navn = q.Tekst(1);

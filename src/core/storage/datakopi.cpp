@@ -1,6 +1,6 @@
-#include "core/base/datakopi.h"
+#include "core/storage/datakopi.h"
 
-#include "core/base/databasefil.h"
+#include "core/storage/databasefil.h"
 #include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
 #include "core/base/sikkerfil.h"

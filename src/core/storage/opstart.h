@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "programinfo.h"
-#include "udfald.h"
+#include "core/base/programinfo.h"
+#include "core/base/udfald.h"
 
 class CDbSession;
 
