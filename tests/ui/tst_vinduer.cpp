@@ -435,8 +435,14 @@ void TstVinduer::deaktiveringGemmerOgGenindlaeser()
     m_app->OpenView(CVinduesart::Kunder);
     QCOMPARE(CTestView::log, QStringList{QStringLiteral("gem 2")});
 
-    // The registration form and the invoicing windows store nothing when they are left
+    // The registration form and the invoicing windows store nothing when they are left; the
+    // invoicing windows close the customers window, which stores its edits as it closes, and
+    // the window active after it stores its own as it is left
+    CTestView::log.clear();
     m_app->OpenView(CVinduesart::Fakturering);
+    QStringList gemt = CTestView::log.filter(QStringLiteral("gem"));
+    gemt.removeDuplicates();
+    QCOMPARE(gemt, (QStringList{QStringLiteral("gem 3"), QStringLiteral("gem 2")}));
     m_app->OpenView(CVinduesart::Faktura);
     m_app->OpenView(CVinduesart::Tidsforbrug);
     CTestView::log.clear();
@@ -446,7 +452,7 @@ void TstVinduer::deaktiveringGemmerOgGenindlaeser()
     // Closing the main window stores the edits of every open window
     CTestView::log.clear();
     QVERIFY(m_app->MainFrame()->close());
-    QCOMPARE(CTestView::log.filter(QStringLiteral("gem")).size(), 5);
+    QCOMPARE(CTestView::log.filter(QStringLiteral("gem")).size(), 4);
 }
 
 void TstVinduer::sletAlleData_data()

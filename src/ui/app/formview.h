@@ -27,6 +27,8 @@ public:
     virtual bool GemAendringer() { return true; }
     // Called just before the window closes.
     virtual void Lukker() {}
+    // The invoice the window edits (0: none): it is the window's to finish.
+    virtual qint32 RedigeretFaktura() const { return 0; }
     // The document the main window's print commands print, while they are enabled.
     virtual bool KanUdskrive() const { return false; }
     virtual CDokument Dokument() { return {}; }

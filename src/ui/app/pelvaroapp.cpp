@@ -6,8 +6,6 @@
 #include "ui/app/opstartfejldlg.h"
 #include "ui/app/pladsholder.h"
 
-#include "ui/invoicing/faktview.h"
-
 #include "core/base/besked.h"
 #include "core/base/dbmotor.h"
 #include "core/storage/opstart.h"
@@ -233,8 +231,8 @@ void CPelvaroApp::StartAfslutning()
     connect(m_afslutTraad, &QThread::finished, this, [this] {
         QList<qint32> ider = std::exchange(m_ufaerdige, {});
         // An invoice opened since is the editor's to finish.
-        if (const auto* editor = qobject_cast<CFaktView*>(FindView(CVinduesart::Faktura)))
-            ider.removeAll(editor->FakturaId());
+        for (const CFormView* view : Views())
+            ider.removeAll(view->RedigeretFaktura());
         if (!ider.isEmpty() && m_session.IsOpen())
             Gjort(CFakturering::AfslutFakturaer(m_session, ider));
     });
@@ -562,6 +560,10 @@ CFormView* CPelvaroApp::OpenView(CVinduesart art)
         m_mainFrame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
         return view;
     }
+    if (const int gruppe = Vindue(art).gruppe; gruppe != 0)
+        for (const CVindue& v : Vinduer())
+            if (v.gruppe != 0 && v.gruppe != gruppe)
+                CloseView(v.art);
     const auto it = Fabrikker().find(art);
     CFormView* view = it != Fabrikker().end() ? it->second(art) : NyView(art);
     view->setProperty("dialogNr", DialogNr(art));

@@ -36,6 +36,9 @@ struct CVindue {
     int dialogNr;                  // the form's number, from which its help contexts follow
     bool gemmerVedDeaktivering;    // stores its pending edits when it loses the activation
     CFormView* (*lav)(CPelvaroApp& app);
+    // Windows of two different groups are never open at once: opening one closes those of the
+    // other groups first (0: no group).
+    int gruppe;
     // The command that opens it: its menu (in the table's order), number, text and status text.
     CMenuplads menu = CMenuplads::Ingen;
     int kommando = 0;

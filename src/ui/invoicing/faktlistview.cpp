@@ -7,7 +7,6 @@
 #include "ui/app/pelvaroapp.h"
 #include "ui/invoicing/efakturagem.h"
 #include "ui/invoicing/eksportdlg.h"
-#include "ui/invoicing/faktview.h"
 
 #include "core/base/besked.h"
 #include "core/base/talformat.h"
@@ -186,7 +185,6 @@ void CFakturaListeModel::Fjern(int raekke)
 
 CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Fakturering, parent), m_app(app)
 {
-    m_app.CloseView(CVinduesart::Kunder);
 
     m_kunder = Nummereret(new QComboBox(this), 1086);
     m_sager = Nummereret(new QTableView(this), 1087);
@@ -460,8 +458,8 @@ void CFaktlistView::SletFaktura()
     const QScopedValueRollback egne(m_egneAendringer, true);
     // The editor of this invoice, however it was opened, closes first: it would otherwise go on
     // writing onto a deleted invoice. Closing deletes an invoice without lines itself.
-    const auto* editor = qobject_cast<CFaktView*>(m_app.FindView(CVinduesart::Faktura));
-    const bool editorLukket = editor && editor->FakturaId() == linie.id;
+    const CFormView* editor = m_app.FindView(CVinduesart::Faktura);
+    const bool editorLukket = editor && editor->RedigeretFaktura() == linie.id;
     if (editorLukket) {
         m_app.CloseView(CVinduesart::Faktura);
         if (m_app.FindView(CVinduesart::Faktura))

@@ -72,7 +72,6 @@ const QIcon& PunktIkon(bool faktureret)
 
 CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Faktura, parent), m_app(app)
 {
-    m_app.CloseView(CVinduesart::Kunder);
     CDbSession& s = m_app.Session();
 
     m_linier = Nummereret(NyListe(this, {QStringLiteral("Tekst"), QStringLiteral("Timer"), QStringLiteral("Pris"), QStringLiteral("Moms")},

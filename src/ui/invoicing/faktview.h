@@ -29,6 +29,7 @@ public:
     void Lukker() override;
 
     qint32 FakturaId() const { return m_faktid; }
+    qint32 RedigeretFaktura() const override { return m_faktid; }
     // The printed invoice.
     CDokument Dokument() override;
     int Niveau() const { return m_niveau; }

@@ -102,8 +102,6 @@ CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
 
     FoelgAendringer(app.Session(), {CDataArt::Kunder});
     FyldKundeliste();
-    m_app.CloseView(CVinduesart::Fakturering);
-    m_app.CloseView(CVinduesart::Faktura);
 }
 
 CKundeView::~CKundeView()
