@@ -148,12 +148,9 @@ int main(int argc, char* argv[])
     const double cliTom = Ms(ur);
 
     const qint32 kunde = Forbered(s, antal);
-    CPelvaroDoc& doc = app.Doc();
-    doc.fakturaId = -1;
-    doc.kundeNr = -1;
-    doc.sagsnumre = Sagsnumre(s, kunde);
+    const CFakturaAnmodning anmodning{-1, -1, Sagsnumre(s, kunde)};
     ur.start();
-    auto* editor = qobject_cast<CFaktView*>(app.OpenView(CVinduesart::Faktura));
+    auto* editor = qobject_cast<CFaktView*>(app.OpenView(CVinduesart::Faktura, anmodning));
     QApplication::processEvents();
     const double editorMs = Ms(ur);
     const int punkter = editor->findChild<QTreeWidget*>(QStringLiteral("id1089"))->topLevelItemCount();

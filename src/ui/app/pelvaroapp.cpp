@@ -528,10 +528,10 @@ void CPelvaroApp::Aktiver()
     m_mainFrame->activateWindow();
 }
 
-CFormView* CPelvaroApp::NyView(CVinduesart art)
+CFormView* CPelvaroApp::NyView(CVinduesart art, const std::any& anmodning)
 {
     const CVindue& v = Vindue(art);
-    return v.art == art && v.lav ? v.lav(*this) : new CPladsholderView(art);
+    return v.art == art && v.lav ? v.lav(*this, anmodning) : new CPladsholderView(art);
 }
 
 QList<CFormView*> CPelvaroApp::Views() const
@@ -552,7 +552,7 @@ CFormView* CPelvaroApp::FindView(CVinduesart art) const
     return nullptr;
 }
 
-CFormView* CPelvaroApp::OpenView(CVinduesart art)
+CFormView* CPelvaroApp::OpenView(CVinduesart art, const std::any& anmodning)
 {
     if (!m_mainFrame)
         return nullptr;
@@ -565,7 +565,7 @@ CFormView* CPelvaroApp::OpenView(CVinduesart art)
             if (v.gruppe != 0 && v.gruppe != gruppe)
                 CloseView(v.art);
     const auto it = Fabrikker().find(art);
-    CFormView* view = it != Fabrikker().end() ? it->second(art) : NyView(art);
+    CFormView* view = it != Fabrikker().end() ? it->second(art) : NyView(art, anmodning);
     view->setProperty("dialogNr", DialogNr(art));
     connect(view, &CFormView::KanUdskriveAendret, m_mainFrame, &CMainFrame::OpdaterUdskriftKommandoer);
     auto* frame = new CChildFrame(view);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/app/kundemodel.h"
-#include "ui/app/pelvarodoc.h"
 #include "ui/app/vinduesart.h"
 
 #include "core/storage/databasefil.h"
@@ -16,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,11 +73,12 @@ public:
     CDbSession& Session() { return m_session; }
     CSettings& Settings() { return m_settings; }
     const CProgramInfo& Info() const { return m_info; }
-    CPelvaroDoc& Doc() { return m_doc; }
     CMainFrame* MainFrame() const { return m_mainFrame; }
 
     CFormView* FindView(CVinduesart art) const;
-    CFormView* OpenView(CVinduesart art);
+    // Opens the window of the kind, or brings it forward; a window that opens gets the request
+    // (what the one that opens it asks of it), when its kind takes one.
+    CFormView* OpenView(CVinduesart art, const std::any& anmodning = {});
     void CloseView(CVinduesart art);
 
     // Forms register how they are made; kinds without a form get a placeholder.
@@ -121,7 +122,7 @@ private:
     bool TagLaas();
     void StartIntegritetsKontrol();
     void VisDobbelteKundenumre();
-    CFormView* NyView(CVinduesart art);
+    CFormView* NyView(CVinduesart art, const std::any& anmodning);
     bool AktiverKoerende();
     bool m_koerendeSvarerIkke = false;   // the running copy took the message but did not answer
     void StartServer();
@@ -136,7 +137,6 @@ private:
     CSettings m_settings;
     CDbSession m_session;
     CProgramInfo m_info;
-    CPelvaroDoc m_doc;
     std::unique_ptr<QLockFile> m_laas;
     std::unique_ptr<CIntegritetsKontrol> m_kontrol;
     QThread* m_kontrolTraad = nullptr;

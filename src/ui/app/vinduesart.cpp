@@ -11,13 +11,18 @@
 #include "ui/registration/sagview.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
+// A window whose kind takes a request gets it as it is made.
 template <class View>
-CFormView* Lav(CPelvaroApp& app)
+CFormView* Lav(CPelvaroApp& app, const std::any& anmodning)
 {
-    return new View(app);
+    if constexpr (std::is_constructible_v<View, CPelvaroApp&, const std::any&>)
+        return new View(app, anmodning);
+    else
+        return new View(app);
 }
 
 using A = CVinduesart;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <any>
 #include <span>
 
 class CFormView;
@@ -35,7 +36,7 @@ struct CVindue {
     const char16_t* titel;
     int dialogNr;                  // the form's number, from which its help contexts follow
     bool gemmerVedDeaktivering;    // stores its pending edits when it loses the activation
-    CFormView* (*lav)(CPelvaroApp& app);
+    CFormView* (*lav)(CPelvaroApp& app, const std::any& anmodning);
     // Windows of two different groups are never open at once: opening one closes those of the
     // other groups first (0: no group).
     int gruppe;

@@ -392,16 +392,15 @@ CDokument CFaktlistView::Dokument()
             QStringLiteral("Fakturaliste.pdf")};
 }
 
-void CFaktlistView::AabnEditor()
+void CFaktlistView::AabnEditor(const CFakturaAnmodning& anmodning)
 {
     m_app.CloseView(CVinduesart::Faktura);
-    m_app.OpenView(CVinduesart::Faktura);
+    m_app.OpenView(CVinduesart::Faktura, anmodning);
 }
 
 void CFaktlistView::Fakturer()
 {
-    CPelvaroDoc& doc = m_app.Doc();
-    doc.sagsnumre.clear();
+    CFakturaAnmodning doc;
     // The cases of the first chosen customer that are not fully billed.
     QString kunde;
     qint32 fuldtFaktureret = -1;
@@ -429,7 +428,7 @@ void CFaktlistView::Fakturer()
         doc.kundeNr = filter;
     }
     doc.fakturaId = -1;
-    AabnEditor();
+    AabnEditor(doc);
 }
 
 void CFaktlistView::VisFaktura()
@@ -438,9 +437,7 @@ void CFaktlistView::VisFaktura()
     if (valgte.isEmpty())
         return;
     m_visFaktura = m_fakturaModel->Id(valgte.first());
-    m_app.Doc().fakturaId = m_visFaktura;
-    m_app.Doc().sagsnumre.clear();
-    AabnEditor();
+    AabnEditor(CFakturaAnmodning{m_visFaktura, -1, {}});
 }
 
 void CFaktlistView::SletFaktura()

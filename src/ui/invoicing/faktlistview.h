@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/app/formview.h"
+#include "ui/invoicing/fakturaanmodning.h"
 
 #include "core/invoicing/fakturering.h"
 
@@ -145,7 +146,7 @@ private:
     void VisFaktura();
     void SletFaktura();
     void Eksporter();
-    void AabnEditor();
+    void AabnEditor(const CFakturaAnmodning& anmodning);
 
     CPelvaroApp& m_app;
     qint32 m_filter = -1;

@@ -70,7 +70,8 @@ const QIcon& PunktIkon(bool faktureret)
 
 } // namespace
 
-CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Faktura, parent), m_app(app)
+CFaktView::CFaktView(CPelvaroApp& app, const std::any& anmodning, QWidget* parent)
+    : CFormView(CVinduesart::Faktura, parent), m_app(app)
 {
     CDbSession& s = m_app.Session();
 
@@ -167,7 +168,8 @@ CFaktView::CFaktView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart:
     layout->addLayout(hoejre, 1);
 
     // The request from the invoicing list.
-    const CPelvaroDoc doc = m_app.Doc();
+    const auto* anmodet = std::any_cast<CFakturaAnmodning>(&anmodning);
+    const CFakturaAnmodning doc = anmodet ? *anmodet : CFakturaAnmodning{};
     const bool nyFaktura = doc.fakturaId == -1;
     std::optional<CFaktPost> faktura;
     QList<CFaktLiniePost> linier;

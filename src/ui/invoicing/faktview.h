@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ui/app/formview.h"
+#include "ui/invoicing/fakturaanmodning.h"
 
 #include "core/invoicing/fakturering.h"
 
+#include <any>
 #include <functional>
 
 class CPelvaroApp;
@@ -20,7 +22,9 @@ class CFaktView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit CFaktView(CPelvaroApp& app, QWidget* parent = nullptr);
+    // `anmodning`: a CFakturaAnmodning, the invoice to edit or make (without one, a new invoice
+    // of the business itself).
+    CFaktView(CPelvaroApp& app, const std::any& anmodning, QWidget* parent = nullptr);
 
     QString Titel() const override;
     // Stores the line being edited and the invoice's number, date and total.
