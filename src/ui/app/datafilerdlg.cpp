@@ -2,7 +2,7 @@
 
 #include "ui/app/formview.h"
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/besked.h"
 #include "core/storage/databasefil.h"
@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CDatafilerDlg::CDatafilerDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent), m_app(app)
+CDatafilerDlg::CDatafilerDlg(CVaert& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
     setWindowTitle(QStringLiteral("Datafiler"));
     setProperty("dialogNr", 140);
@@ -79,7 +79,7 @@ void CDatafilerDlg::VaelgServer()
                                   &dlg);
     forklaring->setWordWrap(true);
     lag->addWidget(forklaring);
-    auto* url = new QLineEdit(CPelvaroApp::ValgtServer(), &dlg);
+    auto* url = new QLineEdit(CVaert::ValgtServer(), &dlg);
     url->setMinimumWidth(420);
     lag->addWidget(url);
     auto* svar = new QLabel(&dlg);
@@ -115,7 +115,7 @@ void CDatafilerDlg::VaelgServer()
     connect(knapper, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    if (!CPelvaroApp::GemValgtServer(url->text().trimmed())) {
+    if (!CVaert::GemValgtServer(url->text().trimmed())) {
         VisBesked(QStringLiteral("Valget kunne ikke gemmes."), CBeskedIkon::Fejl);
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class CPelvaroApp;
+class CVaert;
 
 // Shows where the program keeps its files, and deletes all data after two questions; chooses
 // the data on a server for the next start.
@@ -10,11 +10,11 @@ class CDatafilerDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CDatafilerDlg(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CDatafilerDlg(CVaert& app, QWidget* parent = nullptr);
 
 private:
     void SletAlt();
     void GendanKopi();
     void VaelgServer();
-    CPelvaroApp& m_app;
+    CVaert& m_app;
 };

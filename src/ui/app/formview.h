@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <utility>
+
 class CDbSession;
 
 // The base of every form in a child window. The application calls these hooks; a form
@@ -20,8 +22,10 @@ public:
 
     CVinduesart Art() const { return m_art; }
 
-    // The window's title; the invoice editor's depends on its customer.
-    virtual QString Titel() const { return VinduesTitel(m_art); }
+    // The window's title: its kind's, which the application gives it as it opens; the invoice
+    // editor's depends on its customer.
+    virtual QString Titel() const { return m_titel; }
+    void SaetTitel(QString titel) { m_titel = std::move(titel); }
     // Store edits the user has not stored yet. False when some could not be stored (the user
     // has been told): the window keeps them and stays open.
     virtual bool GemAendringer() { return true; }
@@ -51,6 +55,7 @@ private:
     void AendringMeddelt(const CAendring& aendring);
 
     CVinduesart m_art;
+    QString m_titel;
     QSet<CDataArt> m_foelger;
     CAendringsliste m_ventende;
 };

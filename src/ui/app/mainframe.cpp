@@ -7,7 +7,9 @@
 #include "ui/app/hjaelp.h"
 #include "ui/app/ikoner.h"
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
+#include "ui/app/vinduer.h"
+#include "ui/app/visudskrift.h"
 #include "ui/masterdata/virksomheddlg.h"
 #include "ui/printing/opsaetningdlg.h"
 
@@ -38,7 +40,7 @@
 #include <vector>
 #include <QWhatsThis>
 
-CMainFrame::CMainFrame(CPelvaroApp& app, QWidget* parent) : QMainWindow(parent), m_app(app), m_mdi(new QMdiArea(this))
+CMainFrame::CMainFrame(CVaert& app, QWidget* parent) : QMainWindow(parent), m_app(app), m_mdi(new QMdiArea(this))
 {
     setWindowTitle(QStringLiteral("Pelvaro ") + ProgramVersion());
     setWindowIcon(ProgramIkon());

@@ -9,7 +9,7 @@
 #include <memory>
 
 class CFormView;
-class CPelvaroApp;
+class CVaert;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -27,7 +27,7 @@ public:
     void OpdaterUdskriftKommandoer();
     // The printer the print commands and the forms print on, as last set up.
     QPrinter& AktivPrinter();
-    explicit CMainFrame(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CMainFrame(CVaert& app, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     QMdiArea* MdiArea() const { return m_mdi; }
@@ -87,7 +87,7 @@ private:
     void NaesteVindue();
     void ForrigeVindue();
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     QMdiArea* m_mdi;
     QToolBar* m_vaerktoej = nullptr;
     std::map<int, QAction*> m_kommandoer;

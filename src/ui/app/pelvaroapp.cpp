@@ -60,7 +60,7 @@ void SignalHaandterer(int)
 
 static void InitRessourcer() { Q_INIT_RESOURCE(pelvaro); }
 
-CPelvaroApp::CPelvaroApp(QObject* parent) : QObject(parent)
+CPelvaroApp::CPelvaroApp(QObject* parent) : CVaert(parent)
 {
     InitRessourcer();
     InstallerHjaelpTast();
@@ -99,29 +99,6 @@ QString CPelvaroApp::ServerNavn(const QString& dataMappe)
 QString CPelvaroApp::DatabaseSti() const
 {
     return m_databaseServer.isEmpty() ? QDir(m_dataMappe).filePath(QString::fromLatin1(DatabaseFilnavn)) : m_databaseServer;
-}
-
-namespace {
-QString ServervalgFil()
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("pelvaro/database.conf"));
-}
-} // namespace
-
-QString CPelvaroApp::ValgtServer()
-{
-    return QSettings(ServervalgFil(), QSettings::IniFormat).value(QStringLiteral("server")).toString();
-}
-
-bool CPelvaroApp::GemValgtServer(const QString& url)
-{
-    QSettings valg(ServervalgFil(), QSettings::IniFormat);
-    if (url.isEmpty())
-        valg.remove(QStringLiteral("server"));
-    else
-        valg.setValue(QStringLiteral("server"), UdenAdgangskode(url));
-    valg.sync();
-    return valg.status() == QSettings::NoError;
 }
 
 void CPelvaroApp::RegistrerView(CVinduesart art, CViewFabrik fabrik)
@@ -531,7 +508,7 @@ void CPelvaroApp::Aktiver()
 CFormView* CPelvaroApp::NyView(CVinduesart art, const std::any& anmodning)
 {
     const CVindue& v = Vindue(art);
-    return v.art == art && v.lav ? v.lav(*this, anmodning) : new CPladsholderView(art);
+    return v.art == art && v.lav ? v.lav(*this, anmodning) : new CPladsholderView(art, VinduesTitel(art));
 }
 
 QList<CFormView*> CPelvaroApp::Views() const
@@ -543,6 +520,10 @@ QList<CFormView*> CPelvaroApp::Views() const
                 views << frame->View();
     return views;
 }
+
+CMainFrame* CPelvaroApp::MainFrame() const { return m_mainFrame; }
+
+QPrinter& CPelvaroApp::AktivPrinter() { return m_mainFrame->AktivPrinter(); }
 
 CFormView* CPelvaroApp::FindView(CVinduesart art) const
 {
@@ -567,6 +548,7 @@ CFormView* CPelvaroApp::OpenView(CVinduesart art, const std::any& anmodning)
     const auto it = Fabrikker().find(art);
     CFormView* view = it != Fabrikker().end() ? it->second(art) : NyView(art, anmodning);
     view->setProperty("dialogNr", DialogNr(art));
+    view->SaetTitel(VinduesTitel(art));
     connect(view, &CFormView::KanUdskriveAendret, m_mainFrame, &CMainFrame::OpdaterUdskriftKommandoer);
     auto* frame = new CChildFrame(view);
     m_mainFrame->MdiArea()->addSubWindow(frame);

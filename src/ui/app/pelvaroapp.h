@@ -1,15 +1,14 @@
 #pragma once
 
 #include "ui/app/kundemodel.h"
-#include "ui/app/vinduesart.h"
+#include "ui/app/vaert.h"
+#include "ui/app/vinduer.h"
 
 #include "core/storage/databasefil.h"
 #include "core/base/dbsession.h"
 #include "core/base/integritet.h"
 #include "core/base/programinfo.h"
 #include "core/base/settings.h"
-
-#include "ui/app/mainframe.h"
 
 #include <QHash>
 #include <QObject>
@@ -33,7 +32,7 @@ class QWidget;
 
 // The application: data directory, settings, database session, the main window, and the
 // operations by which windows open, find and close each other by kind.
-class CPelvaroApp : public QObject
+class CPelvaroApp : public CVaert
 {
     Q_OBJECT
 public:
@@ -50,11 +49,9 @@ public:
     void ExitInstance();
     // Puts a copy of the database in place of it and goes on with it; fails when the copy was
     // refused, and the data are as they were.
-    CUdfald<void> Gendan(const QString& kopi);
-    // Waits until the copy that the start made behind the window is done.
-    void VentPaaSikkerhedskopi();
-    // True the first time it is asked while the program runs: a hint given once.
-    bool FoersteGang(const QString& hvad) { return !std::exchange(m_sagt[hvad], true); }
+    CUdfald<void> Gendan(const QString& kopi) override;
+    void VentPaaSikkerhedskopi() override;
+    bool FoersteGang(const QString& hvad) override { return !std::exchange(m_sagt[hvad], true); }
     // Waits for the search for invoices left unfinished by a stop with the editor open; those
     // are finished when it is done.
     void VentPaaAfslutning();
@@ -62,24 +59,19 @@ public:
     // is being made; the program checks this every quarter of an hour while it runs.
     void KopiHvisForGammel();
 
-    QString DataMappe() const { return m_dataMappe; }
-    // The data are on a server: no automatic copies of the data directory then.
-    bool PaaServer() const { return !m_databaseServer.isEmpty(); }
-    QString DatabaseSti() const;   // the file, or the server's URL
-    // The server this user chose in the data files dialog (empty: the file), kept in the user's
-    // configuration folder, never with a password.
-    static QString ValgtServer();
-    static bool GemValgtServer(const QString& url);
-    CDbSession& Session() { return m_session; }
-    CSettings& Settings() { return m_settings; }
-    const CProgramInfo& Info() const { return m_info; }
-    CMainFrame* MainFrame() const { return m_mainFrame; }
+    QString DataMappe() const override { return m_dataMappe; }
+    bool PaaServer() const override { return !m_databaseServer.isEmpty(); }
+    QString DatabaseSti() const override;
+    CDbSession& Session() override { return m_session; }
+    CSettings& Settings() override { return m_settings; }
+    const CProgramInfo& Info() const override { return m_info; }
+    QPrinter& AktivPrinter() override;
+    CMainFrame* MainFrame() const;
 
-    CFormView* FindView(CVinduesart art) const;
-    // Opens the window of the kind, or brings it forward; a window that opens gets the request
-    // (what the one that opens it asks of it), when its kind takes one.
-    CFormView* OpenView(CVinduesart art, const std::any& anmodning = {});
-    void CloseView(CVinduesart art);
+    CFormView* FindView(CVinduesart art) const override;
+    using CVaert::OpenView;
+    CFormView* OpenView(CVinduesart art, const std::any& anmodning) override;
+    void CloseView(CVinduesart art) override;
 
     // Forms register how they are made; kinds without a form get a placeholder.
     using CViewFabrik = std::function<CFormView*(CVinduesart)>;
@@ -89,11 +81,8 @@ public:
     using COpstartFejlVisning = std::function<void(const QString& besked)>;
     static void SaetOpstartFejlVisning(COpstartFejlVisning visning);
 
-    // Stores pending edits of every open window; false when some could not be stored (the
-    // user has been told, so a caller that goes on regardless needs nothing more).
-    bool GemAlleAendringer();
-    // Lets each window do what it does on closing (the program ends).
-    void LukAlle();
+    bool GemAlleAendringer() override;
+    void LukAlle() override;
 
     // Ends the program like closing the main window when SIGTERM or SIGINT arrives.
     void InstallerSignalHaandtering();
@@ -104,17 +93,7 @@ public:
     static QString StandardDataMappe();
     static QString ServerNavn(const QString& dataMappe);
 
-    // Every customer in number order (the business itself, number 0, first): the customers
-    // window and the customer choices show it. Read when first asked for.
-    CKundeModel& Kunder();
-
-    // A window chose a customer or an employee for the registration form (a double click).
-    void VaelgKundeTilRegistrering(qint32 kundenr) { emit KundeTilRegistrering(kundenr); }
-    void VaelgMedarbejderTilRegistrering(qint32 ansatnr) { emit MedarbejderTilRegistrering(ansatnr); }
-
-signals:
-    void KundeTilRegistrering(qint32 kundenr);
-    void MedarbejderTilRegistrering(qint32 ansatnr);
+    CKundeModel& Kunder() override;
 
 private:
     // The forms of the open windows, in the area's order.

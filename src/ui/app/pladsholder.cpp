@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-CPladsholderView::CPladsholderView(CVinduesart art, QWidget* parent) : CFormView(art, parent)
+CPladsholderView::CPladsholderView(CVinduesart art, const QString& titel, QWidget* parent) : CFormView(art, parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* tekst = new QLabel(VinduesTitel(art) + QStringLiteral("\n\nDette vindue er endnu ikke færdigt."), this);
+    auto* tekst = new QLabel(titel + QStringLiteral("\n\nDette vindue er endnu ikke færdigt."), this);
     tekst->setAlignment(Qt::AlignCenter);
     layout->addWidget(tekst);
     setMinimumSize(420, 240);

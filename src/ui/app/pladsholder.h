@@ -7,5 +7,5 @@ class CPladsholderView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit CPladsholderView(CVinduesart art, QWidget* parent = nullptr);
+    CPladsholderView(CVinduesart art, const QString& titel, QWidget* parent = nullptr);
 };

@@ -1,6 +1,5 @@
 #include "ui/app/udskrivning.h"
 
-#include "ui/app/visudskrift.h"
 
 #include "print/udskrift.h"
 
@@ -58,19 +57,6 @@ void UdskrivDokument(QWidget* parent, QPrinter& printer, const CSettings& settin
     const bool ok = u.Afslut() && maler.end();
     if (lagtUd && !ok)
         VisBesked(QStringLiteral("Udskriften kunne ikke sendes til printeren."), CBeskedIkon::Fejl);
-}
-
-void VisDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok)
-{
-    if (!dok)
-        return;
-    Forbered(printer);
-    CVisUdskrift dlg(parent, printer, settings, dok);
-    const int valg = dlg.exec();
-    if (valg == CVisUdskrift::Udskriv)
-        UdskrivDokument(parent, printer, settings, dok);
-    else if (valg == CVisUdskrift::GemPdf)
-        GemDokumentSomPdf(parent, printer, settings, dok);
 }
 
 bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok)

@@ -22,8 +22,6 @@ struct CDokument {
 // The print dialog with the document's pages as its range, then the pages chosen. Without a
 // printer on the system the document is offered as a PDF instead.
 void UdskrivDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok);
-// The print preview.
-void VisDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok);
 // A file dialog, then the document as a PDF of the printer's page size. False when it was
 // not written (the user was told) or the dialog was cancelled.
 bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok);

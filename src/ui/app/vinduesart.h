@@ -3,10 +3,9 @@
 #include <QString>
 
 #include <any>
-#include <span>
 
 class CFormView;
-class CPelvaroApp;
+class CVaert;
 
 // The kinds of child window. There is at most one window of each kind.
 enum class CVinduesart {
@@ -30,13 +29,13 @@ enum class CMenuplads {
     Funktioner,
 };
 
-// What the program knows of a kind of window: one line for each kind, in vinduesart.cpp.
+// What the program knows of a kind of window: one line for each kind, in vinduer.cpp.
 struct CVindue {
     CVinduesart art;
     const char16_t* titel;
     int dialogNr;                  // the form's number, from which its help contexts follow
     bool gemmerVedDeaktivering;    // stores its pending edits when it loses the activation
-    CFormView* (*lav)(CPelvaroApp& app, const std::any& anmodning);
+    CFormView* (*lav)(CVaert& app, const std::any& anmodning);
     // Windows of two different groups are never open at once: opening one closes those of the
     // other groups first (0: no group).
     int gruppe;
@@ -48,9 +47,3 @@ struct CVindue {
     int altTal = 0;                // opened by Alt and this digit too (0: not)
     int vaerktoejsplads = 0;       // its button's place on the tool bar, from 1 (0: none)
 };
-std::span<const CVindue> Vinduer();
-const CVindue& Vindue(CVinduesart art);
-
-QString VinduesTitel(CVinduesart art);
-int DialogNr(CVinduesart art);
-bool GemmerVedDeaktivering(CVinduesart art);

@@ -259,3 +259,16 @@ void CVisUdskrift::resizeEvent(QResizeEvent* e)
     if (m_procent == 0 && m_vist <= m_lager.Antal())
         Tegn();
 }
+
+void VisDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok)
+{
+    if (!dok)
+        return;
+    printer.setFullPage(true);
+    CVisUdskrift dlg(parent, printer, settings, dok);
+    const int valg = dlg.exec();
+    if (valg == CVisUdskrift::Udskriv)
+        UdskrivDokument(parent, printer, settings, dok);
+    else if (valg == CVisUdskrift::GemPdf)
+        GemDokumentSomPdf(parent, printer, settings, dok);
+}

@@ -71,3 +71,6 @@ private:
     QPushButton* m_udskriv;
     QPushButton* m_pdf;
 };
+
+// The print preview of the document; from it the document is printed or saved as a PDF.
+void VisDokument(QWidget* parent, QPrinter& printer, const CSettings& settings, const CDokument& dok);

@@ -1,6 +1,6 @@
 #include "ui/invoicing/efakturagem.h"
 
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/besked.h"
 #include "core/base/settings.h"
@@ -22,7 +22,7 @@ QString& SidsteMappe()
 
 } // namespace
 
-bool GemEFakturaer(QWidget* parent, CPelvaroApp& app, const QList<qint32>& ider)
+bool GemEFakturaer(QWidget* parent, CVaert& app, const QList<qint32>& ider)
 {
     if (ider.isEmpty())
         return false;

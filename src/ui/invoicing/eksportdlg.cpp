@@ -1,7 +1,7 @@
 #include "ui/invoicing/eksportdlg.h"
 
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/besked.h"
 #include "core/invoicing/eksport.h"
@@ -33,7 +33,7 @@ const QString filFejl = QStringLiteral("Der opstod en fejl ved dannelse af filen
 
 } // namespace
 
-CEksportDlg::CEksportDlg(CPelvaroApp& app, const QList<qint32>& fakturaIder, QWidget* parent)
+CEksportDlg::CEksportDlg(CVaert& app, const QList<qint32>& fakturaIder, QWidget* parent)
     : QDialog(parent), m_app(app), m_fakturaIder(fakturaIder), m_kopi(app.Settings().m_eksport)
 {
     setWindowTitle(QStringLiteral("Eksporter faktura til tekstfil"));

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QList>
 
-class CPelvaroApp;
+class CVaert;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -21,7 +21,7 @@ class CEksportDlg : public QDialog
 {
     Q_OBJECT
 public:
-    CEksportDlg(CPelvaroApp& app, const QList<qint32>& fakturaIder, QWidget* parent = nullptr);
+    CEksportDlg(CVaert& app, const QList<qint32>& fakturaIder, QWidget* parent = nullptr);
 
     const CEksportSettings& Arbejdskopi() const { return m_kopi; }
     void Eksporter();
@@ -41,7 +41,7 @@ private:
     void VaelgFil();
     CEksportFeltSettings* Valgt();
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     QList<qint32> m_fakturaIder;
     CEksportSettings m_kopi;
     int m_valgt = -1;

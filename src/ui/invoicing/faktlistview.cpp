@@ -3,8 +3,8 @@
 #include "ui/app/ikoner.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/kundemodel.h"
-#include "ui/app/mainframe.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
+#include "ui/app/visudskrift.h"
 #include "ui/invoicing/efakturagem.h"
 #include "ui/invoicing/eksportdlg.h"
 
@@ -183,7 +183,7 @@ void CFakturaListeModel::Fjern(int raekke)
 
 // ---- The view ----
 
-CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Fakturering, parent), m_app(app)
+CFaktlistView::CFaktlistView(CVaert& app, QWidget* parent) : CFormView(CVinduesart::Fakturering, parent), m_app(app)
 {
 
     m_kunder = Nummereret(new QComboBox(this), 1086);
@@ -250,11 +250,11 @@ CFaktlistView::CFaktlistView(CPelvaroApp& app, QWidget* parent) : CFormView(CVin
     connect(m_slet, &QPushButton::clicked, this, &CFaktlistView::SletFaktura);
     connect(m_eksporter, &QPushButton::clicked, this, &CFaktlistView::Eksporter);
     connect(m_visListe, &QPushButton::clicked, this,
-            [this] { VisDokument(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument()); });
+            [this] { VisDokument(this, m_app.AktivPrinter(), m_app.Settings(), Dokument()); });
     connect(m_udskrivListe, &QPushButton::clicked, this,
-            [this] { UdskrivDokument(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument()); });
+            [this] { UdskrivDokument(this, m_app.AktivPrinter(), m_app.Settings(), Dokument()); });
     connect(m_pdf, &QPushButton::clicked, this,
-            [this] { GemDokumentSomPdf(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument()); });
+            [this] { GemDokumentSomPdf(this, m_app.AktivPrinter(), m_app.Settings(), Dokument()); });
     connect(m_efaktura, &QPushButton::clicked, this, [this] { GemEFakturaer(this, m_app, ValgteIder()); });
     connect(luk, &QPushButton::clicked, this, [this] { parentWidget()->close(); });
 }

@@ -10,7 +10,7 @@
 class CKundeModel;
 
 class CDbSession;
-class CPelvaroApp;
+class CVaert;
 class QComboBox;
 class QPushButton;
 class QTableView;
@@ -118,7 +118,7 @@ class CFaktlistView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit CFaktlistView(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CFaktlistView(CVaert& app, QWidget* parent = nullptr);
 
     // Refills both lists: -1 all customers, 0 the own business, a customer number, or -2 the
     // filter last used.
@@ -148,7 +148,7 @@ private:
     void Eksporter();
     void AabnEditor(const CFakturaAnmodning& anmodning);
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     qint32 m_filter = -1;
     qint32 m_visFaktura = -1;
     QComboBox* m_kunder;

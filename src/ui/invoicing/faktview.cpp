@@ -3,8 +3,8 @@
 #include "ui/app/datofelt.h"
 #include "ui/app/ikoner.h"
 #include "ui/app/kontroller.h"
-#include "ui/app/mainframe.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
+#include "ui/app/visudskrift.h"
 #include "ui/invoicing/efakturagem.h"
 #include "ui/invoicing/eksportdlg.h"
 #include "ui/masterdata/kundeview.h"
@@ -70,7 +70,7 @@ const QIcon& PunktIkon(bool faktureret)
 
 } // namespace
 
-CFaktView::CFaktView(CPelvaroApp& app, const std::any& anmodning, QWidget* parent)
+CFaktView::CFaktView(CVaert& app, const std::any& anmodning, QWidget* parent)
     : CFormView(CVinduesart::Faktura, parent), m_app(app)
 {
     CDbSession& s = m_app.Session();
@@ -278,7 +278,7 @@ CFaktView::CFaktView(CPelvaroApp& app, const std::any& anmodning, QWidget* paren
         return [this, udskrivning] {
             if (!AfsenderUdfyldt() || !GemAendringer())
                 return;
-            udskrivning(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), Dokument());
+            udskrivning(this, m_app.AktivPrinter(), m_app.Settings(), Dokument());
         };
     };
     connect(udskriv, &QPushButton::clicked, this, gemOg(UdskrivDokument));

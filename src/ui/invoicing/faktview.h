@@ -8,7 +8,7 @@
 #include <any>
 #include <functional>
 
-class CPelvaroApp;
+class CVaert;
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
@@ -24,7 +24,7 @@ class CFaktView : public CFormView
 public:
     // `anmodning`: a CFakturaAnmodning, the invoice to edit or make (without one, a new invoice
     // of the business itself).
-    CFaktView(CPelvaroApp& app, const std::any& anmodning, QWidget* parent = nullptr);
+    CFaktView(CVaert& app, const std::any& anmodning, QWidget* parent = nullptr);
 
     QString Titel() const override;
     // Stores the line being edited and the invoice's number, date and total.
@@ -70,7 +70,7 @@ private:
     void VaelgLinie(int raekke);
     void Skriv(const std::function<void()>& skrivning);
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     qint32 m_faktid = -1;
     qint32 m_kundenr = 0;
     QString m_kundenavn;

@@ -2,7 +2,7 @@
 
 #include "ui/app/idliste.h"
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 #include "ui/registration/sagview.h"
 
 #include "core/base/besked.h"
@@ -16,7 +16,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 
-CAnsatView::CAnsatView(CPelvaroApp& app, QWidget* parent)
+CAnsatView::CAnsatView(CVaert& app, QWidget* parent)
     : CFormView(CVinduesart::Medarbejdere, parent), m_app(app), m_liste(new CIdListe(this)), m_navn(new QLineEdit(this)),
       m_slet(NyKnap(QStringLiteral("&Slet"), 1010, this))
 {

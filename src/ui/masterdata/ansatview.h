@@ -3,7 +3,7 @@
 #include "ui/app/formview.h"
 
 class CIdListe;
-class CPelvaroApp;
+class CVaert;
 class QLineEdit;
 class QPushButton;
 
@@ -12,7 +12,7 @@ class CAnsatView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit CAnsatView(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CAnsatView(CVaert& app, QWidget* parent = nullptr);
 
     bool GemAendringer() override;
 
@@ -27,7 +27,7 @@ private:
     void LukVindue();
     void VisNavn(const QString& navn);
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     int m_aktuelLinie = -1;
     QString m_aktueltNavn;
     bool m_reager = true;

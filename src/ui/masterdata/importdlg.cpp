@@ -1,9 +1,8 @@
 #include "ui/masterdata/importdlg.h"
 
 #include "ui/app/kontroller.h"
-#include "ui/masterdata/kundeview.h"
 
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/besked.h"
 #include "core/masterdata/kundeimport.h"
@@ -38,7 +37,7 @@ constexpr CFeltRaekke felter[] = {{u"K&undenummer", 1055, 1056},    {u"Navn", 10
 
 } // namespace
 
-CImportDlg::CImportDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent), m_app(app)
+CImportDlg::CImportDlg(CVaert& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
     setWindowTitle(QStringLiteral("Importer kunder fra CSV-fil (komma-separeret fil)"));
     setProperty("dialogNr", 109);

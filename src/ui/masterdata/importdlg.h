@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class CPelvaroApp;
+class CVaert;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
@@ -13,7 +13,7 @@ class CImportDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CImportDlg(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CImportDlg(CVaert& app, QWidget* parent = nullptr);
 
     CImportIndstillinger Indstillinger() const;
     void Importer();
@@ -21,7 +21,7 @@ public:
 private:
     void VaelgFil();
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     QRadioButton* m_komma;
     QRadioButton* m_semikolon;
     QRadioButton* m_tabulator;

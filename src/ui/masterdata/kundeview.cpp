@@ -5,7 +5,7 @@
 
 #include "ui/app/kontroller.h"
 #include "ui/app/kundemodel.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 #include "ui/registration/sagview.h"
 
 #include "core/base/besked.h"
@@ -49,7 +49,7 @@ QString* Tekst(CKundePost& k, int i)
 
 } // namespace
 
-CKundeView::CKundeView(CPelvaroApp& app, QWidget* parent)
+CKundeView::CKundeView(CVaert& app, QWidget* parent)
     : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(&app.Kunder()), m_liste(new QTableView(this)),
       m_soegIgen(NyKnap(QStringLiteral("Sø&g igen"), 1031, this)), m_slet(NyKnap(QStringLiteral("&Slet"), 1021, this)),
       m_nr(Nummereret(new QLineEdit(this), 1028))

@@ -7,7 +7,7 @@
 #include <QPointer>
 
 class CKundeModel;
-class CPelvaroApp;
+class CVaert;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -18,7 +18,7 @@ class CKundeView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit CKundeView(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CKundeView(CVaert& app, QWidget* parent = nullptr);
     ~CKundeView() override;
 
     bool GemAendringer() override;
@@ -49,7 +49,7 @@ private:
     void DobbeltKlik();
     void LukVindue();
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     CKundePost m_aktuel;
     qint32 m_aktuelId = -1;
     QString m_soegetekst;

@@ -1,7 +1,7 @@
 #include "ui/masterdata/prisview.h"
 
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/besked.h"
 #include "core/base/poster.h"
@@ -114,7 +114,7 @@ void CPrisModel::Fjern(int raekke)
 
 // ---------------------------------------------------------------------------------------
 
-CPrisView::CPrisView(CPelvaroApp& app, QWidget* parent)
+CPrisView::CPrisView(CVaert& app, QWidget* parent)
     : CFormView(CVinduesart::Priser, parent), m_app(app), m_model(new CPrisModel(this)), m_tabel(new QTableView(this)),
       m_slet(NyKnap(QStringLiteral("&Slet"), 1048, this)), m_ansat(new QComboBox(this)), m_hoved(new QComboBox(this)),
       m_under(new QComboBox(this)), m_pris(new QLineEdit(this))

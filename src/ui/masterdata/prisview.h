@@ -6,7 +6,7 @@
 
 #include <QAbstractTableModel>
 
-class CPelvaroApp;
+class CVaert;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -38,7 +38,7 @@ class CPrisView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit CPrisView(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CPrisView(CVaert& app, QWidget* parent = nullptr);
     bool GemAendringer() override;
     QTableView* Tabel() const { return m_tabel; }
 
@@ -60,7 +60,7 @@ private:
     int AktuelRaekke() const;
     void LukVindue();
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     CPrisModel* m_model;
     qint32 m_aktuelId = -1;
     CPrisPost m_aktuel;

@@ -2,7 +2,7 @@
 
 #include "ui/app/idliste.h"
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/besked.h"
 #include "core/masterdata/sagdef.h"
@@ -13,7 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-CSagdefSide::CSagdefSide(CPelvaroApp& app, int dialogNr, QWidget* parent) : QWidget(parent), m_app(app)
+CSagdefSide::CSagdefSide(CVaert& app, int dialogNr, QWidget* parent) : QWidget(parent), m_app(app)
 {
     setProperty("dialogNr", dialogNr);
 }
@@ -66,7 +66,7 @@ bool CSagdefSide::SletLinie(CIdListe* liste, const QString& spoergsmaal, const Q
     return true;
 }
 
-CSagdefView::CSagdefView(CPelvaroApp& app, QWidget* parent)
+CSagdefView::CSagdefView(CVaert& app, QWidget* parent)
     : CFormView(CVinduesart::Sagdef, parent), m_app(app), m_faner(new QTabWidget(this))
 {
     m_faner->setObjectName(QStringLiteral("id1176"));

@@ -9,7 +9,7 @@
 #include <functional>
 
 class CIdListe;
-class CPelvaroApp;
+class CVaert;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -22,7 +22,7 @@ class CSagdefSide : public QWidget
 {
     Q_OBJECT
 public:
-    CSagdefSide(CPelvaroApp& app, int dialogNr, QWidget* parent);
+    CSagdefSide(CVaert& app, int dialogNr, QWidget* parent);
 
 protected:
     QPushButton* Knap(const QString& tekst, int nr);
@@ -40,7 +40,7 @@ protected:
     // said no or the deletion failed.
     bool SletLinie(CIdListe* liste, const QString& spoergsmaal, const QString& titel, const std::function<CUdfald<void>(qint32)>& slet);
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     bool m_reager = true;
 };
 
@@ -49,7 +49,7 @@ class CSagPeriodeDlg : public CSagdefSide
 {
     Q_OBJECT
 public:
-    CSagPeriodeDlg(CPelvaroApp& app, QWidget* parent);
+    CSagPeriodeDlg(CVaert& app, QWidget* parent);
     bool GemPeriode();
 
 private:
@@ -72,7 +72,7 @@ class CSagGruppeDlg : public CSagdefSide
 {
     Q_OBJECT
 public:
-    CSagGruppeDlg(CPelvaroApp& app, QWidget* parent);
+    CSagGruppeDlg(CVaert& app, QWidget* parent);
     bool GemHovedgruppe();
     bool GemUndergruppe();
 
@@ -117,7 +117,7 @@ class CSagEgenDlg : public CSagdefSide
 {
     Q_OBJECT
 public:
-    CSagEgenDlg(CPelvaroApp& app, QWidget* parent);
+    CSagEgenDlg(CVaert& app, QWidget* parent);
     bool GemSag();
     void FyldSager();
 
@@ -147,7 +147,7 @@ class CSagdefView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit CSagdefView(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CSagdefView(CVaert& app, QWidget* parent = nullptr);
     bool GemAendringer() override;
     QTabWidget* Faner() const { return m_faner; }
 
@@ -155,7 +155,7 @@ private:
     void VisAendringer(const CAendringsliste& aendringer) override;
     void LavSider();
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     QTabWidget* m_faner;
     CSagPeriodeDlg* m_perioder;
     CSagGruppeDlg* m_grupper;

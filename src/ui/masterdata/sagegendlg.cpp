@@ -4,7 +4,7 @@
 
 #include "ui/app/idliste.h"
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/poster.h"
 #include "core/masterdata/sagdef.h"
@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-CSagEgenDlg::CSagEgenDlg(CPelvaroApp& app, QWidget* parent)
+CSagEgenDlg::CSagEgenDlg(CVaert& app, QWidget* parent)
     : CSagdefSide(app, 143, parent), m_kunde(new QComboBox(this)), m_titel(new QLabel(this)), m_liste(NyListe(1171))
 {
     m_kunde->setObjectName(QStringLiteral("id1178"));

@@ -4,7 +4,7 @@
 
 #include "ui/app/idliste.h"
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/poster.h"
 #include "core/masterdata/sagdef.h"
@@ -32,7 +32,7 @@ void Udfyld(CIdListe* liste, const QList<CValgPar>& par)
 
 } // namespace
 
-CSagGruppeDlg::CSagGruppeDlg(CPelvaroApp& app, QWidget* parent)
+CSagGruppeDlg::CSagGruppeDlg(CVaert& app, QWidget* parent)
     : CSagdefSide(app, 142, parent), m_hovedListe(NyListe(1158)), m_underTitel(new QLabel(this)),
       m_underListe(NyListe(1165)), m_brugHoved(new QCheckBox(QStringLiteral("Benyt hovedgruppens fakturatekst"), this))
 {

@@ -3,7 +3,7 @@
 #include "ui/masterdata/sagdefview.h"
 
 #include "ui/app/idliste.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/poster.h"
 #include "core/masterdata/sagdef.h"
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-CSagPeriodeDlg::CSagPeriodeDlg(CPelvaroApp& app, QWidget* parent) : CSagdefSide(app, 141, parent), m_liste(NyListe(1153))
+CSagPeriodeDlg::CSagPeriodeDlg(CVaert& app, QWidget* parent) : CSagdefSide(app, 141, parent), m_liste(NyListe(1153))
 {
     m_slet = Knap(QStringLiteral("&Slet"), 1155);
     m_tekst = Felt(1156, 255);

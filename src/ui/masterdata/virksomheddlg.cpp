@@ -1,7 +1,7 @@
 #include "ui/masterdata/virksomheddlg.h"
 
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 #include "ui/app/vinduesart.h"
 #include "ui/masterdata/kundeview.h"
 
@@ -31,7 +31,7 @@ constexpr CFeltTekst felttekster[] = {{1301, u"&Reg.nr.", 4},           {1302, u
 
 } // namespace
 
-CVirksomhedDlg::CVirksomhedDlg(CPelvaroApp& app, QWidget* parent)
+CVirksomhedDlg::CVirksomhedDlg(CVaert& app, QWidget* parent)
     : QDialog(parent), m_app(app), m_egen(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Virksomhed"));

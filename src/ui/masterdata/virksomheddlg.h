@@ -6,7 +6,7 @@
 
 #include <array>
 
-class CPelvaroApp;
+class CVaert;
 class QLabel;
 class QLineEdit;
 
@@ -17,7 +17,7 @@ class CVirksomhedDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CVirksomhedDlg(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CVirksomhedDlg(CVaert& app, QWidget* parent = nullptr);
 
     void accept() override;
 
@@ -25,7 +25,7 @@ private:
     // Whether the field's text can be stored; when not, the user is told and the field chosen.
     bool Kontroller(int felt);
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     std::array<QLineEdit*, 6> m_felter{};   // in the order of CVirksomhedsdata::CFelt
     QLabel* m_egen;
 };

@@ -1,7 +1,7 @@
 #include "ui/printing/opsaetningdlg.h"
 
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/besked.h"
 #include "core/base/settings.h"
@@ -35,7 +35,7 @@ int Tal(const QLineEdit* f) { return f->text().toInt(); }   // an empty field re
 
 } // namespace
 
-COpsaetningDlg::COpsaetningDlg(CPelvaroApp& app, QWidget* parent) : QDialog(parent), m_app(app)
+COpsaetningDlg::COpsaetningDlg(CVaert& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
     setWindowTitle(QStringLiteral("Indstilling af udskrift"));
     setProperty("dialogNr", 113);

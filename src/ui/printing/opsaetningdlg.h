@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QFont>
 
-class CPelvaroApp;
+class CVaert;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -14,7 +14,7 @@ class COpsaetningDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit COpsaetningDlg(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit COpsaetningDlg(CVaert& app, QWidget* parent = nullptr);
 
     void accept() override;
     // Takes a font as chosen in the font dialog: its size limited to 8 to 24 points.
@@ -24,7 +24,7 @@ private:
     void VaelgSkrift();
     void BrevhovedSkiftet();
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     QString m_skrifttype;
     int m_stoerrelse = 12;
     QLineEdit* m_navn;

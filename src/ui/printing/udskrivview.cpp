@@ -3,8 +3,8 @@
 #include "ui/app/datofelt.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/linieliste.h"
-#include "ui/app/mainframe.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
+#include "ui/app/visudskrift.h"
 #include "ui/printing/opsaetningdlg.h"
 
 #include "core/base/besked.h"
@@ -67,7 +67,7 @@ void Fyld(QComboBox* c, const QList<int>& arter)
 
 } // namespace
 
-CUdskrivView::CUdskrivView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Udskrifter, parent), m_app(app)
+CUdskrivView::CUdskrivView(CVaert& app, QWidget* parent) : CFormView(CVinduesart::Udskrifter, parent), m_app(app)
 {
     // Without its lists the window offers nothing to choose; the user is told why.
     m_lister = VaerdiEllerTom(CValgLister::Laes(m_app.Session()));
@@ -153,7 +153,7 @@ CUdskrivView::CUdskrivView(CPelvaroApp& app, QWidget* parent) : CFormView(CVindu
     const auto udskrivning = [this](auto&& funktion) {
         return [this, funktion] {
             if (CDokument dok = Dokument())
-                funktion(this, m_app.MainFrame()->AktivPrinter(), m_app.Settings(), dok);
+                funktion(this, m_app.AktivPrinter(), m_app.Settings(), dok);
         };
     };
     connect(udskriv, &QPushButton::clicked, this, udskrivning(UdskrivDokument));

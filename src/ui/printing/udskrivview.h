@@ -7,7 +7,7 @@
 #include <vector>
 
 
-class CPelvaroApp;
+class CVaert;
 class CUdskrift;
 class QCheckBox;
 class QComboBox;
@@ -25,7 +25,7 @@ class CUdskrivView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit CUdskrivView(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CUdskrivView(CVaert& app, QWidget* parent = nullptr);
 
     bool KanUdskrive() const override { return true; }
     CDokument Dokument() override;
@@ -52,7 +52,7 @@ private:
     QList<CRapport::CValg>* Liste(int art);
     void VaelgAlle();
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     CRapport::CValgLister m_lister;
     int m_vist = -1;                          // the kind the list shows, -1 none
     static constexpr int IngenListe = -2;    // while the lists are read anew

@@ -1,7 +1,7 @@
 #include "ui/registration/oversigtview.h"
 
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -72,7 +72,7 @@ void COversigtModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
-COversigtView::COversigtView(CPelvaroApp& app, QWidget* parent) : CFormView(CVinduesart::Oversigt, parent), m_tabel(new QTableView(this))
+COversigtView::COversigtView(CVaert& app, QWidget* parent) : CFormView(CVinduesart::Oversigt, parent), m_tabel(new QTableView(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Oversigt over samtlige tidsregistreringer"), this));

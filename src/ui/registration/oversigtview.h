@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class CPelvaroApp;
+class CVaert;
 class QTableView;
 
 // Every registration, newest first, read a page at a time as the list is scrolled.
@@ -40,7 +40,7 @@ class COversigtView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit COversigtView(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit COversigtView(CVaert& app, QWidget* parent = nullptr);
     QTableView* Tabel() const { return m_tabel; }
 
 protected:

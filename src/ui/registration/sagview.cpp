@@ -1,7 +1,7 @@
 #include "ui/registration/sagview.h"
 
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/poster.h"
 #include "core/base/talformat.h"
@@ -35,7 +35,7 @@ void FyldValg(QComboBox* c, const QList<CValgPar>& liste, int valg)
 
 } // namespace
 
-CSagView::CSagView(CPelvaroApp& app, QWidget* parent)
+CSagView::CSagView(CVaert& app, QWidget* parent)
     : CFormView(CVinduesart::Tidsforbrug, parent), m_app(app), m_valg(app.Session())
 {
     Opbyg();
@@ -47,8 +47,8 @@ void CSagView::ForbindSignaler()
 {
     FoelgAendringer(m_app.Session(), {CDataArt::Kunder, CDataArt::Medarbejdere, CDataArt::Registreringer, CDataArt::Sager, CDataArt::Hovedgrupper, CDataArt::Undergrupper,
                                     CDataArt::Perioder, CDataArt::Priser});
-    connect(&m_app, &CPelvaroApp::KundeTilRegistrering, this, &CSagView::VaelgKunde);
-    connect(&m_app, &CPelvaroApp::MedarbejderTilRegistrering, this, &CSagView::VaelgMedarbejder);
+    connect(&m_app, &CVaert::KundeTilRegistrering, this, &CSagView::VaelgKunde);
+    connect(&m_app, &CVaert::MedarbejderTilRegistrering, this, &CSagView::VaelgMedarbejder);
     connect(m_ansat, &QComboBox::activated, this, &CSagView::MedarbejderValgt);
     connect(m_kunde, &QComboBox::activated, this, &CSagView::KundeValgt);
     connect(&m_app.Kunder(), &CKundeModel::NyeNumre, this, [this](const QList<qint32>& ids) { m_nyeKunder << ids; });

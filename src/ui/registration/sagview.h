@@ -5,7 +5,7 @@
 #include "core/base/poster.h"
 #include "core/registration/sagsvalg.h"
 
-class CPelvaroApp;
+class CVaert;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -19,7 +19,7 @@ class CSagView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit CSagView(CPelvaroApp& app, QWidget* parent = nullptr);
+    explicit CSagView(CVaert& app, QWidget* parent = nullptr);
 
     // Operations the other windows call.
     // Refills the customers; `kundenr` is chosen when it is new to the list, and with -1 a
@@ -83,7 +83,7 @@ private:
     void FokusPaaSoegefelt();
     void GenindlaesAlt();   // everything shown, read anew (after all data were deleted)
 
-    CPelvaroApp& m_app;
+    CVaert& m_app;
     CSagsvalg m_valg;
     bool m_reager = true;
 

@@ -2,7 +2,7 @@
 
 #include "ui/registration/sagview.h"
 
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include "core/base/besked.h"
 #include "core/base/poster.h"

@@ -4,7 +4,7 @@
 
 #include "ui/app/datofelt.h"
 #include "ui/app/kontroller.h"
-#include "ui/app/pelvaroapp.h"
+#include "ui/app/vaert.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "ui/app/vinduesart.h"
+#include "ui/app/vinduer.h"
 
 #include "ui/invoicing/faktlistview.h"
 #include "ui/invoicing/faktview.h"
@@ -17,9 +17,9 @@ namespace {
 
 // A window whose kind takes a request gets it as it is made.
 template <class View>
-CFormView* Lav(CPelvaroApp& app, const std::any& anmodning)
+CFormView* Lav(CVaert& app, const std::any& anmodning)
 {
-    if constexpr (std::is_constructible_v<View, CPelvaroApp&, const std::any&>)
+    if constexpr (std::is_constructible_v<View, CVaert&, const std::any&>)
         return new View(app, anmodning);
     else
         return new View(app);
