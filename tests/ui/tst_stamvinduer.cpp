@@ -554,6 +554,21 @@ void TstStamvinduer::virksomhed()
     QCOMPARE(v->regnr, QStringLiteral("1234"));
     QCOMPARE(v->kontonr, QStringLiteral("1234567890"));
     QCOMPARE(v->betalingsdage, 14);
+
+    // "Ret i Kunder..." shows the business itself in the customers window, whether it opens
+    // then or was open on another customer
+    for (const bool aaben : {false, true}) {
+        if (aaben) {
+            m_app->OpenView(CVinduesart::Kunder);
+            CKundeListe{Felt<QTableView>(m_app->FindView(CVinduesart::Kunder), 1018)}.setCurrentRow(1);
+        }
+        CVirksomhedDlg ret(*m_app);
+        ret.show();
+        Felt<QPushButton>(&ret, 1307)->click();
+        QTRY_VERIFY(m_app->FindView(CVinduesart::Kunder));
+        QTRY_COMPARE(CKundeListe{Felt<QTableView>(m_app->FindView(CVinduesart::Kunder), 1018)}.currentRow(), 0);
+        QVERIFY(!ret.isVisible());
+    }
 }
 
 #include "tst_stamvinduer.moc"

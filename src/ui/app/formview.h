@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <any>
 #include <utility>
 
 class CDbSession;
@@ -31,6 +32,9 @@ public:
     virtual bool GemAendringer() { return true; }
     // Called just before the window closes.
     virtual void Lukker() {}
+    // A request (anmodninger.h) to the window when it is open already and is brought forward;
+    // a window that is made for it gets it as it is made.
+    virtual void Anmod(const std::any&) {}
     // The invoice the window edits (0: none): it is the window's to finish.
     virtual qint32 RedigeretFaktura() const { return 0; }
     // The document the main window's print commands print, while they are enabled.

@@ -539,6 +539,8 @@ CFormView* CPelvaroApp::OpenView(CVinduesart art, const std::any& anmodning)
         return nullptr;
     if (CFormView* view = FindView(art)) {
         m_mainFrame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+        if (anmodning.has_value())
+            view->Anmod(anmodning);
         return view;
     }
     if (const int gruppe = Vindue(art).gruppe; gruppe != 0)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/app/formview.h"
-#include "ui/invoicing/fakturaanmodning.h"
+#include "ui/app/anmodninger.h"
 
 #include "core/invoicing/fakturering.h"
 

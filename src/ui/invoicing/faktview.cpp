@@ -7,7 +7,6 @@
 #include "ui/app/visudskrift.h"
 #include "ui/invoicing/efakturagem.h"
 #include "ui/invoicing/eksportdlg.h"
-#include "ui/masterdata/kundeview.h"
 
 #include "core/base/besked.h"
 #include "core/base/talformat.h"
@@ -325,10 +324,7 @@ bool CFaktView::AfsenderUdfyldt()
         != CBeskedSvar::Ja)
         return true;
     // After this handler: the customers window closes the invoicing windows, this one too.
-    QTimer::singleShot(0, &m_app, [app = &m_app] {
-        if (auto* kunder = qobject_cast<CKundeView*>(app->OpenView(CVinduesart::Kunder)))
-            kunder->VisKunde(0);
-    });
+    QTimer::singleShot(0, &m_app, [app = &m_app] { app->OpenView(CVinduesart::Kunder, CKundeAnmodning{0}); });
     return false;
 }
 

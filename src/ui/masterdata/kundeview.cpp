@@ -3,6 +3,7 @@
 #include "ui/masterdata/importdlg.h"
 #include "ui/masterdata/soegkundedlg.h"
 
+#include "ui/app/anmodninger.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/kundemodel.h"
 #include "ui/app/vaert.h"
@@ -49,7 +50,7 @@ QString* Tekst(CKundePost& k, int i)
 
 } // namespace
 
-CKundeView::CKundeView(CVaert& app, QWidget* parent)
+CKundeView::CKundeView(CVaert& app, const std::any& anmodning, QWidget* parent)
     : CFormView(CVinduesart::Kunder, parent), m_app(app), m_model(&app.Kunder()), m_liste(new QTableView(this)),
       m_soegIgen(NyKnap(QStringLiteral("Sø&g igen"), 1031, this)), m_slet(NyKnap(QStringLiteral("&Slet"), 1021, this)),
       m_nr(Nummereret(new QLineEdit(this), 1028))
@@ -102,6 +103,7 @@ CKundeView::CKundeView(CVaert& app, QWidget* parent)
 
     FoelgAendringer(app.Session(), {CDataArt::Kunder});
     FyldKundeliste();
+    Anmod(anmodning);
 }
 
 CKundeView::~CKundeView()
@@ -220,6 +222,12 @@ void CKundeView::VisKunde(qint32 nr)
         return;
     VaelgRaekke(raekke);
     LinieValgt();
+}
+
+void CKundeView::Anmod(const std::any& anmodning)
+{
+    if (const auto* kunde = std::any_cast<CKundeAnmodning>(&anmodning))
+        VisKunde(kunde->nr);
 }
 
 bool CKundeView::GemAendringer()

@@ -18,7 +18,8 @@ class CKundeView : public CFormView
 {
     Q_OBJECT
 public:
-    explicit CKundeView(CVaert& app, QWidget* parent = nullptr);
+    // `anmodning`: a CKundeAnmodning, the customer to show.
+    CKundeView(CVaert& app, const std::any& anmodning = {}, QWidget* parent = nullptr);
     ~CKundeView() override;
 
     bool GemAendringer() override;
@@ -27,6 +28,7 @@ public:
     void FyldKundeliste();
     // Chooses and shows the (first) customer with the number.
     void VisKunde(qint32 nr);
+    void Anmod(const std::any& anmodning) override;
 
 protected:
     void VisAendringer(const CAendringsliste&) override;

@@ -1,9 +1,9 @@
 #include "ui/masterdata/virksomheddlg.h"
 
+#include "ui/app/anmodninger.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/vaert.h"
 #include "ui/app/vinduesart.h"
-#include "ui/masterdata/kundeview.h"
 
 #include "core/base/besked.h"
 #include "core/invoicing/fakturering.h"
@@ -77,10 +77,7 @@ CVirksomhedDlg::CVirksomhedDlg(CVaert& app, QWidget* parent)
     connect(knapper, &QDialogButtonBox::rejected, this, &CVirksomhedDlg::reject);
     connect(ret, &QPushButton::clicked, this, [this] {
         reject();
-        QTimer::singleShot(0, &m_app, [app = &m_app] {
-            if (auto* kunder = qobject_cast<CKundeView*>(app->OpenView(CVinduesart::Kunder)))
-                kunder->VisKunde(0);
-        });
+        QTimer::singleShot(0, &m_app, [app = &m_app] { app->OpenView(CVinduesart::Kunder, CKundeAnmodning{0}); });
     });
 }
 
