@@ -1,11 +1,7 @@
 #pragma once
 
-#include "core/base/udfald.h"
-
 #include <QDate>
 #include <QString>
-
-#include <optional>
 
 // One plain record per table, one member per column, named as the column.
 

@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QSettings>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocalServer>
