@@ -150,7 +150,12 @@ void TstFaktureringsvinduer::fakturerRedigerOgSlet()
     QCOMPARE(Felt<QLineEdit>(editor, 1100)->text(), QStringLiteral("1"));
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 1);
 
+    const QTreeWidgetItem* foerste = punkter->topLevelItem(0);
     Klik(editor, 1092);
+    // Its own adding, announced, leaves the items where they are: the same rows, still chosen
+    editor->VisVentendeAendringer();
+    QCOMPARE(punkter->topLevelItem(0), foerste);
+    QCOMPARE(punkter->selectedItems().size(), 2);
     auto* linier = Felt<QTreeWidget>(editor, 1096);
     QCOMPARE(Kolonne(linier, 1), (QStringList{QStringLiteral("2 timer á 450"), QStringLiteral("1 timer á 500")}));
     QCOMPARE(Felt<QLineEdit>(editor, 1109)->text(), QStringLiteral("1.400,00"));

@@ -38,7 +38,7 @@ private slots:
     void kunderIOrdenOgFundetVedId();
     void kundeFlyttesMedIndeksene();
     void kundeFlytningerSomSortering();
-    void kunderLaesesKunVedAndresAendringer();
+    void kunderFoelgerAendringerne();
     void idListe();
 
 private:
@@ -95,7 +95,6 @@ void TstModeller::kundeFlyttesMedIndeksene()
     CKundeModel m(*m_s);
     QAbstractItemModelTester kontrol(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
     m.Laes();
-    QSignalSpy nye(&m, &CKundeModel::NyeNumre);
     const qint32 tolv = Id("Tolv"), fem = Id("Fem");
     QPersistentModelIndex pTolv(m.index(4)), pFem(m.index(1)), pNul(m.index(0));
 
@@ -105,19 +104,15 @@ void TstModeller::kundeFlyttesMedIndeksene()
     QCOMPARE(pTolv.row(), 1);
     QCOMPARE(pFem.row(), 2);
     QCOMPARE(pNul.row(), 0);
-    QCOMPARE(nye.count(), 1);
-    QCOMPARE(nye.takeFirst().at(0).value<QList<qint32>>(), QList<qint32>{tolv});
 
     // Down, among customers with the same number in the order they were made
     QCOMPARE(m.Gemt(fem, 9, QStringLiteral("Fem")), 2);
     QCOMPARE(Linier(m), (QStringLiteral("Egen forretning|3 Tolv|9 Fem|9 Ni|9 Også ni")));
     QCOMPARE(pFem.row(), 2);
-    QCOMPARE(nye.count(), 0);   // 9 was held already
 
     // A new customer takes its place; a removed one leaves
     m.Gemt(999, 4, QStringLiteral("Fire"));
     QCOMPARE(Linier(m), (QStringLiteral("Egen forretning|3 Tolv|4 Fire|9 Fem|9 Ni|9 Også ni")));
-    QCOMPARE(nye.count(), 1);
     m.Fjern(tolv);
     QCOMPARE(Linier(m), (QStringLiteral("Egen forretning|4 Fire|9 Fem|9 Ni|9 Også ni")));
     QCOMPARE(m.Raekke(tolv), -1);
@@ -151,28 +146,39 @@ void TstModeller::kundeFlytningerSomSortering()
     }
 }
 
-void TstModeller::kunderLaesesKunVedAndresAendringer()
+void TstModeller::kunderFoelgerAendringerne()
 {
     CKundeModel m(*m_s);
+    QAbstractItemModelTester kontrol(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
     m.Laes();
     QSignalSpy nulstil(&m, &QAbstractItemModel::modelReset);
-    QSignalSpy nye(&m, &CKundeModel::NyeNumre);
+    // A change that does not name its customers: all of them read again
     m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (30, 'Tredive')"));
     m_s->Meddel(CDataArt::Kunder);
     QCOMPARE(nulstil.count(), 1);
     QCOMPARE(m.Tekst(m.rowCount() - 1), QStringLiteral("30 Tredive"));
-    QCOMPARE(nye.count(), 1);
-    QCOMPARE(nye.at(0).at(0).value<QList<qint32>>(), QList<qint32>{Id("Tredive")});
 
-    // Changes shown through the model's own calls are not read again
-    {
-        const auto selv = m.EgneAendringer();
-        m_s->Udfoer(QStringLiteral("update Kunder set nr = 31 where navn = 'Tredive'"));
-        m_s->Meddel(CDataArt::Kunder);
-        m.Gemt(Id("Tredive"), 31, QStringLiteral("Tredive"));
-    }
+    // Named customers: their lines alone move, come or go, and what views hold follows them
+    const qint32 tredive = Id("Tredive"), tolv = Id("Tolv");
+    QPersistentModelIndex pTredive(m.index(m.Raekke(tredive)));
+    m_s->Udfoer(QStringLiteral("update Kunder set nr = 2, navn = 'To' where id = ?"), {tredive});
+    m_s->Udfoer(QStringLiteral("delete from Kunder where id = ?"), {tolv});
+    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (40, 'Fyrre')"));
+    const qint64 fyrre = m_s->SidsteRaekkeId();
+    m_s->Meddel(CAendring{CDataArt::Kunder, {tredive, tolv, fyrre, 4711}, {}});
     QCOMPARE(nulstil.count(), 1);
-    QCOMPARE(m.Tekst(m.rowCount() - 1), QStringLiteral("31 Tredive"));
+    QCOMPARE(Linier(m), QStringLiteral("Egen forretning|2 To|5 Fem|9 Ni|9 Også ni|40 Fyrre"));
+    QCOMPARE(pTredive.row(), 1);
+    for (int r = 0; r < m.rowCount(); ++r)
+        QCOMPARE(m.Raekke(m.Id(r)), r);
+
+    // A line shown as stored is left as it is, the text being typed in it too
+    m.SaetTekst(1, QStringLiteral("2 Tooo"));
+    QSignalSpy aendret(&m, &QAbstractItemModel::dataChanged);
+    m_s->Meddel(CAendring{CDataArt::Kunder, {tredive}, {}});
+    QCOMPARE(aendret.count(), 0);
+    QCOMPARE(m.Tekst(1), QStringLiteral("2 Tooo"));
+
     m_s->Meddel(CDataArt::Alt);
     QCOMPARE(nulstil.count(), 2);
     QCOMPARE(m.rowCount(), 6);

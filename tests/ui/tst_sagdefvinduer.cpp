@@ -110,6 +110,9 @@ void TstSagdefVinduer::priser()
     QCOMPARE(m->rowCount(), 0);
     QVERIFY(!Felt<QPushButton>(v, 1048)->isEnabled());
     QTest::mouseClick(Felt<QPushButton>(v, 1046), Qt::LeftButton);
+    v->VisVentendeAendringer();   // its own new row, announced, stays chosen
+    QCOMPARE(v->Tabel()->currentIndex().row(), 0);
+    QVERIFY(Felt<QLineEdit>(v, 1014)->isEnabled());
     QCOMPARE(Raekke(m, 0), (QStringList{QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("0,00")}));
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Priser where ansatnr = 0 and hovedid = 0 and underid = 0 and pris = 0")), 1);
 
@@ -136,7 +139,10 @@ void TstSagdefVinduer::priser()
     QCOMPARE(Felt<QComboBox>(v, 1053)->count(), 1);
     QCOMPARE(Raekke(m, 0)[2], QStringLiteral("*"));
     v->GemAendringer();
+    v->VisVentendeAendringer();
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Priser where hovedid = 0 and underid = 0 and ansatnr = 1")), 1);
+    QCOMPARE(v->Tabel()->currentIndex().row(), 0);
+    QCOMPARE(Raekke(m, 0)[0], QStringLiteral("Anne"));
 
     CBeskedSvarer svar;
     svar.svar = {CBeskedSvar::Ok};

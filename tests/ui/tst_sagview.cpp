@@ -121,6 +121,7 @@ void TstSagView::StartMedTreTimer()
     Skriv(1009, QStringLiteral("ADM"));
     Skriv(1005, QStringLiteral("3"));
     QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    m_view->VisVentendeAendringer();   // as the event loop does before the user types on
 }
 
 void TstSagView::registrerEnDagFraTastaturet()
@@ -197,9 +198,19 @@ void TstSagView::rettelseOgNyRegistrering()
     QTest::keyClicks(kommentar, QStringLiteral("rettet"));
     QCOMPARE(Felt<QPushButton>(1208)->text(), QStringLiteral("&Gem ændringer >>"));
     QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    m_view->VisVentendeAendringer();   // its own change, announced: the form stays as it is
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where txt = 'rettet'")), 1);
     QCOMPARE(Felt<QPushButton>(1208)->text(), QStringLiteral("&Gem registrering >>"));
+    QVERIFY(!Felt<QPushButton>(1208)->isEnabled());
+    QCOMPARE(Felt<QListWidget>(1007)->currentRow(), 0);
+    QCOMPARE(kommentar->toPlainText(), QStringLiteral("rettet"));
+    // A price of its own, corrected: the form keeps it, not the price the table proposes
+    Skriv(1004, QStringLiteral("500"));
+    QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    m_view->VisVentendeAendringer();
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager where pris = 500 and ialt = 1500")), 1);
+    QCOMPARE(CTalFormat::LaesBeloeb(Felt<QLineEdit>(1004)->text()), 500.0);
     QVERIFY(!Felt<QPushButton>(1208)->isEnabled());
 
     // Another customer: the selection goes and the save adds a new row, the old one stays
@@ -210,9 +221,13 @@ void TstSagView::rettelseOgNyRegistrering()
     QCOMPARE(Felt<QPushButton>(1208)->text(), QStringLiteral("&Gem registrering >>"));
     QVERIFY(Felt<QPushButton>(1208)->isEnabled());
     QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
+    m_view->VisVentendeAendringer();
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 2);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sagsinfo")), 2);
     QVERIFY(Felt<QListWidget>(1007)->item(0)->text().endsWith(QStringLiteral("Hansen ApS")));
+    QCOMPARE(Felt<QListWidget>(1007)->currentRow(), 0);
+    QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("12 Hansen ApS"));
+    QVERIFY(!Felt<QPushButton>(1208)->isEnabled());
 
     // Selecting the older line loads it
     Felt<QListWidget>(1007)->setCurrentRow(1);

@@ -134,8 +134,20 @@ void TstStamvinduer::medarbejdere()
     QCOMPARE(liste->currentRow(), 1);   // the last in name order
     QCOMPARE(navn->text(), QStringLiteral("Bo"));
 
+    // Renamed elsewhere (by another user): the list shows it
+    CDbSession& s = m_app->Session();
+    s.Udfoer(QStringLiteral("update Medarbejdere set navn = 'Anna' where navn = 'Anne'"));
+    s.Meddel(CAendring{CDataArt::Medarbejdere, {liste->Model()->Id(0)}, {}});
+    v->VisVentendeAendringer();
+    QCOMPARE(Linier(liste), (QStringList{QStringLiteral("Anna"), QStringLiteral("Bo")}));
+    QCOMPARE(navn->text(), QStringLiteral("Bo"));
+    s.Udfoer(QStringLiteral("update Medarbejdere set navn = 'Anne' where navn = 'Anna'"));
+    s.Meddel(CAendring{CDataArt::Medarbejdere, {liste->Model()->Id(0)}, {}});
+    v->VisVentendeAendringer();
+
     QTest::mouseClick(Felt<QPushButton>(v, 1008), Qt::LeftButton);
     QTest::mouseClick(Felt<QPushButton>(v, 1008), Qt::LeftButton);
+    v->VisVentendeAendringer();   // its own changes, announced, leave the name chosen to be typed over
     QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(distinct nr) from Medarbejdere where navn = 'Ny medarbejder'")), 2);
     QVERIFY(navn->hasFocus());
     QCOMPARE(navn->selectedText(), QStringLiteral("Ny medarbejder"));
@@ -255,6 +267,7 @@ void TstStamvinduer::kunder()
 
     // A new customer gets the next number, the line "10 " and the focus in the name
     QTest::mouseClick(Felt<QPushButton>(v, 1019), Qt::LeftButton);
+    v->VisVentendeAendringer();
     QCOMPARE(liste->currentText(), QStringLiteral("10 "));
     QCOMPARE(Felt<QLineEdit>(v, 1028)->text(), QStringLiteral("10"));
     QVERIFY(Felt<QLineEdit>(v, 1015)->hasFocus());

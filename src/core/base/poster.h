@@ -81,6 +81,7 @@ struct CPrisPost {
     qint32 underid = 0;
     qint32 ansatnr = 0;
     double pris = 0;
+    bool operator==(const CPrisPost& a) const = default;
 };
 
 struct CFaktPost {

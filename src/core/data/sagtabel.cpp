@@ -52,8 +52,8 @@ QString CSagTabel::GetFaktTekst(const CSagPost& sag)
     return {};
 }
 
-void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre)
+void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre, QSet<qint64> ider)
 {
     AendrePaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre);
-    AendrePaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre);
+    AendrePaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre, std::move(ider));
 }

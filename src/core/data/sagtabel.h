@@ -55,8 +55,8 @@ void AendrePaa(CDbSession& session, QStringView skabelon, const QVariantList& pa
 }
 
 // Inside a command: deletes the registrations that the condition on their columns selects, with
-// their links to invoices, and announces both.
-void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre);
+// their links to invoices, and announces both (the registrations' keys, when the caller knows them).
+void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre, QSet<qint64> ider = {});
 
 // Inside a command: inserts the record (its new key is put into it), or updates its row (false
 // when there is none). A failure ends the command; the command announces what it wrote.

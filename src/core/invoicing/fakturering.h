@@ -210,6 +210,7 @@ int NaesteNiveau(const CNiveauer& n, int niveau);
 struct CNavne {
     QHash<qint32, QString> perioder, hovedgrupper, medarbejdere;
     QHash<qint32, CUnderPost> undergrupper;
+    bool operator==(const CNavne& a) const = default;
     static CUdfald<CNavne> Laes(CDbSession& session);
     QString Periode(qint32 id) const { return perioder.value(id); }
     QString Sag(const CPunkt& p) const;

@@ -221,7 +221,7 @@ CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPos
 
 CUdfald<void> Slet(CDbSession& session, qint32 id)
 {
-    return Kommando(session, [&] { SletRegistreringer(session, QStringLiteral("id = ?"), {id}); });
+    return Kommando(session, [&] { SletRegistreringer(session, QStringLiteral("id = ?"), {id}, {id}); });
 }
 
 } // namespace CRegistrering

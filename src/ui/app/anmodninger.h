@@ -17,3 +17,10 @@ struct CFakturaAnmodning {
 struct CKundeAnmodning {
     qint32 nr = 0;
 };
+
+// Of the registration form, when it is open: the customer or the employee chosen elsewhere (a
+// double click in their window); -1 leaves the choice as it is.
+struct CRegistreringsAnmodning {
+    qint32 kundeNr = -1;
+    qint32 ansatNr = -1;
+};

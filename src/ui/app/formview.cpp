@@ -13,7 +13,7 @@ void CFormView::FoelgAendringer(CDbSession& session, std::initializer_list<CData
 
 void CFormView::AendringMeddelt(const CAendring& aendring)
 {
-    if (m_egneAendringer || !m_foelger.contains(aendring.art))
+    if (!m_foelger.contains(aendring.art))
         return;
     const bool planlagt = !m_ventende.isEmpty();
     m_ventende.Tilfoej(aendring);

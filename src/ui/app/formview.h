@@ -49,11 +49,10 @@ signals:
 
 protected:
     // Follows the stored changes of these kinds (and "everything"): VisAendringer gets them,
-    // gathered, once the work that made them is done. Changes the form makes itself (while
-    // m_egneAendringer is on) are left out: the form shows them already.
+    // gathered, once the work that made them is done. The form's own changes come too: a form
+    // that finds the data as it shows them leaves itself as it is.
     void FoelgAendringer(CDbSession& session, std::initializer_list<CDataArt> arter);
     virtual void VisAendringer(const CAendringsliste&) {}
-    bool m_egneAendringer = false;
 
 private:
     void AendringMeddelt(const CAendring& aendring);

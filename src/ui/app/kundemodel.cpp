@@ -1,17 +1,21 @@
 #include "ui/app/kundemodel.h"
 
 #include "core/base/dbsession.h"
+#include "core/storage/laespost.h"
 
-#include <QSet>
 
 #include <algorithm>
 
 CKundeModel::CKundeModel(CDbSession& session, QObject* parent) : QAbstractListModel(parent), m_session(session)
 {
     connect(&session.Aendringer(), &CAendringer::Aendret, this, [this](const CAendring& a) {
-        // Another user's new customers are theirs: they are listed, not announced as new here.
-        if ((a.art == CDataArt::Kunder || a.art == CDataArt::Alt) && m_laest && !m_egne)
-            Laes(!a.afAndre);
+        if (!m_laest || (a.art != CDataArt::Kunder && a.art != CDataArt::Alt))
+            return;
+        // A few named customers are read by their keys; many, or some unnamed, in one pass.
+        if (a.art == CDataArt::Alt || a.ider.isEmpty() || a.ider.size() > 100)
+            Laes();
+        else
+            LaesKunder(a.ider);
     });
 }
 
@@ -30,29 +34,33 @@ QVariant CKundeModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void CKundeModel::Laes(bool meldNye)
+void CKundeModel::Laes()
 {
-    QSet<qint32> foer;
-    if (!m_linier.empty()) {
-        foer.reserve(static_cast<qsizetype>(m_linier.size()));
-        for (const CKunder::CLinie& l : m_linier)
-            foer.insert(l.nr);
-    }
     beginResetModel();
     m_linier = VaerdiEllerTom(CKunder::Liste(m_session));
     m_laest = true;
     m_redigeretId = -1;
     m_numre.clear();
     m_numre.reserve(static_cast<qsizetype>(m_linier.size()));
-    QList<qint32> nye;
-    for (const CKunder::CLinie& l : m_linier) {
+    for (const CKunder::CLinie& l : m_linier)
         m_numre.insert(l.id, l.nr);
-        if (!foer.isEmpty() && !foer.contains(l.nr))
-            nye << l.id;
-    }
     endResetModel();
-    if (!nye.isEmpty() && meldNye)
-        emit NyeNumre(nye);
+}
+
+void CKundeModel::LaesKunder(const QSet<qint64>& ider)
+{
+    for (const qint64 id : ider) {
+        const auto kunde = LaesPost<CKundePost>(m_session, id);
+        if (!kunde) {
+            Laes();
+            return;
+        }
+        const int raekke = Raekke(static_cast<qint32>(id));
+        if (!*kunde)
+            Fjern(static_cast<qint32>(id));
+        else if (raekke < 0 || m_linier[raekke].nr != (*kunde)->nr || m_linier[raekke].navn != (*kunde)->navn)
+            Gemt((*kunde)->id, (*kunde)->nr, (*kunde)->navn);
+    }
 }
 
 int CKundeModel::Plads(qint32 nr, qint32 id) const
@@ -115,7 +123,6 @@ void CKundeModel::SaetTekst(int raekke, const QString& tekst)
 
 int CKundeModel::Gemt(qint32 id, qint32 nr, const QString& navn)
 {
-    const bool nytNr = RaekkeMedNr(nr) < 0;
     if (id == m_redigeretId)
         m_redigeretId = -1;
     int raekke = Raekke(id);
@@ -149,8 +156,6 @@ int CKundeModel::Gemt(qint32 id, qint32 nr, const QString& navn)
         m_numre.insert(id, nr);
         emit dataChanged(index(fra), index(tom), {Qt::DisplayRole, Qt::EditRole, IdRolle, NrRolle});
     }
-    if (nytNr)
-        emit NyeNumre({id});
     return raekke;
 }
 

@@ -207,8 +207,7 @@ void CPelvaroApp::StartAfslutning()
     connect(m_afslutTraad, &QThread::finished, this, [this] {
         QList<qint32> ider = std::exchange(m_ufaerdige, {});
         // An invoice opened since is the editor's to finish.
-        for (const CFormView* view : Views())
-            ider.removeAll(view->RedigeretFaktura());
+        ider.removeIf([this](qint32 id) { return Redigeres(id); });
         if (!ider.isEmpty() && m_session.IsOpen())
             Gjort(CFakturering::AfslutFakturaer(m_session, ider));
     });
@@ -573,6 +572,18 @@ void CPelvaroApp::CloseView(CVinduesart art)
         if (frame->close())
             delete frame;
     }
+}
+
+void CPelvaroApp::Anmod(CVinduesart art, const std::any& anmodning)
+{
+    if (CFormView* view = FindView(art))
+        view->Anmod(anmodning);
+}
+
+bool CPelvaroApp::Redigeres(qint32 faktid) const
+{
+    const QList<CFormView*> views = Views();
+    return std::any_of(views.cbegin(), views.cend(), [faktid](const CFormView* v) { return v->RedigeretFaktura() == faktid; });
 }
 
 bool CPelvaroApp::GemAlleAendringer()

@@ -72,6 +72,8 @@ public:
     using CVaert::OpenView;
     CFormView* OpenView(CVinduesart art, const std::any& anmodning) override;
     void CloseView(CVinduesart art) override;
+    void Anmod(CVinduesart art, const std::any& anmodning) override;
+    bool Redigeres(qint32 faktid) const override;
 
     // Forms register how they are made; kinds without a form get a placeholder.
     using CViewFabrik = std::function<CFormView*(CVinduesart)>;

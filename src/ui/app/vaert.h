@@ -44,6 +44,11 @@ public:
     virtual CFormView* OpenView(CVinduesart art, const std::any& anmodning) = 0;
     CFormView* OpenView(CVinduesart art) { return OpenView(art, {}); }
     virtual void CloseView(CVinduesart art) = 0;
+    // Gives the request to the window of the kind when it is open, without bringing it forward;
+    // nothing when it is not open.
+    virtual void Anmod(CVinduesart art, const std::any& anmodning) = 0;
+    // Whether an open window edits the invoice (it is that window's to finish).
+    virtual bool Redigeres(qint32 faktid) const = 0;
 
     // Stores pending edits of every open window; false when some could not be stored (the
     // user has been told, so a caller that goes on regardless needs nothing more).
@@ -62,12 +67,4 @@ public:
     // configuration folder, never with a password.
     static QString ValgtServer();
     static bool GemValgtServer(const QString& url);
-
-    // A window chose a customer or an employee for the registration form (a double click).
-    void VaelgKundeTilRegistrering(qint32 kundenr) { emit KundeTilRegistrering(kundenr); }
-    void VaelgMedarbejderTilRegistrering(qint32 ansatnr) { emit MedarbejderTilRegistrering(ansatnr); }
-
-signals:
-    void KundeTilRegistrering(qint32 kundenr);
-    void MedarbejderTilRegistrering(qint32 ansatnr);
 };

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSet>
 #include <QStringListModel>
 #include <QTableView>
@@ -451,15 +450,12 @@ void CFaktlistView::SletFaktura()
                   QStringLiteral("Advarsel"))
         != CBeskedSvar::Ja)
         return;
-    // The lists are refilled here, once.
-    const QScopedValueRollback egne(m_egneAendringer, true);
     // The editor of this invoice, however it was opened, closes first: it would otherwise go on
     // writing onto a deleted invoice. Closing deletes an invoice without lines itself.
-    const CFormView* editor = m_app.FindView(CVinduesart::Faktura);
-    const bool editorLukket = editor && editor->RedigeretFaktura() == linie.id;
+    const bool editorLukket = m_app.Redigeres(linie.id);
     if (editorLukket) {
         m_app.CloseView(CVinduesart::Faktura);
-        if (m_app.FindView(CVinduesart::Faktura))
+        if (m_app.Redigeres(linie.id))
             return;   // its edits could not be stored: the editor and its invoice stay
     }
     if (linie.id == m_visFaktura)
@@ -474,10 +470,10 @@ void CFaktlistView::SletFaktura()
         Opdater(-2);
         return;
     }
+    // The cases whose hours it freed come back to the list as the deletion is announced.
     m_fakturaModel->Fjern(raekke);
     m_fakturaer->clearSelection();
     FakturaValgAendret();
-    FyldSager();
 }
 
 QList<qint32> CFaktlistView::ValgteIder() const

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -369,18 +368,41 @@ void CFaktView::VisAendringer(const CAendringsliste& aendringer)
         LaesPunkter();
 }
 
+namespace {
+
+// Whether the items read show what the list shows (which of them were chosen to be added is
+// not shown).
+bool SomVist(const std::vector<CPunkt>& laest, const std::vector<CPunkt>& vist)
+{
+    const auto vises = [](const CPunkt& p) {
+        return std::tie(p.fakttekst, p.egetSagsnr, p.egenTxt, p.sagsnr, p.hovedID, p.underID, p.periodeID, p.ansatnr, p.timer, p.pris,
+                        p.beloeb, p.faktureret, p.ider, p.grupper);
+    };
+    return std::equal(laest.cbegin(), laest.cend(), vist.cbegin(), vist.cend(),
+                      [&](const CPunkt& a, const CPunkt& b) { return vises(a) == vises(b); });
+}
+
+} // namespace
+
 void CFaktView::LaesPunkter()
 {
     CDbSession& s = m_app.Session();
     std::vector<CPunkt> grupper;
     CNiveauer niveauer;
+    CNavne navne;
     const auto laest = ::Laes([&] {
         grupper = Udpak(GrupperIEditor(s, m_faktid, m_sagsnumre));
-        m_navne = Udpak(CNavne::Laes(s));
+        navne = Udpak(CNavne::Laes(s));
         niveauer = Udpak(ByggNiveauer(s, grupper));
     });
     if (!Gjort(laest))
         return;
+    if (navne == m_navne && SomVist(niveauer.niveau[0], m_niveauer.niveau[0]) && SomVist(niveauer.niveau[1], m_niveauer.niveau[1])
+        && SomVist(niveauer.niveau[2], m_niveauer.niveau[2])) {
+        // The items read as they are shown (this window's own adding): the list keeps its place.
+        return;
+    }
+    m_navne = std::move(navne);
     // The chosen items stay chosen, and the current one current, where they are still there.
     using CNoegle = std::tuple<qint32, qint32, qint32, qint32, qint32, double, bool, QString>;
     const auto noegle = [](const CPunkt& p) {
@@ -575,8 +597,6 @@ void CFaktView::BeregnIalt() { m_ialt->setText(CTalFormat::FormatOere(Summer(m_v
 
 bool CFaktView::GemFaktura()
 {
-    // Its own invoice: not read back as a change made elsewhere.
-    const QScopedValueRollback egne(m_egneAendringer, true);
     return m_faktid < 0 || Gjort(CFakturering::GemFaktura(m_app.Session(), m_faktid, m_nummer->text(), m_dato->date(), m_reference->text()));
 }
 
@@ -675,8 +695,7 @@ void CFaktView::Tilfoej()
     QList<int> raekker;
     for (QTreeWidgetItem* item : m_punkter->selectedItems())
         raekker << m_punkter->indexOfTopLevelItem(item);
-    // The items show the billing that adding does.
-    const QScopedValueRollback egne(m_egneAendringer, true);
+    // The items show the billing that adding does; read back, they are found as shown.
     const auto linier = CFakturering::Tilfoej(m_app.Session(), m_faktid, m_grupper, m_niveauer, m_niveau, raekker);
     if (!Gjort(linier)) {
         LaesPunkter();   // refused, as when another user billed the hours a moment before: the items as they are now

@@ -1,5 +1,6 @@
 #include "ui/masterdata/ansatview.h"
 
+#include "ui/app/anmodninger.h"
 #include "ui/app/idliste.h"
 #include "ui/app/kontroller.h"
 #include "ui/app/vaert.h"
@@ -8,12 +9,12 @@
 #include "core/base/besked.h"
 #include "core/masterdata/ansatte.h"
 #include "core/registration/lister.h"
+#include "core/storage/laespost.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 CAnsatView::CAnsatView(CVaert& app, QWidget* parent)
@@ -73,8 +74,31 @@ void CAnsatView::Fyld(qint32 vaelgNr)
     }
 }
 
-void CAnsatView::VisAendringer(const CAendringsliste&)
+bool CAnsatView::VistSomGemt(const CAendringsliste& aendringer) const
 {
+    // Each changed employee is listed with the name stored for it (the chosen one with the name
+    // it had when chosen or stored, whatever is typed since), or is gone from both.
+    const CAendring* a = aendringer.Af(CDataArt::Medarbejdere);
+    if (!a || a->ider.isEmpty() || aendringer.Har(CDataArt::Alt))
+        return false;
+    for (const qint64 nr : a->ider) {
+        const auto gemt = LaesPost<CAnsatPost>(m_app.Session(), nr);
+        if (!gemt)
+            return false;
+        const int r = m_liste->Model()->Raekke(static_cast<qint32>(nr));
+        if (gemt->has_value() != (r >= 0))
+            return false;
+        if (r >= 0 && (*gemt)->navn != (r == m_aktuelLinie ? m_aktueltNavn : m_liste->Model()->Tekst(r)))
+            return false;
+    }
+    return true;
+}
+
+void CAnsatView::VisAendringer(const CAendringsliste& aendringer)
+{
+    // What this window stored itself it shows already: the name's field and its selection stay.
+    if (VistSomGemt(aendringer))
+        return;
     // Changed elsewhere (by another user on a server, or all data deleted): the list anew, on
     // the same employee if it is there, with the name the user is typing, stored as usual.
     const qint32 nr = m_aktuelLinie >= 0 && m_aktuelLinie < m_liste->count() ? m_liste->Model()->Id(m_aktuelLinie) : -1;
@@ -125,7 +149,6 @@ bool CAnsatView::GemAendringer()
     const QString tekst = m_navn->text();
     if (tekst == m_aktueltNavn)
         return true;
-    const QScopedValueRollback egne(m_egneAendringer, true);
     if (!Gjort(CAnsatte::Omdoeb(m_app.Session(), m_liste->Model()->Id(m_aktuelLinie), tekst))) {
         // Refused or failed (the user was told): the list and the field show the stored name.
         m_liste->Model()->SaetTekst(m_aktuelLinie, m_aktueltNavn);
@@ -140,7 +163,6 @@ bool CAnsatView::GemAendringer()
 void CAnsatView::NyMedarbejder()
 {
     GemAendringer();
-    const QScopedValueRollback egne(m_egneAendringer, true);
     const auto ny = CAnsatte::NyMedarbejder(m_app.Session());
     if (!Gjort(ny))
         return;
@@ -166,7 +188,6 @@ void CAnsatView::SletMedarbejder()
                   CBeskedKnapper::OkAnnuller, QStringLiteral("Slet medarbejder"))
         != CBeskedSvar::Ok)
         return;
-    const QScopedValueRollback egne(m_egneAendringer, true);
     if (!Gjort(CAnsatte::SletMedarbejder(m_app.Session(), m_liste->Model()->Id(linie))))
         return;
     {
@@ -186,7 +207,7 @@ void CAnsatView::DobbeltKlik()
 {
     if (m_aktuelLinie < 0 || !GemAendringer())
         return;
-    m_app.VaelgMedarbejderTilRegistrering(m_liste->Model()->Id(m_aktuelLinie));
+    m_app.Anmod(CVinduesart::Tidsforbrug, CRegistreringsAnmodning{-1, m_liste->Model()->Id(m_aktuelLinie)});
     LukVindue();
 }
 

@@ -18,6 +18,7 @@ public:
 
 private:
     void VisAendringer(const CAendringsliste& aendringer) override;
+    bool VistSomGemt(const CAendringsliste& aendringer) const;
     void Fyld(qint32 vaelgNr);   // the list, on the employee with the number, else the last
     void LinieValgt(int linie);
     void NavnAendret(const QString& tekst);

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -133,10 +132,12 @@ void CKundeView::FyldKundeliste()
 
 void CKundeView::VisAendringer(const CAendringsliste&)
 {
-    // Customers changed elsewhere (by another user, on a server): the customer shown stays
+    // Customers changed (here, or by another user on a server): the customer shown stays
     // chosen. What the user has typed stays, to be stored as usual; otherwise the fields show
     // the customer as stored now. A customer that is gone gives way to the list's last.
-    const int raekke = m_aktuelId >= 0 ? m_model->Raekke(m_aktuelId) : -1;
+    if (m_aktuelId < 0)
+        return;   // none shown: the list follows by itself
+    const int raekke = m_model->Raekke(m_aktuelId);
     const auto kunde = raekke >= 0 ? VaerdiEllerTom(LaesPost<CKundePost>(m_app.Session(), m_aktuelId)) : std::nullopt;
     if (!kunde) {
         FyldKundeliste();
@@ -145,7 +146,9 @@ void CKundeView::VisAendringer(const CAendringsliste&)
     VaelgRaekke(raekke);
     if (LaesFelter() != m_aktuel) {
         TekstAendret();
-    } else {
+    } else if (*kunde != m_aktuel) {
+        // Left alone when it is shown as stored (this window stored it): the field being typed
+        // in keeps its cursor.
         Vis(*kunde);
         m_slet->setEnabled(kunde->nr != 0);
     }
@@ -232,7 +235,6 @@ void CKundeView::Anmod(const std::any& anmodning)
 
 bool CKundeView::GemAendringer()
 {
-    const QScopedValueRollback egne(m_egneAendringer, true);
     if (m_aktuelId < 0)
         return true;
     CKundePost k = LaesFelter();
@@ -251,14 +253,14 @@ bool CKundeView::GemAendringer()
     }
     if (k == m_aktuel && !tilbage)
         return true;
-    const auto selv = m_model->EgneAendringer();
-    if (!Gjort(CKunder::Gem(m_app.Session(), k, m_aktuel.nr)))
-        return false;
-    if (k.navn != m_aktuel.navn || k.nr != m_aktuel.nr || tilbage) {
-        // A move: the list keeps its current line on the customer.
+    {
+        // The list moves the customer's line as it is stored; its current line stays on it.
         const QSignalBlocker blok(m_liste->selectionModel());
-        m_model->Gemt(m_aktuelId, k.nr, k.navn);
+        if (!Gjort(CKunder::Gem(m_app.Session(), k, m_aktuel.nr)))
+            return false;
     }
+    if (tilbage)
+        m_model->SaetTekst(-1, {});   // the line shows the number kept
     m_aktuel = k;
     return true;
 }
@@ -315,13 +317,15 @@ bool CKundeView::eventFilter(QObject* o, QEvent* e)
 
 void CKundeView::NyKunde()
 {
-    const QScopedValueRollback egne(m_egneAendringer, true);
     GemAendringer();
-    const auto selv = m_model->EgneAendringer();
-    const auto ny = CKunder::NyKunde(m_app.Session());
+    const auto ny = [this] {
+        // The list adds the customer's line as it is stored.
+        const QSignalBlocker blok(m_liste->selectionModel());
+        return CKunder::NyKunde(m_app.Session());
+    }();
     if (!Gjort(ny))
         return;
-    VaelgRaekke(m_model->Gemt(ny->id, ny->nr, ny->navn));
+    VaelgRaekke(m_model->Raekke(ny->id));
     Felter(true);
     Vis(*ny);
     m_slet->setEnabled(true);
@@ -330,19 +334,17 @@ void CKundeView::NyKunde()
 
 void CKundeView::SletKunde()
 {
-    const QScopedValueRollback egne(m_egneAendringer, true);
     if (m_aktuelId < 0 || m_aktuel.nr == 0 || ValgtRaekke() < 0)
         return;
     if (VisBesked(QStringLiteral("Slet %1 %2 ?").arg(m_nr->text(), m_tekster[0]->text()), CBeskedIkon::Advarsel,
                   CBeskedKnapper::OkAnnuller, QStringLiteral("Slet kunde"))
         != CBeskedSvar::Ok)
         return;
-    const auto selv = m_model->EgneAendringer();
-    if (!Gjort(CKunder::Slet(m_app.Session(), m_aktuelId, m_aktuel.nr)))
-        return;
     {
+        // The list drops the customer's line as it is deleted; nothing is chosen instead.
         const QSignalBlocker blok(m_liste->selectionModel());
-        m_model->Fjern(m_aktuelId);
+        if (!Gjort(CKunder::Slet(m_app.Session(), m_aktuelId, m_aktuel.nr)))
+            return;
     }
     VaelgRaekke(-1);
     Felter(false);
@@ -394,7 +396,7 @@ void CKundeView::DobbeltKlik()
     if (m_aktuelId < 0)
         return;
     GemAendringer();
-    m_app.VaelgKundeTilRegistrering(m_aktuel.nr);
+    m_app.Anmod(CVinduesart::Tidsforbrug, CRegistreringsAnmodning{m_aktuel.nr, -1});
     LukVindue();
 }
 

@@ -81,6 +81,12 @@ int CPrisModel::Raekke(qint32 id) const
 
 qint32 CPrisModel::Id(int raekke) const { return raekke >= 0 && raekke < m_raekker.size() ? m_raekker[raekke].pris.id : -1; }
 
+void CPrisModel::Gemt(int raekke, const CPrisPost& pris)
+{
+    if (raekke >= 0 && raekke < m_raekker.size())
+        m_raekker[raekke].pris = pris;
+}
+
 void CPrisModel::SaetTekst(int raekke, int kolonne, const QString& tekst)
 {
     if (raekke < 0 || raekke >= m_raekker.size())
@@ -190,8 +196,29 @@ void CPrisView::FyldLister()
     m_model->Saet(VaerdiEllerTom(CPriser::Liste(m_app.Session())));
 }
 
-void CPrisView::VisAendringer(const CAendringsliste&)
+bool CPrisView::VistSomGemt(const CAendringsliste& aendringer) const
 {
+    // Only prices changed, and each is listed as it is stored (the chosen one as it was chosen
+    // or stored, whatever is typed since), or is gone from both.
+    const CAendring* priser = aendringer.Af(CDataArt::Priser);
+    if (!priser || priser->ider.isEmpty() || aendringer.Alle().size() != 1)
+        return false;
+    for (const qint64 id : priser->ider) {
+        const auto gemt = LaesPost<CPrisPost>(m_app.Session(), id);
+        if (!gemt)
+            return false;
+        const CPrisPost* vist = id == m_aktuelId ? &m_aktuel : m_model->Pris(m_model->Raekke(static_cast<qint32>(id)));
+        if (gemt->has_value() != (vist != nullptr) || (vist && !(**gemt == *vist)))
+            return false;
+    }
+    return true;
+}
+
+void CPrisView::VisAendringer(const CAendringsliste& aendringer)
+{
+    // What this window stored itself it shows already: the chosen row and its fields stay.
+    if (VistSomGemt(aendringer))
+        return;
     // Changed elsewhere (a group, an employee or their prices deleted): everything anew.
     const QScopedValueRollback stille(m_reagerListe, false);
     m_tabel->clearSelection();
@@ -290,7 +317,6 @@ void CPrisView::PrisAendret(const QString& tekst)
 
 bool CPrisView::GemAendringer()
 {
-    const QScopedValueRollback egne(m_egneAendringer, true);
     if (m_aktuelId < 0 || AktuelRaekke() < 0)
         return true;
     CPrisPost p = m_aktuel;
@@ -303,6 +329,7 @@ bool CPrisView::GemAendringer()
         return true;
     if (!Gjort(CPriser::Gem(m_app.Session(), p)))
         return false;
+    m_model->Gemt(AktuelRaekke(), p);
     m_aktuel = p;
     Vis();
     return true;
@@ -310,7 +337,6 @@ bool CPrisView::GemAendringer()
 
 void CPrisView::NyPris()
 {
-    const QScopedValueRollback egne(m_egneAendringer, true);
     GemAendringer();
     const auto ny = CPriser::NyPris(m_app.Session());
     if (!Gjort(ny))
@@ -329,7 +355,6 @@ void CPrisView::NyPris()
 
 void CPrisView::SletPris()
 {
-    const QScopedValueRollback egne(m_egneAendringer, true);
     const int r = AktuelRaekke();
     if (r < 0)
         return;

@@ -27,6 +27,9 @@ public:
     int Raekke(qint32 id) const;
     qint32 Id(int raekke) const;
     void SaetTekst(int raekke, int kolonne, const QString& tekst);
+    // The row's price as stored (its texts follow the fields already); null outside the list.
+    const CPrisPost* Pris(int raekke) const { return raekke >= 0 && raekke < m_raekker.size() ? &m_raekker[raekke].pris : nullptr; }
+    void Gemt(int raekke, const CPrisPost& pris);
     void Tilfoej(const CPriser::CRaekke& r);
     void Fjern(int raekke);
 
@@ -44,6 +47,7 @@ public:
 
 protected:
     void VisAendringer(const CAendringsliste& aendringer) override;
+    bool VistSomGemt(const CAendringsliste& aendringer) const;
 
 private:
     void FyldLister();

@@ -30,8 +30,12 @@ QLineEdit* CSagdefSide::Felt(int nr, int maks)
 
 void CSagdefSide::LukVindue()
 {
-    if (CFormView* v = m_app.FindView(CVinduesart::Sagdef))
-        v->parentWidget()->close();
+    // The page's window: the frame around the form the page is in.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<CFormView*>(w)) {
+            w->parentWidget()->close();
+            return;
+        }
 }
 
 bool CSagdefSide::Bekraeft(const QString& tekst, const QString& titel)

@@ -19,6 +19,8 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
 
 const QString gemAendringer = QStringLiteral("&Gem ændringer >>");
@@ -47,11 +49,8 @@ void CSagView::ForbindSignaler()
 {
     FoelgAendringer(m_app.Session(), {CDataArt::Kunder, CDataArt::Medarbejdere, CDataArt::Registreringer, CDataArt::Sager, CDataArt::Hovedgrupper, CDataArt::Undergrupper,
                                     CDataArt::Perioder, CDataArt::Priser});
-    connect(&m_app, &CVaert::KundeTilRegistrering, this, &CSagView::VaelgKunde);
-    connect(&m_app, &CVaert::MedarbejderTilRegistrering, this, &CSagView::VaelgMedarbejder);
     connect(m_ansat, &QComboBox::activated, this, &CSagView::MedarbejderValgt);
     connect(m_kunde, &QComboBox::activated, this, &CSagView::KundeValgt);
-    connect(&m_app.Kunder(), &CKundeModel::NyeNumre, this, [this](const QList<qint32>& ids) { m_nyeKunder << ids; });
     connect(m_egen, &QComboBox::activated, this, &CSagView::EgenSagValgt);
     connect(m_hoved, &QComboBox::activated, this, &CSagView::HovedgruppeValgt);
     connect(m_under, &QComboBox::activated, this, &CSagView::UndergruppeValgt);
@@ -77,6 +76,7 @@ void CSagView::StartVaerdier()
     if (m_ansat->count() > 0)
         m_ansat->setCurrentIndex(0);
     FyldKunder();
+    NyeKunder();   // the customers there are now are not new
     m_kunde->setCurrentIndex(0);
     m_reager = false;
     m_timer->setText(QStringLiteral("0,00"));
@@ -131,7 +131,25 @@ void CSagView::FyldMedarbejdere()
     FyldCombo(m_ansat, VaerdiEllerTom(CRegistrering::Medarbejderliste(m_app.Session())), m_ansatnumre);
 }
 
-void CSagView::FyldKunder() { VisKunder(m_kunde, m_app.Kunder()); }
+void CSagView::FyldKunder()
+{
+    VisKunder(m_kunde, m_app.Kunder());
+}
+
+QSet<qint32> CSagView::NyeKunder()
+{
+    const CKundeModel& kunder = m_app.Kunder();
+    std::vector<qint32> numre;
+    numre.reserve(static_cast<size_t>(kunder.rowCount()));
+    QSet<qint32> nye;
+    for (int r = 0; r < kunder.rowCount(); ++r) {
+        numre.push_back(kunder.Nr(r));
+        if (!std::binary_search(m_kundenumre.cbegin(), m_kundenumre.cend(), numre.back()))
+            nye.insert(kunder.Id(r));
+    }
+    m_kundenumre = std::move(numre);
+    return nye;
+}
 
 void CSagView::NoterKunde()
 {

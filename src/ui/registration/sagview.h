@@ -5,6 +5,10 @@
 #include "core/base/poster.h"
 #include "core/registration/sagsvalg.h"
 
+#include <QSet>
+
+#include <vector>
+
 class CVaert;
 class QComboBox;
 class QDateEdit;
@@ -23,8 +27,9 @@ public:
 
     // Operations the other windows call.
     // Refills the customers; `kundenr` is chosen when it is new to the list, and with -1 a
-    // single customer that is new to the list is (one just added, or renumbered).
-    void OpdaterKundeliste(qint32 kundenr);
+    // single customer that is new to the list is (one just added, or renumbered), unless
+    // another user's (`vaelgNye` false).
+    void OpdaterKundeliste(qint32 kundenr, bool vaelgNye = true);
     // Refills the employees; the chosen one stays chosen (by number), and `ansatnr`, when it
     // is a new employee, is chosen instead; with -1 a single new employee is.
     void OpdaterMedarbejderliste(qint32 ansatnr);
@@ -32,6 +37,8 @@ public:
     void VisGemteRegistreringer();
     void VaelgKunde(qint32 kundenr);
     void VaelgMedarbejder(qint32 ansatnr);
+    // `anmodning`: a CRegistreringsAnmodning, the customer or employee chosen elsewhere.
+    void Anmod(const std::any& anmodning) override;
 
     // Stores corrections of the loaded registration (when the program ends); a new
     // registration is stored only by the save button.
@@ -81,6 +88,10 @@ private:
     void SletRegistrering();
     void IndlaesRegistrering(int linie);
     void FokusPaaSoegefelt();
+    // The customers whose numbers the last refill did not find; the numbers are noted anew.
+    QSet<qint32> NyeKunder();
+    // Whether the list and the form show these registrations as they are stored.
+    bool VistSomGemt(const CAendring& registreringer) const;
     void GenindlaesAlt();   // everything shown, read anew (after all data were deleted)
 
     CVaert& m_app;
@@ -91,7 +102,9 @@ private:
     // The customer as the form last chose it: a refill keeps it while its line is unchanged.
     qint32 m_kundeId = -1;
     QString m_kundeTekst;
-    QList<qint32> m_nyeKunder;   // customers that got a number new to the list since the last refill
+    // The customers' numbers as the last refill found them (in the list's order), to tell
+    // which customers are new to the list after.
+    std::vector<qint32> m_kundenumre;
     QList<qint32> m_regIds;
     CRegPost m_reg;
     CRegPost m_regIndlaest;   // the registration as it was read, which a correction is stored over

@@ -2,12 +2,14 @@
 
 #include "ui/registration/sagview.h"
 
+#include "ui/app/anmodninger.h"
 #include "ui/app/vaert.h"
 
 #include "core/base/besked.h"
 #include "core/base/poster.h"
 #include "core/base/talformat.h"
 #include "core/registration/registrering.h"
+#include "core/storage/laespost.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -103,7 +105,6 @@ void CSagView::Gem()
 
 void CSagView::GemNy()
 {
-    const QScopedValueRollback egne(m_egneAendringer, true);
     m_gem->setEnabled(false);
     if (!KanGemmeNy()) {
         VisBesked(QStringLiteral("Vælg medarbejder, kunde og sag, før registreringen gemmes."), CBeskedIkon::Advarsel);
@@ -134,7 +135,6 @@ void CSagView::GemNy()
 
 bool CSagView::GemAendringerIRegistrering()
 {
-    const QScopedValueRollback egne(m_egneAendringer, true);
     const int linie = ValgtLinie();
     // The form's registration stays as shown until the correction is stored: a correction that
     // failed is still there to be saved again.
@@ -182,7 +182,6 @@ bool CSagView::GemAendringerIRegistrering()
 
 void CSagView::SletRegistrering()
 {
-    const QScopedValueRollback egne(m_egneAendringer, true);
     const int linie = ValgtLinie();
     if (linie < 0 || linie >= m_regIds.size())
         return;
@@ -312,16 +311,15 @@ qint32 EnesteNye(const QList<qint32>& foer, const QList<qint32>& nu)
 
 } // namespace
 
-void CSagView::OpdaterKundeliste(qint32 kundenr)
+void CSagView::OpdaterKundeliste(qint32 kundenr, bool vaelgNye)
 {
     // The combo shows the application's customers, which follow every change themselves:
     // only the choice is settled here.
     FyldKunder();
     const CKundeModel& kunder = m_app.Kunder();
-    QSet<qint32> nye;   // a whole other set of customers may have come
-    for (const qint32 id : std::exchange(m_nyeKunder, {}))
-        if (kunder.Raekke(id) >= 0)
-            nye.insert(id);
+    QSet<qint32> nye = NyeKunder();
+    if (!vaelgNye)
+        nye.clear();
     int ny = -1;
     if (kundenr == -1 && nye.size() == 1)
         ny = kunder.Raekke(*nye.cbegin());
@@ -412,20 +410,51 @@ void CSagView::VaelgMedarbejder(qint32 ansatnr)
     }
 }
 
+bool CSagView::VistSomGemt(const CAendring& registreringer) const
+{
+    // Each changed registration is listed exactly while it is stored for the employee shown, and
+    // the one in the form is stored as it was read.
+    if (registreringer.ider.isEmpty())
+        return false;
+    const qint32 e = ValgtAnsatnr();
+    for (const qint64 id : registreringer.ider) {
+        const auto gemt = LaesPost<CRegPost>(m_app.Session(), id);
+        if (!gemt)
+            return false;
+        const bool vist = m_regIds.contains(static_cast<qint32>(id));
+        if (vist != (gemt->has_value() && (*gemt)->ansatnr == e))
+            return false;
+        if (vist && id == m_reg.id && !(**gemt == m_regIndlaest))
+            return false;
+    }
+    return true;
+}
+
+void CSagView::Anmod(const std::any& anmodning)
+{
+    const auto* valg = std::any_cast<CRegistreringsAnmodning>(&anmodning);
+    if (valg && valg->kundeNr >= 0)
+        VaelgKunde(valg->kundeNr);
+    if (valg && valg->ansatNr >= 0)
+        VaelgMedarbejder(valg->ansatNr);
+}
+
 void CSagView::VisAendringer(const CAendringsliste& aendringer)
 {
     if (aendringer.Har(CDataArt::Alt)) {
         GenindlaesAlt();
         return;
     }
-    if (aendringer.Har(CDataArt::Kunder))
-        OpdaterKundeliste(-1);
+    if (const CAendring* kunder = aendringer.Af(CDataArt::Kunder))
+        OpdaterKundeliste(-1, !kunder->afAndre);
     if (aendringer.Har(CDataArt::Medarbejdere))
         OpdaterMedarbejderliste(-1);
     if (aendringer.HarEn({CDataArt::Sager, CDataArt::Hovedgrupper, CDataArt::Undergrupper, CDataArt::Perioder}))
         OpdaterSagslister();
-    // Registrations deleted elsewhere leave the list; a new price is proposed.
-    if (aendringer.HarEn({CDataArt::Registreringer, CDataArt::Priser}))
+    // Registrations deleted elsewhere leave the list; a new price is proposed. The form's own
+    // registrations the list shows already.
+    const CAendring* reg = aendringer.Af(CDataArt::Registreringer);
+    if (aendringer.Har(CDataArt::Priser) || (reg && !VistSomGemt(*reg)))
         VisGemteRegistreringer();
     if (aendringer.Har(CDataArt::Registreringer))
         VisDagensTimetal();
