@@ -105,7 +105,7 @@ int Maal(const QString& mappe)
     QElapsedTimer ur;
     ur.start();
     qint64 linier = 0;
-    const CRapport::CStatus status = CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie&) { ++linier; });
+    const auto status = CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie&) { ++linier; });
     const double beregn = Ms(ur);
     const long efterBeregning = TopMiB();
 
@@ -124,8 +124,10 @@ int Maal(const QString& mappe)
         QSaveFile csv(tmp.filePath(QStringLiteral("r.csv")));
         csv.open(QIODevice::WriteOnly);
         csv.write(CRapport::CsvHoved(ind.faktureret));
-        CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { csv.write(CRapport::CsvLinie(l, ind.faktureret)); });
-        csv.commit();
+        const auto skrevet =
+            CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { csv.write(CRapport::CsvLinie(l, ind.faktureret)); });
+        if (skrevet && *skrevet)
+            csv.commit();
     }
     const double csvMs = Ms(ur);
 
@@ -134,9 +136,9 @@ int Maal(const QString& mappe)
     ur.start();
     const bool ok = SkrivPdf(tmp.filePath(QStringLiteral("r.pdf")), QPageSize(QPageSize::A4), settings, true, [&](CUdskrift& u) {
         CRapportLayout layout(u, static_cast<int>(ind.arter.size()), ind.faktureret);
-        const bool fuldstaendig = CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); }).fuldstaendig;
+        const auto fuldstaendig = CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); });
         sider = u.Side();
-        return fuldstaendig;
+        return fuldstaendig && *fuldstaendig;
     });
     const double pdf = Ms(ur);
 
@@ -149,7 +151,7 @@ int Maal(const QString& mappe)
         const QFontMetrics& m = ren.m;
         const int h = m.height() * 11 / 10, W = w.width() - 940, H = w.height() - 940 - m.height() * 3 / 2;
         int y = 0;
-        CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) {
+        const auto tegnet = CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) {
             if (l.art == CRapport::CLinie::CArt::Frem || l.art == CRapport::CLinie::CArt::Streg)
                 return;
             if (y + h >= H) {
@@ -168,10 +170,12 @@ int Maal(const QString& mappe)
             }
             y += h;
         });
+        if (!tegnet)
+            return 1;
     }
     const double bar = Ms(ur);
     std::printf("%lld %d %.1f %.1f %.1f %.1f %ld/%ld %d %.1f\n", static_cast<long long>(linier), sider, beregn, sql, pdf, bar, efterBeregning,
-                TopMiB(), ok && status.fuldstaendig ? 1 : 0, csvMs);
+                TopMiB(), ok && status && *status ? 1 : 0, csvMs);
     return 0;
 }
 
@@ -199,10 +203,11 @@ int MaalVisning(const QString& mappe, const QList<int>& arter, bool kommentarer)
     qint64 linier = 0;
     CUdskrift maal(&printer, settings, true);
     const int prSide = maal.PrintableHeight() / maal.LineHeight();
-    CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie&) {
-        if (++linier == prSide)
-            enSide = Ms(ur);
-    });
+    if (!CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie&) {
+            if (++linier == prSide)
+                enSide = Ms(ur);
+        }))
+        return 1;
     if (enSide == 0)
         enSide = Ms(ur);
     ur.start();
@@ -222,12 +227,12 @@ int MaalVisning(const QString& mappe, const QList<int>& arter, bool kommentarer)
     long anon = AnonMiB();
     const CDokument dok{[&](CUdskrift& u) {
                             CRapportLayout layout(u, static_cast<int>(ind.arter.size()), ind.faktureret);
-                            return CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); },
-                                                 [&u, &anon](qint64) {
-                                                     anon = std::max(anon, AnonMiB());
-                                                     return u.Fortsaet();
-                                                 })
-                                .fuldstaendig;
+                            const auto helt = CRapport::Lav(s, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); },
+                                                            [&u, &anon](qint64) {
+                                                                anon = std::max(anon, AnonMiB());
+                                                                return u.Fortsaet();
+                                                            });
+                            return helt && *helt;
                         },
                         true, QString()};
     ur.start();

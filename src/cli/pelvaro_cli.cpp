@@ -436,7 +436,7 @@ int CCli::Rapport(const QStringList& a)
             for (CRapport::CValg& v : *hovedListe)
                 v.valgt = hovedIder.contains(v.id);
     }
-    CRapport::CStatus status;
+    CUdfald<bool> status = true;
     bool skrevet = false;
     QString skrivefejl;
     if (!pdf.isEmpty()) {
@@ -445,7 +445,7 @@ int CCli::Rapport(const QStringList& a)
             [&](CUdskrift& u) {
                 CRapportLayout layout(u, static_cast<int>(ind.arter.size()), ind.faktureret);
                 status = CRapport::Lav(m_session, ind, QDate::currentDate(), [&](const CRapport::CLinie& l) { layout(l); });
-                return status.fuldstaendig;
+                return status && *status;
             },
             &skrivefejl);
     } else {
@@ -456,11 +456,11 @@ int CCli::Rapport(const QStringList& a)
             if (skrevet && !b.isEmpty())
                 skrevet = ud.write(b) == b.size();
         });
-        skrevet = skrevet && status.fuldstaendig && ud.Gem();
+        skrevet = skrevet && status && *status && ud.Gem();
         skrivefejl = ud.Fejl();
     }
-    if (!status.fuldstaendig) {
-        Fejl(status.fejl);
+    if (!status) {
+        Fejl(status.fejl().Tekst());
         return DataFejl;
     }
     if (!skrevet) {

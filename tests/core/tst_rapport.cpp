@@ -295,8 +295,9 @@ void TstRapport::laesefejlGiverIngenUdskrift()
     m_s->Udfoer(QStringLiteral("alter table Faktura rename column kundenr to kunde"));
     const CResultat r = Lav({Kunder}, true);
     QVERIFY(!r.fuldstaendig);
-    QVERIFY2(r.fejl.startsWith(QStringLiteral("Registreringerne kunne ikke læses")), qPrintable(r.fejl));
-    QVERIFY2(r.fejl.contains(QStringLiteral("kundenr")), qPrintable(r.fejl));   // the database's words
+    QVERIFY(r.fejl);
+    QVERIFY2(r.fejl->Tekst().startsWith(QStringLiteral("Registreringerne kunne ikke læses")), qPrintable(r.fejl->Tekst()));
+    QVERIFY2(r.fejl->Tekst().contains(QStringLiteral("kundenr")), qPrintable(r.fejl->Tekst()));   // the database's words
 }
 
 // The middle levels have headings, rules and sums of their own; customers below the first

@@ -226,12 +226,13 @@ QString SettingsTegnFejl(const CSettings& settings)
     return fejl;
 }
 
-bool SaveSettings(const CSettings& settings, const QString& mappe)
+CUdfald<void> SaveSettings(const CSettings& settings, const QString& mappe)
 {
-    if (!SettingsTegnFejl(settings).isEmpty())
-        return false;
-    if (!CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(Utf8Filnavn)),
-                           settings.m_eksport.m_bUtf8 ? QByteArray("UTF-8\n") : QByteArray("tegnsaet\n")))
-        return false;
-    return CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)), SettingsBytes(settings)).ok();
+    if (const QString tegn = SettingsTegnFejl(settings); !tegn.isEmpty())
+        return CFejl{tegn};
+    if (auto skrevet = CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(Utf8Filnavn)),
+                                         settings.m_eksport.m_bUtf8 ? QByteArray("UTF-8\n") : QByteArray("tegnsaet\n"));
+        !skrevet)
+        return skrevet;
+    return CSikkerFil::Skriv(QDir(mappe).filePath(QString::fromLatin1(SettingsFilnavn)), SettingsBytes(settings));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/udfald.h"
+
 #include <QString>
 
 #include <memory>
@@ -84,9 +86,9 @@ QByteArray SettingsBytes(const CSettings& settings);
 // Reads settings.dat from the data directory; a missing or damaged file gives the defaults.
 void LoadSettings(CSettings& settings, const QString& mappe);
 // Writes settings.dat to the data directory. The old file is replaced only once the new one
-// is completely on disk. Returns false when it could not be written, or when a text holds a
-// character the file cannot (SettingsTegnFejl), rather than store it as "?".
-[[nodiscard]] bool SaveSettings(const CSettings& settings, const QString& mappe);
+// is completely on disk. Fails when it could not be written, or when a text holds a character
+// the file cannot (SettingsTegnFejl), rather than store it as "?".
+[[nodiscard]] CUdfald<void> SaveSettings(const CSettings& settings, const QString& mappe);
 
 // The file keeps its texts in Windows-1252: why the text cannot be kept, naming its first
 // character the file cannot hold and what the text is; empty when it can.

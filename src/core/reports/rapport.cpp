@@ -86,8 +86,8 @@ public:
         : m_s(session), m_ind(ind), m_n(static_cast<int>(ind.arter.size())), m_ud(ud)
     {
     }
-    CStatus Koer(const QDate& idag, const CFremdrift& fremdrift);
-    CStatus Gennemloeb(const QDate& idag, const CFremdrift& fremdrift);
+    CUdfald<bool> Koer(const QDate& idag, const CFremdrift& fremdrift);
+    bool Gennemloeb(const QDate& idag, const CFremdrift& fremdrift);   // false: cancelled
 
 private:
     void LaesNavne();
@@ -122,7 +122,6 @@ private:
     const CIndstillinger& m_ind;
     int m_n;
     const CModtager& m_ud;
-    CStatus m_status;
     QHash<qint32, QString> m_perioder;
     QHash<qint32, CGruppeTekst> m_hoved, m_under;
     std::array<QSet<qint32>, AntalArter> m_valgte;
@@ -473,20 +472,17 @@ void CGenerator::Behandl(const CRaekke& r, bool slut)
     m_start = false;
 }
 
-CStatus CGenerator::Koer(const QDate& idag, const CFremdrift& fremdrift)
+CUdfald<bool> CGenerator::Koer(const QDate& idag, const CFremdrift& fremdrift)
 {
     // Any read that fails ends the report as failed: never a report that leaves some out.
-    const auto fejlet = [](const QString& hvorfor) {
-        return CStatus{false, QStringLiteral("Registreringerne kunne ikke læses, så udskriften er ikke fuldstændig.\n%1").arg(hvorfor)};
-    };
     try {
         return Gennemloeb(idag, fremdrift);
     } catch (const CDbFejl& fejl) {
-        return fejlet(fejl.Beskrivelse());
+        return CFejl{QStringLiteral("Registreringerne kunne ikke læses, så udskriften er ikke fuldstændig.\n%1").arg(fejl.Beskrivelse())};
     }
 }
 
-CStatus CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
+bool CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
 {
     LaesNavne();
     // The selections of the levels that leave something out.
@@ -570,9 +566,8 @@ CStatus CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
             r.egetSagsnr = q.Tekst(13);
             r.andel = q.Kommatal(14);
             Behandl(r, false);
-            if ((++laest & 0x3fff) == 0 && fremdrift && !fremdrift(laest)) {
-                return {false, QStringLiteral("Udskriften blev afbrudt.")};
-            }
+            if ((++laest & 0x3fff) == 0 && fremdrift && !fremdrift(laest))
+                return false;
         }
     }
     if (!kunderFoerst)
@@ -586,7 +581,7 @@ CStatus CGenerator::Gennemloeb(const QDate& idag, const CFremdrift& fremdrift)
     Frem(0.5);
     Linie({CLinie::CArt::Ialt, 0, QStringLiteral("Ialt"), {}, true, FraMio(m_ialt.timer), true, FraMio(m_ialt.beloeb),
            m_ind.faktureret, FraMio(m_ialt.faktureret), 0, 0});
-    return {};
+    return true;
 }
 
 // A number as a spreadsheet reads it: decimal comma, no thousands separator.
@@ -668,10 +663,10 @@ CUdfald<CValgLister> CValgLister::Laes(CDbSession& session)
     });
 }
 
-CStatus Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const CModtager& ud, const CFremdrift& fremdrift)
+CUdfald<bool> Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const CModtager& ud, const CFremdrift& fremdrift)
 {
     if (ind.arter.isEmpty() || ind.arter.size() > 4)
-        return {false, QStringLiteral("Vælg mindst én sortering.")};
+        return CFejl{QStringLiteral("Vælg mindst én sortering.")};
     CGenerator g(session, ind, ud);
     return g.Koer(idag, fremdrift);
 }
@@ -681,9 +676,10 @@ CResultat Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag,
     CResultat r;
     r.antalNiveauer = static_cast<int>(ind.arter.size());
     r.faktureret = ind.faktureret;
-    const CStatus s = Lav(session, ind, idag, [&r](const CLinie& l) { r.linier.push_back(l); }, fremdrift);
-    r.fuldstaendig = s.fuldstaendig;
-    r.fejl = s.fejl;
+    const auto s = Lav(session, ind, idag, [&r](const CLinie& l) { r.linier.push_back(l); }, fremdrift);
+    r.fuldstaendig = s && *s;
+    if (!s)
+        r.fejl = s.fejl();
     return r;
 }
 

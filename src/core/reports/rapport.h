@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CDbSession;
@@ -72,20 +73,17 @@ struct CResultat {
     int antalNiveauer = 1;
     bool faktureret = false;
     bool fuldstaendig = true;   // false: a database failure or a cancel ended the walk
-    QString fejl;
+    std::optional<CFejl> fejl;  // the failure, when one ended it
 };
 
 using CModtager = std::function<void(const CLinie&)>;
 using CFremdrift = std::function<bool(qint64)>;
-struct CStatus {
-    bool fuldstaendig = true;
-    QString fejl;
-};
 
 // Walks the registrations and hands the report's lines over one by one, as they are made, so
 // that a report of any size takes the same memory. `fremdrift` is told the number of rows read
-// now and then and returns false to cancel.
-CStatus Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const CModtager& ud,
+// now and then and returns false to cancel. The outcome: true when every line was handed over,
+// false when cancelled; a failure when a read failed (the lines so far were handed over).
+CUdfald<bool> Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const CModtager& ud,
             const CFremdrift& fremdrift = {});
 // The same, the lines kept.
 CResultat Lav(CDbSession& session, const CIndstillinger& ind, const QDate& idag, const CFremdrift& fremdrift = {});

@@ -123,7 +123,8 @@ void Trin5(CDbSession& session)
 
 // The index that lets a registration be on one invoice only: of two who add the same hours at
 // the same moment one fails, and no program error can bill an hour twice.
-const QString enFakturaPrRegistrering = QStringLiteral("create unique index if not exists src_sagid_en on src (sagid)");
+const QString enFakturaPrRegistrering =
+    QStringLiteral("create unique index if not exists %1 on src (sagid)").arg(QString::fromLatin1(EnFakturaIndeks));
 
 // Version 6: that index on a file too (a server has had it since it was first shared). A file
 // where a registration already is on more than one invoice (the check tells of them) is not
@@ -133,7 +134,7 @@ void Trin6(CDbSession& session)
     if (!session.TabelFindes(QString::fromLatin1(Tabelnavn::Links)))
         return;   // a new file: the index is made with the table
     const qint64 dobbelte =
-        FoersteVaerdi(session, QStringLiteral("select count(*) from (select sagid from src group by sagid having count(*) > 1) dobbelt"))
+        FoersteVaerdi(session, QString::fromLatin1(DobbelteLinksSql))
             .value_or(QVariant(0))
             .toLongLong();
     if (dobbelte > 0)
@@ -253,7 +254,8 @@ namespace {
 void SikrEnFakturaPrRegistrering(CDbSession& session)
 {
     if (!session.PaaServer()
-        || !FoersteVaerdi(session, QStringLiteral("select 1 from pg_indexes where schemaname = current_schema() and indexname = 'src_sagid_en'")))
+        || !FoersteVaerdi(session, QStringLiteral("select 1 from pg_indexes where schemaname = current_schema() and indexname = ?"),
+                          {QString::fromLatin1(EnFakturaIndeks)}))
         session.Udfoer(enFakturaPrRegistrering);
 }
 
@@ -354,7 +356,7 @@ std::vector<CFremmed> Fremmede(CDbSession& session)
     static const QSet<QString> indekser = [] {
         QSet<QString> egne = EgneIndekser<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CFaktTabel, CSrcTabel, CHovedTabel,
                                           CUnderTabel, CPeriodeTabel, CFaktLinieTabel>();
-        egne.insert(QStringLiteral("src_sagid_en"));
+        egne.insert(QString::fromLatin1(EnFakturaIndeks));
         return egne;
     }();
     AlleRaekker(session, QStringLiteral("select type, name, tbl_name from sqlite_master order by type, name"), {},

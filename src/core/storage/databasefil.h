@@ -8,6 +8,11 @@ class CDbSession;
 
 inline constexpr const char* DatabaseFilnavn = "pelvaro.db";
 
+// The unique index that keeps a registration on one invoice, and how many registrations are
+// linked to more than one (which the index forbids; older files may hold some).
+inline constexpr const char* EnFakturaIndeks = "src_sagid_en";
+inline constexpr const char* DobbelteLinksSql = "select count(*) from (select sagid from src group by sagid having count(*) > 1) dobbelt";
+
 // Brings a file of an older schema version up to this program's, one numbered step at a
 // time, each in a transaction of its own. Throws CDbFejl when a step fails.
 void OpgraderSkema(CDbSession& session);

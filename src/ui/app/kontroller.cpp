@@ -2,6 +2,8 @@
 
 #include "ui/app/kundemodel.h"
 
+#include "core/base/besked.h"
+#include "core/base/settings.h"
 #include "core/registration/lister.h"
 
 #include <QAbstractProxyModel>
@@ -17,6 +19,13 @@
 #include <QTableView>
 
 #include <algorithm>
+
+void GemIndstillinger(const CSettings& settings, const QString& mappe, const QString& hvad)
+{
+    if (const auto gemt = SaveSettings(settings, mappe); !gemt)
+        VisBesked(CFejl(QStringLiteral("%1 kunne ikke gemmes i %2.").arg(hvad, QString::fromLatin1(SettingsFilnavn)), gemt.fejl().Tekst()).Tekst(),
+                  CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+}
 
 QPushButton* NyKnap(const QString& tekst, int nr, QWidget* parent, bool standard)
 {

@@ -7,6 +7,7 @@
 
 struct CListeIndgang;
 class CKundeModel;
+class CSettings;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -21,6 +22,10 @@ W* Nummereret(W* kontrol, int nr)
     kontrol->setObjectName(QStringLiteral("id%1").arg(nr));
     return kontrol;
 }
+
+// Writes the settings to the data directory; when they cannot be written, the user is told
+// that `hvad` ("Vinduets placering") could not be kept, and why.
+void GemIndstillinger(const CSettings& settings, const QString& mappe, const QString& hvad);
 
 // A numbered push button; the default button of a form or dialog says so itself.
 QPushButton* NyKnap(const QString& tekst, int nr, QWidget* parent, bool standard = false);

@@ -283,9 +283,7 @@ void CMainFrame::GemVinduestilstand()
     s.m_nVinduesHoejde = z.height();
     s.m_bVaerktoejslinje = vaerktoej;
     s.m_bStatuslinje = status;
-    if (!SaveSettings(s, m_app.DataMappe()))
-        VisBesked(QStringLiteral("Vinduets placering kunne ikke gemmes i %1.").arg(QString::fromLatin1(SettingsFilnavn)),
-                  CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+    GemIndstillinger(s, m_app.DataMappe(), QStringLiteral("Vinduets placering"));
 }
 
 CFormView* CMainFrame::AktivView() const

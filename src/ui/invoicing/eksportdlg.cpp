@@ -413,9 +413,7 @@ void CEksportDlg::done(int resultat)
     CEksportSettings& program = m_app.Settings().m_eksport;
     if (!(m_kopi == program)) {
         program = m_kopi;
-        if (!SaveSettings(m_app.Settings(), m_app.DataMappe()))
-            VisBesked(QStringLiteral("Eksportopsætningen kunne ikke gemmes i %1.").arg(QString::fromLatin1(SettingsFilnavn)),
-                      CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+        GemIndstillinger(m_app.Settings(), m_app.DataMappe(), QStringLiteral("Eksportopsætningen"));
     }
     QDialog::done(resultat);
 }

@@ -180,9 +180,7 @@ void COpsaetningDlg::accept()
         s.m_nMarginHoejre = Tal(m_hoejre);
         s.m_nBrevhoved = brevhoved;
         s.m_strBetaling = m_betaling->text();
-        if (!SaveSettings(s, m_app.DataMappe()))
-            VisBesked(QStringLiteral("Indstillingerne kunne ikke gemmes i %1.").arg(QString::fromLatin1(SettingsFilnavn)),
-                      CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+        GemIndstillinger(s, m_app.DataMappe(), QStringLiteral("Indstillingerne"));
     }
     QDialog::accept();
 }

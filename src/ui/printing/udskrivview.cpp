@@ -337,16 +337,16 @@ CIndstillinger CUdskrivView::Indstillinger()
 bool CUdskrivView::Koer(const CIndstillinger& ind, const CModtager& ud, CUdskrift* u)
 {
     if (u && u->Vises()) {
-        const CStatus status = Lav(m_app.Session(), ind, QDate::currentDate(), ud, [u](qint64) { return u->Fortsaet(); });
-        if (!status.fuldstaendig && u->Fortsaet())
-            VisBesked(status.fejl, CBeskedIkon::Advarsel);
-        return status.fuldstaendig;
+        const auto status = Lav(m_app.Session(), ind, QDate::currentDate(), ud, [u](qint64) { return u->Fortsaet(); });
+        if (!status && u->Fortsaet())
+            VisFejl(status.fejl());
+        return status && *status;
     }
     QProgressDialog fremdrift(QStringLiteral("Udskriften laves ..."), QStringLiteral("&Afbryd"), 0, 0, this);
     fremdrift.setWindowTitle(QStringLiteral("Udskrifter"));
     fremdrift.setWindowModality(Qt::WindowModal);
     fremdrift.setMinimumDuration(400);
-    const CStatus status = Lav(m_app.Session(), ind, QDate::currentDate(), ud, [&](qint64 raekker) {
+    const auto status = Lav(m_app.Session(), ind, QDate::currentDate(), ud, [&](qint64 raekker) {
         fremdrift.setLabelText(QStringLiteral("Udskriften laves ... %L1 registreringer læst").arg(raekker));
         fremdrift.setValue(0);
         QApplication::processEvents();
@@ -354,9 +354,9 @@ bool CUdskrivView::Koer(const CIndstillinger& ind, const CModtager& ud, CUdskrif
     });
     const bool afbrudt = fremdrift.wasCanceled();
     fremdrift.reset();
-    if (!status.fuldstaendig && !afbrudt)
-        VisBesked(status.fejl, CBeskedIkon::Advarsel);
-    return status.fuldstaendig;
+    if (!status && !afbrudt)
+        VisFejl(status.fejl());
+    return status && *status;
 }
 
 CDokument CUdskrivView::Dokument()
