@@ -181,8 +181,10 @@ int main(int argc, char* argv[])
         const QList<qint32> sager = Sagsnumre(b, k);
         ur.start();
         CDbTransaktion t(b);
-        b.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values ('x', ?, '2026-12-15', 0, 0)"), {k});
-        const qint64 id = b.SidsteRaekkeId();
+        const qint64 id =
+            FoersteVaerdi(b, QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values ('x', ?, '2026-12-15', 0, 0) returning id"), {k})
+                .value_or(QVariant(0))
+                .toLongLong();
         CDbSaetning ind = b.Forbered(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (?, ?, 'Arbejde', '1 timer á 450', 450, 1)"));
         for (qint64 i = 1; i <= antalLinier; ++i) {
             ind.BindAlle({id, i});

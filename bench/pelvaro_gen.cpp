@@ -160,12 +160,16 @@ int main(int argc, char* argv[])
         const qint64 antalSager = p.isSet(QStringLiteral("cases")) ? std::max<qint64>(1, p.value(QStringLiteral("cases")).toLongLong()) : 0;
         std::vector<CSag> sager;
         CDbSaetning sag = s.Forbered(QStringLiteral(
-            "insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (?, ?, ?, ?, ?, ?, ?)"));
+            "insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (?, ?, ?, ?, ?, ?, ?) returning sagsnr"));
+        // The key the insert made.
+        const auto nyNoegle = [](CDbSaetning& q) {
+            const qint64 n = q.Step() ? q.Heltal(0) : 0;
+            q.Nulstil();
+            return static_cast<int>(n);
+        };
         const auto nySag = [&](int k, const QString& navn) {
             sag.BindAlle({k, -1, -1, -1, navn, QStringLiteral("B-%1").arg(k), navn});
-            sag.Udfoer();
-            sag.Nulstil();
-            sager.push_back({static_cast<int>(s.SidsteRaekkeId()), k, -1, -1});
+            sager.push_back({nyNoegle(sag), k, -1, -1});
         };
         for (int k = 1; k <= antalKunder; ++k) {
             const int antal = antalSager > 0 ? static_cast<int>(antalSager * k / antalKunder - antalSager * (k - 1) / antalKunder)
@@ -180,9 +184,7 @@ int main(int argc, char* argv[])
                 // About a third of the cases belong to a financial year.
                 const int periode = g.bounded(3) == 0 ? static_cast<int>(g.bounded(1, antalPerioder + 1)) : -1;
                 sag.BindAlle({k, periode, h + 1, u, QString(), QString(), QString()});
-                sag.Udfoer();
-                sag.Nulstil();
-                sager.push_back({static_cast<int>(s.SidsteRaekkeId()), k, h + 1, u});
+                sager.push_back({nyNoegle(sag), k, h + 1, u});
             }
             if (antalSager == 0 && g.bounded(10) == 0)
                 nySag(k, QStringLiteral("Byggesag %1, \"%2\"").arg(k).arg(Vaelg(byer, g)));
@@ -195,7 +197,7 @@ int main(int argc, char* argv[])
             if (d.dayOfWeek() <= 5)
                 dage.push_back(d);
         CDbSaetning reg = s.Forbered(QStringLiteral(
-            "insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (?, ?, ?, ?, ?, ?, ?, ?)"));
+            "insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (?, ?, ?, ?, ?, ?, ?, ?) returning id"));
         QHash<qint64, CFaktSum> fakturaer;
         std::vector<std::pair<int, qint64>> links;   // registration id, invoice key
         links.reserve(static_cast<size_t>(antalReg));
@@ -207,8 +209,7 @@ int main(int argc, char* argv[])
             const bool faktureret = dag < fakturaGraense;
             reg.BindAlle({c.sagsnr, static_cast<int>(g.bounded(1, antalAnsatte + 1)), timer, kr, timer * kr, dag,
                           Vaelg(kommentarer, g), faktureret});
-            reg.Udfoer();
-            reg.Nulstil();
+            const int regId = nyNoegle(reg);
             if (faktureret) {
                 const qint64 noegle = qint64(c.kundenr) * 1000000 + dag.year() * 100 + dag.month();
                 CFaktSum& f = fakturaer[noegle];
@@ -218,7 +219,7 @@ int main(int argc, char* argv[])
                 auto& linie = f.linier[c.sagsnr];
                 linie.first += timer;
                 linie.second += timer * kr;
-                links.emplace_back(static_cast<int>(s.SidsteRaekkeId()), noegle);
+                links.emplace_back(regId, noegle);
             }
         }
 
@@ -227,16 +228,14 @@ int main(int argc, char* argv[])
         std::sort(noegler.begin(), noegler.end(), [&fakturaer](qint64 a, qint64 b) {
             return std::pair(fakturaer[a].dato, a) < std::pair(fakturaer[b].dato, b);
         });
-        CDbSaetning fakt = s.Forbered(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values (?, ?, ?, ?, ?)"));
+        CDbSaetning fakt = s.Forbered(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values (?, ?, ?, ?, ?) returning id"));
         CDbSaetning linie = s.Forbered(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (?, ?, ?, ?, ?, 1)"));
         int loebenr = 0;
         for (qint64 n : noegler) {
             CFaktSum& f = fakturaer[n];
             fakt.BindAlle({QStringLiteral("%1-%2").arg(f.dato.year()).arg(++loebenr, 5, 10, QLatin1Char('0')), f.kundenr,
                            f.dato, f.ialt, f.ialt});
-            fakt.Udfoer();
-            fakt.Nulstil();
-            f.id = static_cast<int>(s.SidsteRaekkeId());
+            f.id = nyNoegle(fakt);
             int lbnr = 0;
             for (const auto& [sagsnr, sum] : f.linier) {
                 linie.BindAlle({f.id, ++lbnr, QStringLiteral("Arbejde på sag %1").arg(sagsnr),

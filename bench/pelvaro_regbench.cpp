@@ -101,8 +101,10 @@ int Maal(const QString& dataMappe, int runder)
             std::fprintf(stderr, "gem-knappen er ikke aktiv\n");
             return 1;
         }
+        // Until the form is ready again: the save and what the windows do on hearing of it.
         ur.start();
         knap->click();
+        QApplication::processEvents();
         gem.push_back(Ms(ur));
 
         ur.start();

@@ -4,6 +4,7 @@
 #include "core/storage/databasefil.h"
 #include "core/base/dbmotor.h"
 #include "core/base/dbsession.h"
+#include "core/base/tabelnavne.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,6 +24,17 @@ inline qint64 Antal(CDbSession& s, const QString& sql, const QVariantList& param
     CDbSaetning q = s.Forbered(sql);
     q.BindAlle(parametre);
     return q.Step() ? q.Heltal(0) : -1;
+}
+
+// Runs an insert that ends in "returning" its key column; the key of the row it made.
+inline qint64 NyNoegle(CDbSession& s, const QString& sql, const QVariantList& parametre = {}) { return Antal(s, sql, parametre); }
+
+// After rows were inserted with keys of their own: the keys the tables make go on past them
+// (on a server; a file's tables do so by themselves).
+inline void NoeglerForbi(CDbSession& s)
+{
+    for (const char* tabel : Tabelnavn::alle)
+        s.EgneNoeglerIndsat(QString::fromLatin1(tabel));
 }
 
 using CAntalPerTabel = QMap<QString, int>;

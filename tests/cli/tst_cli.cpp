@@ -75,6 +75,7 @@ void TstCli::init()
              "insert into src (sagid, faktid) values (1, 1)",
          })
         m_db->session.Udfoer(QString::fromUtf8(sql));
+    NoeglerForbi(m_db->session);
 }
 
 void TstCli::cleanup() { delete m_db; }
@@ -496,10 +497,10 @@ void TstCli::draebteSkrivere()
     {
         CDbTransaktion t(s);
         for (int i = 0; i < 300; ++i) {
-            s.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt, reference) values (?, 5, '2026-03-01', 0, 100, 'R')"),
-                     {QString::number(1000 + i)});
-            s.Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (?, 1, 'Rådgivning', '', 100, 1)"),
-                     {s.SidsteRaekkeId()});
+            const qint64 id = NyNoegle(
+                s, QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt, reference) values (?, 5, '2026-03-01', 0, 100, 'R') returning id"),
+                {QString::number(1000 + i)});
+            s.Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (?, 1, 'Rådgivning', '', 100, 1)"), {id});
         }
         for (int i = 0; i < 30000; ++i)
             s.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (1, 1, 1, 450, 450, ?, 'en kommentar', 0)"),

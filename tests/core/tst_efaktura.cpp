@@ -103,9 +103,9 @@ void TstEFaktura::Betaling(const CVirksomhed& v) { QVERIFY(CVirksomhedsdata::Gem
 
 qint32 TstEFaktura::Faktura(const QString& nr, qint32 kundenr, const QList<CLinie>& linier, const QString& reference)
 {
-    m_s->Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt, reference) values (?, ?, '2026-12-01', 0, 0, ?)"),
-                {nr, kundenr, reference});
-    const auto id = static_cast<qint32>(m_s->SidsteRaekkeId());
+    const auto id = static_cast<qint32>(
+        NyNoegle(*m_s, QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt, reference) values (?, ?, '2026-12-01', 0, 0, ?) returning id"),
+                 {nr, kundenr, reference}));
     int lbnr = 0;
     for (const CLinie& l : linier)
         m_s->Udfoer(QStringLiteral("insert into dest (faktid, lbnr, txt, regn, ialt, moms) values (?, ?, ?, ?, ?, ?)"),

@@ -581,8 +581,7 @@ void TstFakturering::tilfaeldigeForloeb()
                 QVERIFY(ForHverRaekke(*m_s, QStringLiteral("select id from Kunder where nr = 6"), {},
                               [&](const CDbSaetning& q) { id = static_cast<qint32>(q.Heltal(0)); }));
                 if (id == 0) {
-                    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (6, 'Seks')"));
-                    id = static_cast<qint32>(m_s->SidsteRaekkeId());
+                    id = static_cast<qint32>(NyNoegle(*m_s, QStringLiteral("insert into Kunder (nr, navn) values (6, 'Seks') returning id")));
                 }
                 CBeskedLog log;
                 QVERIFY(CKunder::Slet(*m_s, id, 6));
@@ -597,8 +596,7 @@ void TstFakturering::tilfaeldigeForloeb()
                 QVERIFY(ForHverRaekke(*m_s, QStringLiteral("select id from Kunder where nr = 6"), {},
                               [&](const CDbSaetning& q) { ny.id = static_cast<qint32>(q.Heltal(0)); }));
                 if (ny.id == 0) {
-                    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (6, 'Seks')"));
-                    ny.id = static_cast<qint32>(m_s->SidsteRaekkeId());
+                    ny.id = static_cast<qint32>(NyNoegle(*m_s, QStringLiteral("insert into Kunder (nr, navn) values (6, 'Seks') returning id")));
                 }
                 ny.nr = 60;
                 ny.navn = QStringLiteral("Seks");

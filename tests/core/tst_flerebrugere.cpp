@@ -125,8 +125,7 @@ void TstFlereBrugere::aendringerNaarDeAndre()
     qint64 id = 0;
     {
         CDbTransaktion t(a);
-        a.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (7, 'Syv')"));
-        id = a.SidsteRaekkeId();
+        id = NyNoegle(a, QStringLiteral("insert into Kunder (nr, navn) values (7, 'Syv') returning id"));
         a.Meddel(CAendring{CDataArt::Kunder, {id}, {}});
         a.Meddel(CAendring{CDataArt::Registreringer, {3, 4}, {9}});
         QTest::qWait(100);
@@ -295,8 +294,7 @@ void TstFlereBrugere::gemMensDerSlettes()
     for (int runde = 1; runde <= 80; ++runde) {
         const qint32 ansat = 1000 + runde, kunde = 2000 + runde, hoved = 100 + runde, sag = 9000 - runde;
         s.Udfoer(QStringLiteral("insert into Medarbejdere (nr, navn) values (?, 'Anne')"), {ansat});
-        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (?, 'Kunde')"), {kunde});
-        const qint64 kundeId = s.SidsteRaekkeId();
+        const qint64 kundeId = NyNoegle(s, QStringLiteral("insert into Kunder (nr, navn) values (?, 'Kunde') returning id"), {kunde});
         s.Udfoer(QStringLiteral("insert into hoved (id, txt, fakttxt, idtxt) values (?, 'Rådgivning', 'Rådgivning', '')"), {hoved});
         s.Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
                                 "values (?1, ?2, -1, -1, -1, 'Tag', 'T1', 'Tag')"),
@@ -433,8 +431,7 @@ void TstFlereBrugere::fakturerMensKundenSlettes()
     QMap<QString, int> udfald;
     for (int runde = 1; runde <= 40; ++runde) {
         const qint32 kunde = 3000 + runde;
-        s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (?, 'Kunde')"), {kunde});
-        const qint64 kundeId = s.SidsteRaekkeId();
+        const qint64 kundeId = NyNoegle(s, QStringLiteral("insert into Kunder (nr, navn) values (?, 'Kunde') returning id"), {kunde});
         s.Udfoer(QStringLiteral("insert into Sagsinfo (sagsnr, kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) "
                                 "values (?1, ?2, -1, 1, -1, '', '', '')"),
                  {runde, kunde});

@@ -102,6 +102,7 @@ void TstRapport::init()
              "insert into src (sagid, faktid) values (2, 1)",
          })
         m_s->Udfoer(QString::fromUtf8(sql));
+    NoeglerForbi(*m_s);
 }
 
 void TstRapport::cleanup() { delete m_db; }

@@ -172,8 +172,8 @@ void TstSagdef::uafhaengigSagRoererAldrigGruppesager()
     QCOMPARE(Antal(*m_s, QStringLiteral("select count(*) from Sagsinfo where egetSagsnr = 'K17'")), 2);
 
     // A row with empty texts left by an older version is no independent case: neither renamed nor deleted
-    m_s->Udfoer(QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (3, -1, -1, -1, '', '', '')"));
-    const qint32 tom = static_cast<qint32>(m_s->SidsteRaekkeId());
+    const qint32 tom = static_cast<qint32>(NyNoegle(
+        *m_s, QStringLiteral("insert into Sagsinfo (kundenr, periodeID, hovedID, underID, egenTxt, egetSagsnr, egenFaktxt) values (3, -1, -1, -1, '', '', '') returning sagsnr")));
     QVERIFY(!Gjort(CSagdef::SletSag(*m_s, tom)));
     QVERIFY(!Gjort(CSagdef::GemSag(*m_s, tom, QStringLiteral("X1"), QString(), QString())));
     QCOMPARE(gruppesager(), 3);

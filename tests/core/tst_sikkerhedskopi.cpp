@@ -439,8 +439,8 @@ void TstSikkerhedskopi::kopiTilEtAndetLager()
     QCOMPARE(Alt(kopi), foer);
     QCOMPARE(Alt(igen), foer);
     // A new row gets the next number after those copied.
-    igen.Udfoer(QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (40, 7, 1, 1, 1, '2026-03-01', '', 0)"));
-    QCOMPARE(igen.SidsteRaekkeId(), 902);
+    QCOMPARE(NyNoegle(igen, QStringLiteral("insert into Sager (sagsnr, ansatnr, antal, pris, ialt, tid, txt, faktur) values (40, 7, 1, 1, 1, '2026-03-01', '', 0) returning id")),
+             902);
     const CUdfald<QString> ikkeTom = KopierData(kopi, tilbage.sti);
     QVERIFY(!ikkeTom && ikkeTom.fejl().afvist);
     QCOMPARE(Alt(igen).size(), foer.size() + 1);

@@ -3,6 +3,7 @@
 #include "core/masterdata/kundeimport.h"
 #include "core/masterdata/kunder.h"
 #include "core/masterdata/priser.h"
+#include "core/registration/registrering.h"
 #include "core/storage/laespost.h"
 #include "core/storage/sikkerhedskopi.h"
 
@@ -438,6 +439,9 @@ void TstStamdata::kommandoerMeddelerDetDeAendrer()
         {"slet kunde med et nummer en anden har", [](CDbSession& s) { return CKunder::Slet(s, 3, 6).ok(); }, {{A::Kunder, {3}}}},
         {"ny pris", [](CDbSession& s) { return CPriser::NyPris(s).ok(); }, {{A::Priser, {4}}}},
         {"slet pris", [](CDbSession& s) { return CPriser::Slet(s, 1).ok(); }, {{A::Priser, {1}}}},
+        {"slet registrering", [](CDbSession& s) { return CRegistrering::Slet(s, 4).ok(); }, {{A::Registreringer, {4}}}},
+        {"slet faktureret registrering", [](CDbSession& s) { return CRegistrering::Slet(s, 3).ok(); },
+         {{A::Links, {}}, {A::Registreringer, {3}}}},
         {"afvist", [](CDbSession& s) { return !CAnsatte::Omdoeb(s, 99, QStringLiteral("x")).ok(); }, {}},
     };
     for (const Tilfaelde& t : tilfaelde) {

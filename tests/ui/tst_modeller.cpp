@@ -1,6 +1,8 @@
 // The list models behind the customers window, the customer choices and the lists of rows
 // known by id.
 
+#include "testdb.h"
+
 #include "ui/app/idliste.h"
 #include "ui/app/kundemodel.h"
 
@@ -163,8 +165,7 @@ void TstModeller::kunderFoelgerAendringerne()
     QPersistentModelIndex pTredive(m.index(m.Raekke(tredive)));
     m_s->Udfoer(QStringLiteral("update Kunder set nr = 2, navn = 'To' where id = ?"), {tredive});
     m_s->Udfoer(QStringLiteral("delete from Kunder where id = ?"), {tolv});
-    m_s->Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (40, 'Fyrre')"));
-    const qint64 fyrre = m_s->SidsteRaekkeId();
+    const qint64 fyrre = NyNoegle(*m_s, QStringLiteral("insert into Kunder (nr, navn) values (40, 'Fyrre') returning id"));
     m_s->Meddel(CAendring{CDataArt::Kunder, {tredive, tolv, fyrre, 4711}, {}});
     QCOMPARE(nulstil.count(), 1);
     QCOMPARE(Linier(m), QStringLiteral("Egen forretning|2 To|5 Fem|9 Ni|9 Også ni|40 Fyrre"));

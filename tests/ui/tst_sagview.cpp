@@ -89,12 +89,10 @@ void TstSagView::init()
     SikrAlleTabeller(s);
     s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Anne'), ('Jens')"));
     s.Udfoer(QStringLiteral("insert into Kunder (nr, navn) values (12, 'Hansen ApS'), (14, 'O''Brien & \"Co\" 100%')"));
-    s.Udfoer(QStringLiteral("insert into hoved (txt, fakttxt, idtxt) values ('Administration', 'Adm.', 'ADM')"));
-    m_adm = static_cast<qint32>(s.SidsteRaekkeId());
-    s.Udfoer(QStringLiteral("insert into under (hovedid, txt, fakttxt, idtxt, brughoved) values (?, 'Løn', 'Løn', 'LØN', 0)"), {m_adm});
-    m_lon = static_cast<qint32>(s.SidsteRaekkeId());
-    s.Udfoer(QStringLiteral("insert into Periode (txt, idtxt) values ('Året 2026', '2026')"));
-    m_p2026 = static_cast<qint32>(s.SidsteRaekkeId());
+    m_adm = static_cast<qint32>(NyNoegle(s, QStringLiteral("insert into hoved (txt, fakttxt, idtxt) values ('Administration', 'Adm.', 'ADM') returning id")));
+    m_lon = static_cast<qint32>(
+        NyNoegle(s, QStringLiteral("insert into under (hovedid, txt, fakttxt, idtxt, brughoved) values (?, 'Løn', 'Løn', 'LØN', 0) returning id"), {m_adm}));
+    m_p2026 = static_cast<qint32>(NyNoegle(s, QStringLiteral("insert into Periode (txt, idtxt) values ('Året 2026', '2026') returning id")));
     s.Udfoer(QStringLiteral("insert into Priser (hovedid, underid, ansatnr, pris) values (0, 0, 0, 400), (?, 0, 0, 450)"), {m_adm});
 }
 
@@ -419,8 +417,7 @@ void TstSagView::listerOpdateresUdefra()
     m_view->VaelgKunde(12);
     QCOMPARE(Felt<QComboBox>(1003)->currentText(), QStringLiteral("12 Hansen ApS"));
 
-    s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Åse')"));
-    m_view->OpdaterMedarbejderliste(static_cast<qint32>(s.SidsteRaekkeId()));
+    m_view->OpdaterMedarbejderliste(static_cast<qint32>(NyNoegle(s, QStringLiteral("insert into Medarbejdere (navn) values ('Åse') returning nr"))));
     QCOMPARE(Felt<QComboBox>(1002)->currentText(), QStringLiteral("Åse"));
     m_view->VaelgMedarbejder(1);
     QCOMPARE(Felt<QComboBox>(1002)->currentText(), QStringLiteral("Anne"));
@@ -440,8 +437,7 @@ void TstSagView::toMedarbejdereMedSammeNavn()
     Start();
     CDbSession& s = m_app->Session();
     s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Ny medarbejder')"));
-    s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Ny medarbejder')"));
-    const qint32 anden = static_cast<qint32>(s.SidsteRaekkeId());
+    const qint32 anden = static_cast<qint32>(NyNoegle(s, QStringLiteral("insert into Medarbejdere (navn) values ('Ny medarbejder') returning nr")));
     m_view->OpdaterMedarbejderliste(-1);
     m_view->VaelgMedarbejder(anden);
     // Coming back from the employees window, the same employee stays chosen, not the namesake

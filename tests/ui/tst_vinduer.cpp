@@ -512,8 +512,7 @@ void TstVinduer::sletAlleData()
     QVERIFY(CTestView::log.contains(QStringLiteral("genindlæs 1")));
     QVERIFY(beskeder.tekster.size() == 2);   // nothing went wrong
     // The keys start again at 1
-    s.Udfoer(QStringLiteral("insert into Medarbejdere (navn) values ('Ny')"));
-    QCOMPARE(s.SidsteRaekkeId(), 1);
+    QCOMPARE(NyNoegle(s, QStringLiteral("insert into Medarbejdere (navn) values ('Ny') returning nr")), 1);
 }
 
 void TstVinduer::datafilernesStier()

@@ -54,7 +54,6 @@ public:
     virtual QStringList Tabeller() = 0;        // every table but the engine's own
     virtual bool TabelFindes(const QString& navn) = 0;          // exact, case-sensitive
     virtual QStringList Kolonner(const QString& tabel) = 0;     // empty when the table is missing
-    virtual qint64 SidsteRaekkeId() const = 0;
     virtual int AendredeRaekker() const = 0;
     virtual bool ErSkrivebeskyttet() const = 0;
     virtual void Afbryd() = 0;                 // from another thread
@@ -65,6 +64,11 @@ public:
     virtual void FortrydNiveau(int niveau) = 0;
     // Whether a transaction is open; some failures end it without being asked.
     virtual bool ITransaktion() const = 0;
+
+    // Rows were inserted into the table with keys of their own (a copy of the data): the keys
+    // the table makes itself go on past them, from the commit of the open transaction or at
+    // once outside one. A file's table does so by itself.
+    virtual void EgneNoeglerIndsat(const QString&) {}
 
     virtual void KopierTil(const QString& fil) = 0;
     virtual QStringList KontrollerStruktur(int hoejst, bool hurtigt) = 0;

@@ -268,7 +268,11 @@ int CDbSession::Version() { return Aaben().Version(); }
 
 void CDbSession::SaetVersion(int version) { Aaben().SaetVersion(version); }
 
-qint64 CDbSession::SidsteRaekkeId() const { return m_db ? m_db->SidsteRaekkeId() : 0; }
+void CDbSession::EgneNoeglerIndsat(const QString& tabel)
+{
+    if (m_db)
+        m_db->EgneNoeglerIndsat(tabel);
+}
 
 int CDbSession::AendredeRaekker() const { return m_db ? m_db->AendredeRaekker() : 0; }
 

@@ -138,7 +138,8 @@ public:
 
     CDbSaetning Forbered(const QString& sql);
     void Udfoer(const QString& sql, const QVariantList& parametre = {});
-    qint64 SidsteRaekkeId() const;
+    // Rows inserted into the table with keys of their own: see IDbForbindelse.
+    void EgneNoeglerIndsat(const QString& tabel);
     int AendredeRaekker() const;
 
     [[nodiscard]] bool TabelFindes(const QString& navn);           // exact, case-sensitive

@@ -268,8 +268,6 @@ private:
     std::string m_oversat;   // as the server reads it
     std::string m_navn;
     int m_generation = -1;   // of the connection the statement was prepared on
-    bool m_indsaetId = false;
-    std::string m_egneIderI;   // a table this insert gives ids of its own
     std::vector<CVaerdi> m_vaerdier;
     std::vector<Oid> m_typer;
     CResultat m_res{nullptr, &PQclear};
@@ -396,24 +394,16 @@ public:
     int Generation() const { return m_generation; }
     std::string NytNavn() { return "p" + std::to_string(++m_naesteNavn); }
     void SaetAendrede(int n) { m_aendrede = n; }
-    void SaetSidsteId(qint64 id) { m_sidsteId = id; }
 
-    // Rows inserted with ids of their own (a copy, a restore) move the table's next id past them,
-    // as the file's next id follows its largest: at the commit of the transaction that inserted
-    // them, or at once outside one.
-    void EgneIderIndsat(const std::string& tabel)
-    {
-        if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
-            m_iderAtHoldeForan.insert(tabel);
-        else
-            HoldIderForan(tabel);
-    }
+    // The table's next id past the largest it holds, as a file's next id follows its largest.
     void HoldIderForan(const std::string& tabel)
     {
         const std::string kolonne = EgneIder(tabel);
+        if (kolonne.empty())
+            return;
         const QStringList sekvens = Navne("select pg_get_serial_sequence(quote_ident($1), $2)", QString::fromStdString(tabel),
                                           QString::fromStdString(kolonne));
-        if (kolonne.empty() || sekvens.isEmpty() || sekvens[0].isEmpty())
+        if (sekvens.isEmpty() || sekvens[0].isEmpty())
             return;
         const std::string seq = sekvens[0].toStdString();
         Koer("select setval('" + seq + "', max(\"" + kolonne + "\")) from \"" + tabel + "\" having max(\"" + kolonne
@@ -434,8 +424,7 @@ public:
             Koer("drop function pelvaro_hold_ider_foran()");
     }
 
-    // The column in which the table numbers its rows itself (empty: none), so that an insert
-    // reports the new number.
+    // The column in which the table numbers its rows itself (empty: none).
     std::string EgneIder(const std::string& tabel)
     {
         const auto it = m_egneIder.find(tabel);
@@ -507,7 +496,13 @@ public:
                      tabel.toLower());
     }
 
-    qint64 SidsteRaekkeId() const override { return m_sidsteId; }
+    void EgneNoeglerIndsat(const QString& tabel) override
+    {
+        if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
+            m_iderAtHoldeForan.insert(tabel.toLower().toStdString());
+        else
+            HoldIderForan(tabel.toLower().toStdString());
+    }
     int AendredeRaekker() const override { return m_aendrede; }
     bool ErSkrivebeskyttet() const override { return m_laesning; }
 
@@ -786,7 +781,6 @@ private:
     int m_generation = 0;
     int m_naesteNavn = 0;
     int m_aendrede = 0;
-    qint64 m_sidsteId = 0;
     std::unordered_map<std::string, std::string> m_egneIder;
     std::set<std::string> m_iderAtHoldeForan;   // tables given ids of their own in this transaction
 };
@@ -803,40 +797,6 @@ CPgSaetning::CPgSaetning(CPgForbindelse& f, const std::string& sql) : m_f(f), m_
     for (size_t i = 0; i < brugte.size(); ++i)
         if (!brugte[i])
             m_typer[i] = oidText;
-    // An insert into a table with its own ids reports the new id, as the file's last row id.
-    if (StarterMed(m_oversat, "insert into ") && Smaa(m_oversat).find(" returning ") == std::string::npos) {
-        std::string tabel;
-        size_t i = std::strlen("insert into ");
-        while (i < m_oversat.size() && m_oversat[i] == ' ')
-            ++i;
-        const bool citeret = i < m_oversat.size() && m_oversat[i] == '"';
-        if (citeret)
-            ++i;
-        while (i < m_oversat.size() && (std::isalnum(static_cast<unsigned char>(m_oversat[i])) || m_oversat[i] == '_'))
-            tabel += m_oversat[i++];
-        const std::string kolonne = tabel.empty() ? std::string() : m_f.EgneIder(Smaa(tabel));
-        if (!kolonne.empty()) {
-            // The ids are the insert's own when it names the id column, or no columns at all.
-            if (citeret && i < m_oversat.size() && m_oversat[i] == '"')
-                ++i;
-            while (i < m_oversat.size() && m_oversat[i] == ' ')
-                ++i;
-            bool egne = true;
-            if (i < m_oversat.size() && m_oversat[i] == '(') {
-                const std::string liste = Smaa(m_oversat.substr(i, m_oversat.find(')', i) - i));
-                egne = false;
-                for (const std::string& navn : {'"' + kolonne + '"', kolonne})
-                    for (size_t k = liste.find(navn); k != std::string::npos && !egne; k = liste.find(navn, k + 1)) {
-                        const auto skel = [](char c) { return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_'); };
-                        egne = (k == 0 || skel(liste[k - 1])) && (k + navn.size() >= liste.size() || skel(liste[k + navn.size()]));
-                    }
-            }
-            if (egne)
-                m_egneIderI = Smaa(tabel);
-            m_oversat += " returning \"" + kolonne + '"';
-            m_indsaetId = true;
-        }
-    }
     Forbered();
 }
 
@@ -890,14 +850,6 @@ bool CPgSaetning::Step()
             throw f;
         }
         m_f.SaetAendrede(std::atoi(PQcmdTuples(m_res.get())));
-        if (m_egneIderI.size())
-            m_f.EgneIderIndsat(m_egneIderI);
-        if (m_indsaetId) {
-            if (PQntuples(m_res.get()) > 0)
-                m_f.SaetSidsteId(std::strtoll(PQgetvalue(m_res.get(), PQntuples(m_res.get()) - 1, 0), nullptr, 10));
-            m_res.reset();
-            return false;
-        }
     }
     if (m_laeser)
         return NaesteLaeste();

@@ -231,7 +231,6 @@ public:
 
     QStringList Kolonner(const QString& tabel) override { return Navne("select name from pragma_table_info(?)", tabel); }
 
-    qint64 SidsteRaekkeId() const override { return m_db->getLastInsertRowid(); }
     int AendredeRaekker() const override { return m_db->getChanges(); }
     bool ErSkrivebeskyttet() const override { return sqlite3_db_readonly(m_db->getHandle(), "main") == 1; }
     void Afbryd() override { sqlite3_interrupt(m_db->getHandle()); }

@@ -167,7 +167,7 @@ bool CTabel::SeekNoegle(const char* indeks, qint64 noegle)
     }
 }
 
-void CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor, const QVariantList& noegler)
+qint64 CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor, const QVariantList& noegler)
 {
     Close();
     // The statement is kept prepared for the next row written through this object: a long run
@@ -183,7 +183,8 @@ void CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStri
         if (insert) {
             QStringList spm;
             spm.fill(QStringLiteral("?"), navne.size());
-            sql = Sql(u"insert into %s (") + navne.join(u',') + QStringLiteral(") values (") + spm.join(u',') + u')';
+            sql = Sql(u"insert into %s (") + navne.join(u',') + QStringLiteral(") values (") + spm.join(u',') + QStringLiteral(") returning ")
+                + CTabelDef::Citeret(hvor);
         } else {
             sql = Sql(u"update %s set ") + navne.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? where ") + hvor;
         }
@@ -200,18 +201,22 @@ void CTabel::SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QStri
         if (!insert)
             for (const QVariant& n : noegler)
                 s.Bind(pos++, n);
-        s.Udfoer();
+        qint64 noegle = 0;
+        if (!insert)
+            s.Udfoer();
+        else if (s.Step())
+            noegle = s.Heltal(0);
         s.Nulstil();
+        return noegle;
     } catch (const CDbFejl& fejl) {
         skrivning = CSkrivning();   // prepared anew next time
         Laesefejl(fejl);
     }
 }
 
-qint64 CTabel::IndsaetVaerdier(const CFeltVaerdier& vaerdier)
+qint64 CTabel::IndsaetVaerdier(const CFeltVaerdier& vaerdier, const char* noegle)
 {
-    SkrivRaekke(vaerdier, true, {}, {});
-    return m_session.SidsteRaekkeId();
+    return SkrivRaekke(vaerdier, true, QString::fromLatin1(noegle), {});
 }
 
 bool CTabel::OpdaterVaerdier(const CFeltVaerdier& vaerdier, const QString& hvor, const QVariantList& noegler)

@@ -80,8 +80,9 @@ public:
 protected:
     void OpretTabel(const CTabelBeskrivelse& beskrivelse);
     [[nodiscard]] bool SeekNoegle(const char* indeks, qint64 noegle);
-    // Inserts a row; its new key. The caller announces what it wrote.
-    qint64 IndsaetVaerdier(const CFeltVaerdier& vaerdier);
+    // Inserts a row; its key column's value (the new key, when the table makes it). The caller
+    // announces what it wrote.
+    qint64 IndsaetVaerdier(const CFeltVaerdier& vaerdier, const char* noegle);
     // Updates the rows that `hvor` (with its parameters) selects; false when there were none.
     [[nodiscard]] bool OpdaterVaerdier(const CFeltVaerdier& vaerdier, const QString& hvor, const QVariantList& noegler);
     // Opens a select-by-key statement; true when it has a first row to read.
@@ -99,7 +100,8 @@ private:
     [[noreturn]] void Laesefejl(const CDbFejl& fejl) const;
     void NaesteRaekke(CTabelRecordset& rs) const;
     // Runs the insert or update statement of these columns, kept prepared between rows.
-    void SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor, const QVariantList& noegler);
+    // An insert (`hvor` then names the key column, whose value it gives) or an update.
+    qint64 SkrivRaekke(const CFeltVaerdier& vaerdier, bool insert, const QString& hvor, const QVariantList& noegler);
 
     struct CSkrivning {
         QString hvor;

@@ -50,7 +50,7 @@ public:
     CFeltVaerdier Put(const Post& post) const { return Spor::Put(post); }
 
     // Inserts the record; its new key is put into it.
-    void Indsaet(Post& post) { Spor::SaetNoegle(post, IndsaetVaerdier(Put(post))); }
+    void Indsaet(Post& post) { Spor::SaetNoegle(post, IndsaetVaerdier(Put(post), Spor::noegle)); }
     // Updates the row with the record's key; false when there is no such row.
     [[nodiscard]] bool Opdater(const Post& post)
     {

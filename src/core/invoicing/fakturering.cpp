@@ -350,9 +350,11 @@ qint32 ForeslaaNummer(CDbSession& session)
 CUdfald<qint32> OpretFaktura(CDbSession& session, const QString& nr, qint32 kundenr, const QDate& dato)
 {
     return Kommando(session, [&] {
-        session.Udfoer(QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values (?, ?, ?, 0, 0)"),
-                       {nr, kundenr, dato});
-        const auto id = static_cast<qint32>(session.SidsteRaekkeId());
+        const auto id = static_cast<qint32>(
+            FoersteVaerdi(session, QStringLiteral("insert into Faktura (nr, kundenr, dato, srcialt, ialt) values (?, ?, ?, 0, 0) returning id"),
+                          {nr, kundenr, dato})
+                .value_or(QVariant(0))
+                .toLongLong());
         session.Meddel(CAendring{CDataArt::Fakturaer, {id}, {}});
         return id;
     });

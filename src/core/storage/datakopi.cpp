@@ -143,8 +143,10 @@ CUdfald<QString> KopierData(CDbSession& fra, const QString& til)
             SikrAlleTabeller(ud);
             for (const char* tabel : Tabelnavn::alle)
                 ud.Udfoer(QStringLiteral("delete from \"%1\"").arg(QLatin1String(tabel)));
-            for (const char* tabel : Tabelnavn::alle)
+            for (const char* tabel : Tabelnavn::alle) {
                 KopierTabel(fra, ud, QLatin1String(tabel));
+                ud.EgneNoeglerIndsat(QLatin1String(tabel));
+            }
             const QList<qint64> kilde = Kontrol(fra), kopi = Kontrol(ud);
             if (kilde != kopi)
                 throw CDbFejl(CDbFejl::Art::Andet, QStringLiteral("Kopien stemmer ikke med dataene (antal rækker eller beløb), "
