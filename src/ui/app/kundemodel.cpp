@@ -3,7 +3,6 @@
 #include "core/base/dbsession.h"
 #include "core/storage/laespost.h"
 
-
 #include <algorithm>
 
 CKundeModel::CKundeModel(CDbSession& session, QObject* parent) : QAbstractListModel(parent), m_session(session)

@@ -551,6 +551,13 @@ CFormView* CPelvaroApp::OpenView(CVinduesart art, const std::any& anmodning)
     view->SaetTitel(VinduesTitel(art));
     connect(view, &CFormView::KanUdskriveAendret, m_mainFrame, &CMainFrame::OpdaterUdskriftKommandoer);
     auto* frame = new CChildFrame(view);
+    if (const auto frem = Vindue(art).fremEfterLukning)
+        connect(frame, &QObject::destroyed, this, [this, art, frem = *frem] {
+            QTimer::singleShot(0, this, [this, art, frem] {
+                if (FindView(frem) && !FindView(art))
+                    OpenView(frem);
+            });
+        });
     m_mainFrame->MdiArea()->addSubWindow(frame);
     frame->adjustSize();
     // Never larger than the area it opens in, nor smaller than its form needs (the area

@@ -31,15 +31,15 @@ using M = CMenuplads;
 constexpr int kunderGruppe = 1, faktureringsGruppe = 2;
 // In the order of the kinds' numbers, which is the menus' order.
 constexpr CVindue vinduer[] = {
-    {A::Tidsforbrug, u"Tidsforbrug", 101, false, Lav<CSagView>, 0, M::Funktioner, 32779, u"Tidsregistrering...", u"Tidsregistrering", 1, 1},
-    {A::Medarbejdere, u"Medarbejdere", 102, true, Lav<CAnsatView>, 0, M::Funktioner, 32774, u"Medarbejdere...", u"Medarbejdere", 0, 3},
-    {A::Kunder, u"Kunder", 104, true, Lav<CKundeView>, kunderGruppe, M::Funktioner, 32775, u"Kunder...", u"Kundekartotek", 0, 2},
-    {A::Sagdef, u"Gruppering og tidsinddeling af sager", 144, true, Lav<CSagdefView>, 0, M::Funktioner, 32776, u"Sager...", u"Sager"},
-    {A::Priser, u"Priser", 108, true, Lav<CPrisView>, 0, M::Funktioner, 32777, u"Timepriser...", u"Timepriser"},
-    {A::Fakturering, u"Fakturering", 110, false, Lav<CFaktlistView>, faktureringsGruppe, M::Funktioner, 32778, u"Fakturering...",
+    {A::Tidsforbrug, u"Tidsforbrug", 101, false, Lav<CSagView>, 0, {}, M::Funktioner, 32779, u"Tidsregistrering...", u"Tidsregistrering", 1, 1},
+    {A::Medarbejdere, u"Medarbejdere", 102, true, Lav<CAnsatView>, 0, {}, M::Funktioner, 32774, u"Medarbejdere...", u"Medarbejdere", 0, 3},
+    {A::Kunder, u"Kunder", 104, true, Lav<CKundeView>, kunderGruppe, {}, M::Funktioner, 32775, u"Kunder...", u"Kundekartotek", 0, 2},
+    {A::Sagdef, u"Gruppering og tidsinddeling af sager", 144, true, Lav<CSagdefView>, 0, {}, M::Funktioner, 32776, u"Sager...", u"Sager"},
+    {A::Priser, u"Priser", 108, true, Lav<CPrisView>, 0, {}, M::Funktioner, 32777, u"Timepriser...", u"Timepriser"},
+    {A::Fakturering, u"Fakturering", 110, false, Lav<CFaktlistView>, faktureringsGruppe, {}, M::Funktioner, 32778, u"Fakturering...",
      u"Fakturering", 3, 4},
-    {A::Faktura, u"Faktura", 111, false, Lav<CFaktView>, faktureringsGruppe},
-    {A::Udskrifter, u"Udskrifter", 137, false, Lav<CUdskrivView>, 0, M::Udskriv, 32780, u"Udskrifter...", u"Udskrifter", 2, 5},
+    {A::Faktura, u"Faktura", 111, false, Lav<CFaktView>, faktureringsGruppe, A::Fakturering},
+    {A::Udskrifter, u"Udskrifter", 137, false, Lav<CUdskrivView>, 0, {}, M::Udskriv, 32780, u"Udskrifter...", u"Udskrifter", 2, 5},
     {A::Oversigt, u"Oversigt", 147, false, Lav<COversigtView>, 0},
 };
 static_assert(std::size(vinduer) == AntalVinduesarter, "a line for every kind of window");

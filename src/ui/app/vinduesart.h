@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <any>
+#include <optional>
 
 class CFormView;
 class CVaert;
@@ -39,6 +40,9 @@ struct CVindue {
     // Windows of two different groups are never open at once: opening one closes those of the
     // other groups first (0: no group).
     int gruppe;
+    // The window brought forward when this one has closed, if it is open and no other window of
+    // this kind has opened meanwhile (the one it was opened from).
+    std::optional<CVinduesart> fremEfterLukning;
     // The command that opens it: its menu (in the table's order), number, text and status text.
     CMenuplads menu = CMenuplads::Ingen;
     int kommando = 0;

@@ -397,7 +397,7 @@ void CFaktView::LaesPunkter()
     });
     if (!Gjort(laest))
         return;
-    if (navne == m_navne && SomVist(niveauer.niveau[0], m_niveauer.niveau[0]) && SomVist(niveauer.niveau[1], m_niveauer.niveau[1])
+    if (m_punkter->topLevelItemCount() > 0 && navne == m_navne && SomVist(niveauer.niveau[0], m_niveauer.niveau[0]) && SomVist(niveauer.niveau[1], m_niveauer.niveau[1])
         && SomVist(niveauer.niveau[2], m_niveauer.niveau[2])) {
         // The items read as they are shown (this window's own adding): the list keeps its place.
         return;
@@ -446,11 +446,6 @@ void CFaktView::Lukker()
         Gjort(SletHvisTom(m_app.Session(), m_faktid));
         m_app.Session().SlipFaktura(m_faktid);
     }
-    // Back to the invoicing list it was opened from, once this window has gone.
-    QTimer::singleShot(0, &m_app, [app = &m_app] {
-        if (app->FindView(CVinduesart::Fakturering) && !app->FindView(CVinduesart::Faktura))
-            app->OpenView(CVinduesart::Fakturering);
-    });
 }
 
 bool CFaktView::eventFilter(QObject* objekt, QEvent* haendelse)

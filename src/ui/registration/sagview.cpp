@@ -131,10 +131,7 @@ void CSagView::FyldMedarbejdere()
     FyldCombo(m_ansat, VaerdiEllerTom(CRegistrering::Medarbejderliste(m_app.Session())), m_ansatnumre);
 }
 
-void CSagView::FyldKunder()
-{
-    VisKunder(m_kunde, m_app.Kunder());
-}
+void CSagView::FyldKunder() { VisKunder(m_kunde, m_app.Kunder()); }
 
 QSet<qint32> CSagView::NyeKunder()
 {
