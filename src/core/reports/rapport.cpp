@@ -65,7 +65,12 @@ bool EnsGruppe(int art, const CRaekke& a, const CRaekke& b)
 // numbers add up exactly in any order, where a double would gather an error with every row.
 // Each row's value is taken to the nearest millionth as it is added, far below the øre and the
 // hundredth of an hour that any sum is shown in.
-qint64 Mio(double x) { return std::llround(x * 1e6); }
+// Rounded half away from zero, as llround, without its call: it runs three times a row.
+qint64 Mio(double x)
+{
+    const double m = x * 1e6;
+    return static_cast<qint64>(m < 0 ? m - 0.5 : m + 0.5);
+}
 double FraMio(qint64 mio) { return static_cast<double>(mio) / 1e6; }
 
 struct CSummer {

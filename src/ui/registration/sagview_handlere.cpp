@@ -452,11 +452,12 @@ void CSagView::VisAendringer(const CAendringsliste& aendringer)
     if (aendringer.HarEn({CDataArt::Sager, CDataArt::Hovedgrupper, CDataArt::Undergrupper, CDataArt::Perioder}))
         OpdaterSagslister();
     // Registrations deleted elsewhere leave the list; a new price is proposed. The form's own
-    // registrations the list shows already.
+    // registrations, and other employees', the list and the day's hours show already.
     const CAendring* reg = aendringer.Af(CDataArt::Registreringer);
-    if (aendringer.Har(CDataArt::Priser) || (reg && !VistSomGemt(*reg)))
+    const bool regVist = !reg || VistSomGemt(*reg);
+    if (aendringer.Har(CDataArt::Priser) || !regVist)
         VisGemteRegistreringer();
-    if (aendringer.Har(CDataArt::Registreringer))
+    if (!regVist)
         VisDagensTimetal();
 }
 
