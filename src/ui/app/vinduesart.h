@@ -42,7 +42,7 @@ struct CVindue {
     int gruppe;
     // The window brought forward when this one has closed, if it is open and no other window of
     // this kind has opened meanwhile (the one it was opened from).
-    std::optional<CVinduesart> fremEfterLukning;
+    std::optional<CVinduesart> fremEfterLukning = {};
     // The command that opens it: its menu (in the table's order), number, text and status text.
     CMenuplads menu = CMenuplads::Ingen;
     int kommando = 0;
