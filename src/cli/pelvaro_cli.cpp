@@ -10,10 +10,12 @@
 #include "core/storage/opstart.h"
 #include "core/base/settings.h"
 #include "core/base/sikkerfil.h"
+#include "core/base/tabelnavne.h"
 #include "core/storage/sikkerhedskopi.h"
 #include "core/invoicing/efaktura.h"
 #include "core/invoicing/eksport.h"
 #include "core/invoicing/fakturering.h"
+#include "core/invoicing/udstedelse.h"
 #include "core/masterdata/kundeimport.h"
 #include "core/reports/rapport.h"
 
@@ -22,6 +24,7 @@
 #include "print/udskrift.h"
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +37,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,11 +57,15 @@ struct CKommando {
 };
 
 const CKommando kommandoer[] = {
-    {"invoice-pdf", "FAKTURA... -o FIL", "De udskrevne fakturaer i én PDF, hver fra en ny side."},
+    {"invoice-pdf", "FAKTURA... -o FIL", "De udskrevne fakturaer i én PDF, hver fra en ny side. Kladder udstedes."},
     {"invoice-list-pdf", "FAKTURA... -o FIL", "Fakturalisten over fakturaerne som PDF."},
     {"invoice-ubl", "FAKTURA... (-o FIL | --dir MAPPE)",
-     "Fakturaerne som e-fakturaer (Peppol BIS Billing 3.0), én fil hver; mangler der noget, nævnes det, og intet skrives."},
-    {"export", "FAKTURA... [-o FIL] [--append]", "Fakturaernes linier til tekstfil med den gemte opsætning."},
+     "Fakturaerne som e-fakturaer (Peppol BIS Billing 3.0), én fil hver; mangler der noget, nævnes det, og intet skrives. "
+     "Kladder udstedes."},
+    {"export", "FAKTURA... [-o FIL] [--append]", "Fakturaernes linier til tekstfil med den gemte opsætning. Kladder udstedes."},
+    {"voucher", "FAKTURA -o FIL [--kind pdf|ubl|eksport]", "Det gemte bilag af en udstedt faktura, byte for byte."},
+    {"verify", "", "Loggen over udstedte fakturaer, fakturaernes indhold og nummerrækken."},
+    {"prune-vouchers", "", "Fjerner bilag, der er gemt i mere end 5 år efter regnskabsårets udgang."},
     {"report", "--level ART... [--from DATO --to DATO] [--invoiced] [--comments] [--only ART=ID[,ID]...] (--pdf FIL | --csv FIL)",
      "Udskriften med op til fire sorteringer."},
     {"import-customers", "FIL --map FELT=KOLONNE... [--separator TEGN] [--qualifier TEGN] [--skip-first] [--next-free]",
@@ -108,6 +116,11 @@ private:
     int Kopi(const QStringList& a);
     int Gendan(const QStringList& a);
     int Tjek(const QStringList& a);
+    int Bilag(const QStringList& a);
+    int Verificer(const QStringList& a);
+    int FjernBilag(const QStringList& a);
+    // Issues the drafts among the invoices with the voucher each gets; false (told) on failure.
+    bool Udsted(const QList<qint32>& ider, const QString& art, const std::function<CUdfald<QByteArray>(qint32)>& bilag);
     // check --repair and restore --repair: what the program did not make is removed.
     static QCommandLineOption Reparer();
     [[nodiscard]] bool Reparer(CDbSession& s);   // in the data directory's file, after a copy
@@ -236,6 +249,29 @@ int CCli::FakturaPdf(const QStringList& a, bool liste)
     QList<qint32> ider;
     if (const auto slut = AabnFakturaer(ider))
         return *slut;
+    // A single invoice's file is the very bytes its voucher keeps.
+    std::optional<QByteArray> enFil;
+    const auto pdfAf = [this](qint32 id) -> CUdfald<QByteArray> {
+        const auto pdf = PdfData(QPageSize(QPageSize::A4), m_settings, false,
+                                 {[this, id](CUdskrift& u) { return Gjort(UdskrivFaktura(u, m_settings, m_session, id)); }});
+        if (!pdf)
+            return CFejl(QStringLiteral("Fakturaen kunne ikke udskrives."));
+        return *pdf;
+    };
+    if (!liste && !Udsted(ider, QString::fromLatin1(CUdstedelse::Pdf), [&](qint32 id) -> CUdfald<QByteArray> {
+            auto pdf = pdfAf(id);
+            if (pdf && ider.size() == 1)
+                enFil = *pdf;
+            return pdf;
+        }))
+        return DataFejl;
+    if (enFil) {
+        if (const CUdfald<void> skrevet = CSikkerFil::SkrivAlle({{fil, *enFil}}); !skrevet) {
+            Fejl(skrevet.fejl().besked);
+            return DataFejl;
+        }
+        return Ok;
+    }
     std::vector<CLayout> layouts;
     if (liste) {
         // As if selected from the top in this order: the list prints the last one first.
@@ -285,6 +321,13 @@ int CCli::EFaktura(const QStringList& a)
             Fejl(QStringLiteral("  ") + m);
         return ForkertBrug;
     }
+    if (!Udsted(ider, QString::fromLatin1(CUdstedelse::Ubl), [&](qint32 id) -> CUdfald<QByteArray> {
+            for (const CEFaktura::CFil& f : lavet->filer)
+                if (f.id == id)
+                    return f.xml;
+            return CFejl(QStringLiteral("Fakturaen findes ikke længere."));
+        }))
+        return DataFejl;
     std::vector<std::pair<QString, QByteArray>> filer;
     for (const CEFaktura::CFil& f : lavet->filer)
         filer.emplace_back(fil.isEmpty() ? QDir(mappe).filePath(f.navn) : fil, f.xml);
@@ -313,6 +356,13 @@ int CCli::Eksport(const QStringList& a)
         Fejl(QStringLiteral("Filen kan ikke dannes, da der ikke er angivet nogen felter, der skal eksporteres."));
         return ForkertBrug;
     }
+    if (!Udsted(ider, QString::fromLatin1(CUdstedelse::Eksport), [&](qint32 id) -> CUdfald<QByteArray> {
+            const auto en = CEksport::Indhold(m_session, m_settings.m_eksport, {id});
+            if (!en)
+                return en.fejl();
+            return en->bytes;
+        }))
+        return DataFejl;
     const CUdfald<CEksport::CIndhold> indhold = CEksport::Indhold(m_session, m_settings.m_eksport, ider);
     if (!indhold) {
         Fejl(indhold.fejl().besked);
@@ -680,6 +730,13 @@ int CCli::Tjek(const QStringList& a)
     } catch (const CDbFejl& f) {
         fund << QStringLiteral("Databasen kunne ikke læses: %1").arg(f.Beskrivelse());
     }
+    // The issued invoices against their log.
+    if (m_session.TabelFindes(QString::fromLatin1(Tabelnavn::Fakturalog))) {
+        if (const auto kontrol = CUdstedelse::Kontroller(m_session))
+            fund << kontrol->fejl;
+        else
+            fund << QStringLiteral("Loggen over udstedte fakturaer kunne ikke læses: %1").arg(kontrol.fejl().Tekst());
+    }
     for (const QString& f : fund)
         std::printf("%s\n", f.toLocal8Bit().constData());
     if (fund.isEmpty())
@@ -697,6 +754,107 @@ int CCli::Tjek(const QStringList& a)
                                 .toLocal8Bit()
                                 .constData());
     return fund.isEmpty() ? Ok : Skade;
+}
+
+bool CCli::Udsted(const QList<qint32>& ider, const QString& art, const std::function<CUdfald<QByteArray>(qint32)>& bilag)
+{
+    const auto kladder = CUdstedelse::Kladder(m_session, ider);
+    if (!kladder) {
+        Fejl(kladder.fejl().Tekst());
+        return false;
+    }
+    if (kladder->isEmpty())
+        return true;
+    // Issuing writes: on a file, not while the program works on it.
+    if (m_server.isEmpty() && !m_laas && !TagLaas())
+        return false;
+    const auto udstedt = CUdstedelse::UdstedKladder(m_session, *kladder, art, bilag);
+    if (!udstedt) {
+        Fejl(udstedt.fejl().Tekst());
+        return false;
+    }
+    for (const QString& nr : *udstedt)
+        Fejl(QStringLiteral("Faktura %1 er udstedt.").arg(nr));
+    return true;
+}
+
+int CCli::Bilag(const QStringList& a)
+{
+    if (const auto slut = Fortolk(QStringLiteral("voucher"), a,
+                                  {{{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Filen."), QStringLiteral("fil")},
+                                   {QStringLiteral("kind"), QStringLiteral("Bilagets art, når fakturaen har flere: pdf, ubl eller eksport."),
+                                    QStringLiteral("art")}},
+                                  1))
+        return *slut;
+    const QString fil = m_parser.value(QStringLiteral("o")), art = m_parser.value(QStringLiteral("kind"));
+    if (fil.isEmpty() || m_parser.positionalArguments().size() != 1) {
+        Fejl(QStringLiteral("Angiv én faktura og filen med -o."));
+        return ForkertBrug;
+    }
+    if (!Aabn(false))
+        return DataFejl;
+    const QString nr = m_parser.positionalArguments().first();
+    const auto bilag = CUdstedelse::Bilag(m_session, nr);
+    if (!bilag) {
+        Fejl(bilag.fejl().Tekst());
+        return DataFejl;
+    }
+    // The newest of the kind asked for (a number is issued again only after all data were deleted).
+    const CUdstedelse::CGemtBilag* valgt = nullptr;
+    for (const CUdstedelse::CGemtBilag& b : *bilag)
+        if (art.isEmpty() || b.art == art)
+            valgt = &b;
+    if (!valgt) {
+        Fejl(art.isEmpty() ? QStringLiteral("Der er intet bilag gemt af faktura %1.").arg(nr)
+                           : QStringLiteral("Der er intet bilag af arten %1 gemt af faktura %2.").arg(art, nr));
+        return ForkertBrug;
+    }
+    if (QCryptographicHash::hash(valgt->data, QCryptographicHash::Sha256).toHex() != valgt->sha256.toLatin1()) {
+        Fejl(QStringLiteral("Bilaget af faktura %1 passer ikke med sin SHA-256: det er ændret, efter det blev gemt.").arg(nr));
+        return Skade;
+    }
+    if (const CUdfald<void> skrevet = CSikkerFil::SkrivAlle({{fil, valgt->data}}); !skrevet) {
+        Fejl(skrevet.fejl().besked);
+        return DataFejl;
+    }
+    return Ok;
+}
+
+int CCli::Verificer(const QStringList& a)
+{
+    if (const auto slut = Fortolk(QStringLiteral("verify"), a, {}, 0))
+        return *slut;
+    if (!Aabn(false))
+        return DataFejl;
+    const auto kontrol = CUdstedelse::Kontroller(m_session);
+    if (!kontrol) {
+        Fejl(kontrol.fejl().Tekst());
+        return DataFejl;
+    }
+    for (const QString& f : kontrol->fejl)
+        std::printf("%s\n", f.toLocal8Bit().constData());
+    if (kontrol->fejl.isEmpty())
+        std::printf("%s\n", QStringLiteral("%1 udstedte fakturaer og %2 rækker i loggen stemmer.")
+                                .arg(kontrol->udstedte)
+                                .arg(kontrol->logRaekker)
+                                .toLocal8Bit()
+                                .constData());
+    return kontrol->fejl.isEmpty() ? Ok : Skade;
+}
+
+int CCli::FjernBilag(const QStringList& a)
+{
+    if (const auto slut = Fortolk(QStringLiteral("prune-vouchers"), a, {}, 0))
+        return *slut;
+    if (!Aabn(true))
+        return DataFejl;
+    const auto fjernet = CUdstedelse::FjernGamleBilag(m_session, QDate::currentDate());
+    if (!fjernet) {
+        Fejl(fjernet.fejl().Tekst());
+        return DataFejl;
+    }
+    std::printf("%s\n", QStringLiteral("%1 bilag fjernet.").arg(*fjernet).toLocal8Bit().constData());
+    return Ok;
 }
 
 int CCli::Koer(const QString& kommando, const QStringList& a)
@@ -719,6 +877,12 @@ int CCli::Koer(const QString& kommando, const QStringList& a)
         return Gendan(a);
     if (kommando == u"check")
         return Tjek(a);
+    if (kommando == u"voucher")
+        return Bilag(a);
+    if (kommando == u"verify")
+        return Verificer(a);
+    if (kommando == u"prune-vouchers")
+        return FjernBilag(a);
     if (kommando == u"copy-to")
         return KopierTil(a);
     Fejl(QStringLiteral("Ukendt kommando: %1\n\n%2").arg(kommando, Hjaelp()));

@@ -6,6 +6,7 @@
 #include "core/base/talformat.h"
 #include "core/invoicing/efaktura.h"
 #include "core/invoicing/fakturering.h"
+#include "core/invoicing/udstedelse.h"
 #include "core/masterdata/virksomhed.h"
 
 CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession& session, qint32 faktid)
@@ -23,6 +24,10 @@ CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession
     const auto betaling = CVirksomhedsdata::Laes(session);
     if (!betaling)
         return betaling.fejl();
+    const auto tilstand = CUdstedelse::Tilstand(session, faktid);
+    if (!tilstand)
+        return tilstand.fejl();
+    const bool kreditnota = tilstand->Kreditnota();
     const int W = u.PrintableWidth();
 
     // The sender, unless the paper carries its own letterhead.
@@ -62,9 +67,12 @@ CUdfald<void> UdskrivFaktura(CUdskrift& u, const CSettings& settings, CDbSession
         u.Advance(3);
     }
     u.Advance(3);
-    u.Title(u.Side() == 1);
+    u.Title(u.Side() == 1, kreditnota ? QStringLiteral("KREDITNOTA") : QStringLiteral("FAKTURA"));
     u.Advance(3);
-    u.PrintLine(QStringLiteral("Faktura nummer %1").arg(data->faktura.nr));
+    u.PrintLine((kreditnota ? QStringLiteral("Kreditnota nummer %1") : QStringLiteral("Faktura nummer %1")).arg(data->faktura.nr));
+    if (kreditnota)
+        u.PrintLine(QStringLiteral("Krediterer faktura nr. %1 af %2")
+                        .arg(tilstand->krediteretNr, tilstand->krediteretDato.toString(QStringLiteral("d/M yyyy"))));
     if (!data->faktura.reference.trimmed().isEmpty())
         u.PrintLine(QStringLiteral("Deres reference %1").arg(data->faktura.reference.trimmed()));
     u.Advance(2);

@@ -4,6 +4,7 @@
 
 #include "core/base/settings.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -306,9 +307,8 @@ void CUdskrift::Heading(const QString& tekst, bool tegn)
     m_y += static_cast<int>(Maal(CSkrift::Overskrift).height() * 1.2);
 }
 
-void CUdskrift::Title(bool tegn)
+void CUdskrift::Title(bool tegn, const QString& titel)
 {
-    const QString titel = QStringLiteral("FAKTURA");
     if (tegn) {
         // Centred on the printable width from the page's edge, as the invoices have always stood.
         const int x = (PrintableWidth() - static_cast<int>(Maal(CSkrift::Titel).horizontalAdvance(titel))) / 2;
@@ -379,6 +379,28 @@ bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settin
     return SkrivPdf(fil, side, settings, sidenumre, std::vector<CLayout>{layout}, fejl);
 }
 
+namespace {
+
+// The documents as a PDF written to the device, which is open for writing.
+bool TegnPdf(QIODevice& ud, const QPageSize& side, const CSettings& settings, bool sidenumre, const std::vector<CLayout>& layouts)
+{
+    QPdfWriter pdf(&ud);
+    pdf.setResolution(1200);
+    pdf.setPageLayout(QPageLayout(side, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    pdf.setCreator(QStringLiteral("Pelvaro"));
+    QPainter maler;
+    if (!maler.begin(&pdf))
+        return false;
+    bool ok = true;
+    for (size_t i = 0; i < layouts.size() && ok; ++i) {
+        CUdskrift u(&pdf, settings, sidenumre, &maler, 0, 0, i > 0);
+        ok = layouts[i](u) && u.Afslut();
+    }
+    return maler.end() && ok;
+}
+
+} // namespace
+
 bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre,
               const std::vector<CLayout>& layouts, QString* fejl)
 {
@@ -388,23 +410,17 @@ bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settin
             *fejl = ud.Fejl();
         return false;
     };
-    if (!ud.open(QIODevice::WriteOnly))
+    if (!ud.open(QIODevice::WriteOnly) || !TegnPdf(ud, side, settings, sidenumre, layouts))
         return fejlet();
-    {
-        QPdfWriter pdf(&ud);
-        pdf.setResolution(1200);
-        pdf.setPageLayout(QPageLayout(side, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        pdf.setCreator(QStringLiteral("Pelvaro"));
-        QPainter maler;
-        if (!maler.begin(&pdf))
-            return fejlet();
-        bool ok = true;
-        for (size_t i = 0; i < layouts.size() && ok; ++i) {
-            CUdskrift u(&pdf, settings, sidenumre, &maler, 0, 0, i > 0);
-            ok = layouts[i](u) && u.Afslut();
-        }
-        if (!maler.end() || !ok)
-            return fejlet();
-    }
     return ud.Gem() || fejlet();
+}
+
+std::optional<QByteArray> PdfData(const QPageSize& side, const CSettings& settings, bool sidenumre, const std::vector<CLayout>& layouts)
+{
+    QByteArray data;
+    QBuffer ud(&data);
+    if (!ud.open(QIODevice::WriteOnly) || !TegnPdf(ud, side, settings, sidenumre, layouts))
+        return std::nullopt;
+    ud.close();
+    return data;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CSettings;
@@ -69,7 +71,7 @@ public:
     int MeasureLine(const QString& tekst, int x, bool ombryd);
     void SetTabStops(const QList<int>& stop) { m_tabStop = stop; }
     void Heading(const QString& tekst, bool tegn);
-    void Title(bool tegn);
+    void Title(bool tegn, const QString& titel = QStringLiteral("FAKTURA"));
     // The line above a sum: `antal` is the number of amount columns minus one.
     void RuleLine(int antal, int dybde);
     void Advance(double linier);
@@ -161,3 +163,5 @@ bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settin
 // Several documents in one file, each from a new page with its own page numbers.
 bool SkrivPdf(const QString& fil, const QPageSize& side, const CSettings& settings, bool sidenumre,
               const std::vector<CLayout>& layouts, QString* fejl = nullptr);
+// The same as bytes, which a voucher keeps and a file gets unchanged; nullopt when a layout fails.
+std::optional<QByteArray> PdfData(const QPageSize& side, const CSettings& settings, bool sidenumre, const std::vector<CLayout>& layouts);

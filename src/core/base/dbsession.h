@@ -117,7 +117,7 @@ public:
     CDbSession& operator=(const CDbSession&) = delete;
 
     // The schema version this program writes; a file with a higher one is refused.
-    static constexpr int SkemaVersion = 6;
+    static constexpr int SkemaVersion = 7;
     // The schema version of the open file (0: a new file, or one from before the versions).
     int Version();
     void SaetVersion(int version);

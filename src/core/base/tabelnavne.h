@@ -19,9 +19,15 @@ inline constexpr const char* Faktura = "Faktura";
 inline constexpr const char* Fakturalinier = "dest";
 inline constexpr const char* Links = "src";
 inline constexpr const char* Indstillinger = "Indstillinger";   // the business's own settings, by name
+// Issued invoices: which are, the credit notes' invoices, the kept vouchers and the log.
+inline constexpr const char* Udstedte = "Udstedte";
+inline constexpr const char* Kreditnotaer = "Kreditnotaer";
+inline constexpr const char* Bilag = "Bilag";
+inline constexpr const char* Fakturalog = "Fakturalog";
 
-inline constexpr const char* alle[] = {Medarbejdere, Kunder, Sagsinfo,      Sager, Hoved,        Under,
-                                       Periode,      Priser, Faktura, Fakturalinier, Links, Indstillinger};
+inline constexpr const char* alle[] = {Medarbejdere, Kunder, Sagsinfo, Sager,    Hoved,        Under,    Periode,
+                                       Priser,       Faktura, Fakturalinier, Links, Indstillinger, Udstedte, Kreditnotaer,
+                                       Bilag,        Fakturalog};
 } // namespace Tabelnavn
 
 // Whether the table is one of the program's (exact, case-sensitive).

@@ -1,5 +1,7 @@
 #include "core/data/sagtabel.h"
 
+#include "core/data/udstedte.h"
+
 CSagTabel::~CSagTabel() { Close(); }
 
 void CSagTabel::Close()
@@ -54,6 +56,7 @@ QString CSagTabel::GetFaktTekst(const CSagPost& sag)
 
 void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre, QSet<qint64> ider)
 {
+    CUdstedte::AfvisFaktureredeRegistreringer(session, hvor, parametre);
     AendrePaa<CSrcTabel>(session, QString(u"delete from %s where sagid in (select id from \"Sager\" where " + hvor + u')'), parametre);
     AendrePaa<CRegTabel>(session, QString(u"delete from %s where " + hvor), parametre, std::move(ider));
 }

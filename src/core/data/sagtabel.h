@@ -56,6 +56,7 @@ void AendrePaa(CDbSession& session, QStringView skabelon, const QVariantList& pa
 
 // Inside a command: deletes the registrations that the condition on their columns selects, with
 // their links to invoices, and announces both (the registrations' keys, when the caller knows them).
+// Refused when one of them is billed on an issued invoice.
 void SletRegistreringer(CDbSession& session, const QString& hvor, const QVariantList& parametre, QSet<qint64> ider = {});
 
 // Inside a command: inserts the record (its new key is put into it), or updates its row (false

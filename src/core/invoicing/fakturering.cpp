@@ -3,6 +3,7 @@
 #include "core/base/besked.h"
 #include "core/base/dbsession.h"
 #include "core/base/talformat.h"
+#include "core/data/udstedte.h"
 
 #include <QSet>
 
@@ -312,6 +313,8 @@ bool SletFakturaRaekker(CDbSession& session, qint32 faktid)
 CUdfald<void> SletFaktura(CDbSession& session, qint32 faktid)
 {
     return Kommando(session, [&] {
+        if (const auto nr = CUdstedte::UdstedtNr(session, faktid))
+            Afvis(QStringLiteral("Faktura %1 er udstedt og kan ikke slettes. Lav en kreditnota i stedet.").arg(*nr));
         if (!SletFakturaRaekker(session, faktid))
             Afvis(QStringLiteral("Fakturaen findes ikke længere."));
     });
@@ -337,11 +340,23 @@ qint32 LaesNummer(const QString& nr)
 qint32 ForeslaaNummer(CDbSession& session)
 {
     try {
-        CDbSaetning q = session.Forbered(QStringLiteral("select nr from Faktura order by id desc limit 1"));
-        if (!q.Step())
-            return 1;
-        const qint32 nr = LaesNummer(q.Tekst(0));
-        return nr == std::numeric_limits<qint32>::max() ? nr : nr + 1;
+        const auto foelger = [](qint32 nr) { return nr == std::numeric_limits<qint32>::max() ? nr : nr + 1; };
+        qint32 nr = 1;
+        if (const auto nyeste = FoersteVaerdi(session, QStringLiteral("select nr from Faktura order by id desc limit 1")))
+            nr = foelger(LaesNummer(nyeste->toString()));
+        // Never below the issued numbers, and never a number in use.
+        if (const auto udstedt = FoersteVaerdi(session, QStringLiteral("select max(tal) from \"Udstedte\"")); udstedt && !udstedt->isNull())
+            nr = std::max(nr, foelger(static_cast<qint32>(std::min<qint64>(udstedt->toLongLong(), std::numeric_limits<qint32>::max()))));
+        CDbSaetning brugt = session.Forbered(QStringLiteral("select 1 from Faktura where nr = ? limit 1"));
+        for (int forsoeg = 0; forsoeg < 100000; ++forsoeg) {
+            brugt.BindAlle({QString::number(nr)});
+            const bool findes = brugt.Step();
+            brugt.Nulstil();
+            if (!findes || nr == std::numeric_limits<qint32>::max())
+                break;
+            ++nr;
+        }
+        return nr;
     } catch (const CDbFejl&) {
         return 1;
     }
@@ -425,6 +440,7 @@ CUdfald<std::optional<CFaktLiniePost>> LaesLinie(CDbSession& session, qint32 fak
 CUdfald<CFaktLiniePost> TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLiniePost linie)
 {
     return Kommando(session, [&] {
+        CUdstedte::AfvisAendring(session, faktid);
         linie.faktid = faktid;
         linie.lbnr = NaesteLbnr(session, faktid);
         IndsaetLinie(session, linie);
@@ -436,6 +452,7 @@ CUdfald<CFaktLiniePost> TilfoejLinie(CDbSession& session, qint32 faktid, CFaktLi
 CUdfald<void> GemLinie(CDbSession& session, const CFaktLiniePost& l)
 {
     return Kommando(session, [&] {
+        CUdstedte::AfvisAendring(session, l.faktid);
         session.Udfoer(QStringLiteral("update dest set txt = ?, regn = ?, ialt = ?, moms = ? where faktid = ? and lbnr = ?"),
                        {l.txt, l.regn, l.ialt, l.moms ? 1 : 0, l.faktid, l.lbnr});
         if (session.AendredeRaekker() == 0)
@@ -447,6 +464,7 @@ CUdfald<void> GemLinie(CDbSession& session, const CFaktLiniePost& l)
 CUdfald<void> SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr)
 {
     return Kommando(session, [&] {
+        CUdstedte::AfvisAendring(session, faktid);
         session.Udfoer(QStringLiteral("delete from dest where lbnr = ? and faktid = ?"), {lbnr, faktid});
         if (session.AendredeRaekker() == 0)
             Afvis(QStringLiteral("Linien findes ikke længere."));
@@ -457,6 +475,7 @@ CUdfald<void> SletLinie(CDbSession& session, qint32 faktid, qint32 lbnr)
 CUdfald<void> BytLinier(CDbSession& session, qint32 faktid, qint32 lbnrA, qint32 lbnrB)
 {
     return Kommando(session, [&] {
+        CUdstedte::AfvisAendring(session, faktid);
         // Through a number no line has, so that the pair never shares one.
         const qint32 fri = NaesteLbnr(session, faktid);
         const QString flyt = QStringLiteral("update dest set lbnr = ? where faktid = ? and lbnr = ?");
@@ -481,6 +500,7 @@ double GemtIalt(const QList<CFaktLiniePost>& linier) { return static_cast<double
 CUdfald<void> GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, const QDate& dato, const QString& reference)
 {
     return Kommando(session, [&] {
+        CUdstedte::AfvisAendring(session, faktid);
         session.Udfoer(QStringLiteral("update Faktura set nr = ?2, dato = ?3, ialt = ?4, reference = ?5, srcialt = %1 where id = ?1").arg(linketSum),
                        {faktid, nr, dato, GemtIalt(Udpak(Linier(session, faktid))), reference.trimmed()});
         if (session.AendredeRaekker() == 0)
@@ -492,7 +512,8 @@ CUdfald<void> GemFaktura(CDbSession& session, qint32 faktid, const QString& nr, 
 CUdfald<bool> SletHvisTom(CDbSession& session, qint32 faktid)
 {
     return Kommando(session, [&] {
-        if (Tal(session, QStringLiteral("select count(*) from dest where faktid = ?"), {faktid}).value_or(1) != 0)
+        if (Tal(session, QStringLiteral("select count(*) from dest where faktid = ?"), {faktid}).value_or(1) != 0
+            || CUdstedte::UdstedtNr(session, faktid))
             return false;
         return SletFakturaRaekker(session, faktid);
     });
@@ -839,6 +860,44 @@ QString Udregningstekst(const CPunkt& p)
     return CTalFormat::FormatKort(p.timer) + QStringLiteral(" timer");
 }
 
+namespace {
+
+// Inside a command: what the items show is what is billed. A registration of the cases' groups
+// that was corrected, moved or deleted since the groups were read refuses the whole press.
+void AfvisAendredeSiden(CDbSession& session, const std::vector<CPunkt>& grupper, const QSet<qint32>& sager, const QList<qint64>& ider)
+{
+    QHash<qint64, std::pair<double, double>> nu;   // hours and price as stored now
+    constexpr qsizetype blok = 500;
+    for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
+        const QList<qint64> del = ider.mid(fra, blok);
+        QVariantList parametre(del.cbegin(), del.cend());
+        AlleRaekker(session,
+                    QStringLiteral("select id, antal, pris, sagsnr from Sager where id in (%1)").arg(QStringList(del.size(), QStringLiteral("?")).join(u',')),
+                    parametre, [&](const CDbSaetning& q) {
+                        if (sager.contains(static_cast<qint32>(q.Heltal(3))))
+                            nu.insert(q.Heltal(0), {q.Kommatal(1), q.Kommatal(2)});
+                    });
+    }
+    for (const CPunkt& g : grupper) {
+        if (!sager.contains(g.sagsnr))
+            continue;
+        // Summed in the order the group was, so that unchanged hours give the same sum.
+        double timer = 0;
+        bool ens = true;
+        for (qint64 id : g.ider) {
+            const auto r = nu.constFind(id);
+            ens = ens && r != nu.cend() && r->second == g.pris;
+            if (r != nu.cend())
+                timer += r->first;
+        }
+        if (!ens || timer != g.timer)
+            Afvis(QStringLiteral("Registreringer på sagerne er rettet eller slettet, siden punkterne blev vist. Intet er tilføjet; "
+                                 "punkterne vises nu, som de er."));
+    }
+}
+
+} // namespace
+
 CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::vector<CPunkt>& grupper,
                                              CNiveauer& niveauer, int niveau, const QList<int>& raekker)
 {
@@ -874,6 +933,8 @@ CUdfald<QList<CFaktLiniePost>> Tilfoej(CDbSession& session, qint32 faktid, std::
         // of it (or of its customer) waits, or came first and is told.
         if (!session.HoldHvisFindes(QStringLiteral("select id from Faktura where id = ?"), {faktid}, CHold::Deling))
             Afvis(QStringLiteral("Fakturaen findes ikke længere. Intet er tilføjet."));
+        CUdstedte::AfvisAendring(session, faktid);
+        AfvisAendredeSiden(session, grupper, sager, ider);
         QList<CFaktLiniePost> linier;
         qint32 lbnr = NaesteLbnr(session, faktid);
         auto tilfoej = [&](const QString& txt, const QString& regn, double ialt) {

@@ -4,6 +4,22 @@
 
 namespace CKunder {
 
+namespace {
+
+// The numbers of the customer's issued invoices, a few of them; empty when none.
+QString UdstedteFakturaer(CDbSession& session, qint32 nr)
+{
+    QStringList numre;
+    AlleRaekker(session,
+                QStringLiteral("select u.nr from \"Udstedte\" u join \"Faktura\" f on f.id = u.faktid where f.kundenr = ? order by u.faktid limit 6"),
+                {nr}, [&](const CDbSaetning& q) { numre << q.Tekst(0); });
+    if (numre.size() > 5)
+        numre.back() = QStringLiteral("m.fl.");
+    return numre.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 QString ListeLinie(qint32 nr, const QString& navn)
 {
     if (nr == 0)
@@ -120,6 +136,8 @@ CUdfald<void> Gem(CDbSession& session, const CKundePost& ny, qint32 gammeltNr)
         session.Meddel(Skrevet<CKundeTabel>(k));
         if (k.nr == gammeltNr)
             return;
+        if (const QString udstedte = UdstedteFakturaer(session, gammeltNr); !udstedte.isEmpty())
+            Afvis(QStringLiteral("Kundens nummer kan ikke ændres, for kunden har udstedte fakturaer (%1), som skal stå uændret.").arg(udstedte));
         AendrePaa<CSagTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr});
         AendrePaa<CFaktTabel>(session, u"update %s set kundenr = ? where kundenr = ?", {k.nr, gammeltNr});
     });
@@ -140,6 +158,11 @@ CUdfald<void> Slet(CDbSession& session, qint32 id, qint32 nr)
         kunder.Close();
         if (andre > 0)
             return;   // the cases and invoices belong to the other customer too
+        // Issued invoices are vouchers, kept with their lines and hours.
+        if (const QString udstedte = UdstedteFakturaer(session, nr); !udstedte.isEmpty())
+            Afvis(QStringLiteral("Kunden kan ikke slettes, for den har udstedte fakturaer (%1), som skal gemmes i 5 år efter regnskabsårets "
+                                 "udgang.")
+                      .arg(udstedte));
         AendrePaa<CRegTabel>(session, u"delete from %s where sagsnr in (select sagsnr from \"Sagsinfo\" where kundenr = ?)", {nr});
         AendrePaa<CSagTabel>(session, u"delete from %s where kundenr = ?", {nr});
         AendrePaa<CSrcTabel>(session, u"delete from %s where faktid in (select id from \"Faktura\" where kundenr = ?)", {nr});

@@ -1,6 +1,7 @@
 #include "core/registration/registrering.h"
 
 #include "core/data/sagtabel.h"
+#include "core/data/udstedte.h"
 #include "core/base/talformat.h"
 #include "core/storage/laespost.h"
 
@@ -212,6 +213,10 @@ CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPos
             Afvis(QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."));
         if (!(gemt == indlaest))
             Afvis(QStringLiteral("Registreringen er ændret, siden den blev vist. Rettelsen blev ikke gemt."));
+        // What an issued invoice billed stays as it was billed.
+        if (gemt.antal != reg.antal || gemt.pris != reg.pris || gemt.tid != reg.tid)
+            if (const auto faktura = CUdstedte::FakturaAfRegistrering(session, reg.id); faktura && faktura->udstedt)
+                Afvis(QStringLiteral("Registreringen er faktureret på faktura %1, som er udstedt.").arg(faktura->nr));
         reg.ialt = reg.pris * reg.antal;
         if (!sager.Opdater(reg))
             Afvis(QStringLiteral("Registreringen findes ikke længere. Rettelsen blev ikke gemt."));

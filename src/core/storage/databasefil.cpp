@@ -3,6 +3,7 @@
 #include "core/base/dbmotor.h"
 #include "core/base/tabelnavne.h"
 #include "core/data/sagtabel.h"
+#include "core/data/udstedte.h"
 
 #include <QSet>
 
@@ -146,12 +147,16 @@ void Trin6(CDbSession& session)
     session.Udfoer(enFakturaPrRegistrering);
 }
 
+// Version 7: issued invoices, their vouchers and the log. The invoices made before stay drafts:
+// which of them were sent, the program cannot know.
+void Trin7(CDbSession& session) { CUdstedte::SikrTabeller(session); }
+
 struct COpgradering {
     int version;
     void (*trin)(CDbSession&);
 };
 
-constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}, {3, Trin3}, {4, Trin4}, {5, Trin5}, {6, Trin6}};
+constexpr COpgradering opgraderinger[] = {{1, Trin1}, {2, Trin2}, {3, Trin3}, {4, Trin4}, {5, Trin5}, {6, Trin6}, {7, Trin7}};
 static_assert(std::size(opgraderinger) == CDbSession::SkemaVersion, "one step for each schema version");
 
 } // namespace
@@ -228,9 +233,14 @@ QString SkemaMangler(CDbSession& session)
     const int version = session.Version();
     const QString mangler = Mangler<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CFaktTabel, CSrcTabel, CHovedTabel,
                                     CUnderTabel, CPeriodeTabel, CFaktLinieTabel>(session, version);
-    if (mangler.isEmpty() && version >= 5 && !session.TabelFindes(QString::fromLatin1(Tabelnavn::Indstillinger)))
-        return QStringLiteral("Tabellen %1 mangler.").arg(QString::fromLatin1(Tabelnavn::Indstillinger));
-    return mangler;
+    if (!mangler.isEmpty())
+        return mangler;
+    const auto senere = {std::pair{5, Tabelnavn::Indstillinger}, std::pair{7, Tabelnavn::Udstedte}, std::pair{7, Tabelnavn::Kreditnotaer},
+                         std::pair{7, Tabelnavn::Bilag}, std::pair{7, Tabelnavn::Fakturalog}};
+    for (const auto& [fra, tabel] : senere)
+        if (version >= fra && !session.TabelFindes(QString::fromLatin1(tabel)))
+            return QStringLiteral("Tabellen %1 mangler.").arg(QString::fromLatin1(tabel));
+    return {};
 }
 
 void SikrEgenForretning(CDbSession& session)
@@ -277,6 +287,7 @@ void SikrAlleTabeller(CDbSession& session)
     SikrTabel<CHovedTabel>(session);
     SikrTabel<CUnderTabel>(session);
     SikrTabel<CPeriodeTabel>(session);
+    CUdstedte::SikrTabeller(session);
 }
 
 namespace {
@@ -313,6 +324,12 @@ CUdfald<void> SletAlleData(CDbSession& session)
         GenskabTabeller<CKundeTabel, CAnsatTabel, CPrisTabel, CRegTabel, CSagTabel, CSrcTabel, CFaktLinieTabel, CFaktTabel,
                         CPeriodeTabel, CHovedTabel, CUnderTabel>(session);
         SikrEnFakturaPrRegistrering(session);
+        // The invoices are gone, so nothing is issued or credited any longer; the vouchers and the
+        // log are kept, and the log says what happened.
+        session.VentPaaTur(CDbSession::CTur::Fakturanumre);
+        session.Udfoer(QStringLiteral("delete from \"Udstedte\""));
+        session.Udfoer(QStringLiteral("delete from \"Kreditnotaer\""));
+        CUdstedte::Log(session, 0, QString(), QString::fromLatin1(CUdstedte::AlleDataSlettet), QString());
     });
     // Reopen the file, as after a fresh start; a failure shows at the next database operation.
     // A server keeps no file to start afresh.

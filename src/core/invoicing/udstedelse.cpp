@@ -1,0 +1,414 @@
+#include "core/invoicing/udstedelse.h"
+
+#include "core/base/dbsession.h"
+#include "core/base/talformat.h"
+#include "core/data/udstedte.h"
+#include "core/invoicing/fakturering.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+
+namespace CUdstedelse {
+
+namespace {
+
+QDate Dato(const CDbSaetning& q, int k) { return q.ErNull(k) ? QDate() : QDate::fromString(q.Tekst(k).left(10), Qt::ISODate); }
+
+// A text on one line of the content: its backslashes and line breaks written out.
+QString EnLinie(QString t)
+{
+    return t.replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"));
+}
+
+// The net sum in øre of the lines, as the invoice's total counts them.
+qint64 Netto(CDbSession& session, const QString& hvor, const QVariantList& parametre)
+{
+    qint64 sum = 0;
+    AlleRaekker(session, QStringLiteral("select ialt from dest where %1").arg(hvor), parametre,
+                [&](const CDbSaetning& q) { sum += CTalFormat::Oere(q.Kommatal(0)); });
+    return sum;
+}
+
+// Inside a command: refuses a credit note that credits more than its invoice has left, counting
+// the other credit notes of it, drafts too.
+void AfvisForMeget(CDbSession& session, qint32 krediterer, qint32 undtagen, qint64 ny, const QString& nr)
+{
+    const qint64 faktura = Netto(session, QStringLiteral("faktid = ?"), {krediterer});
+    const qint64 andre = Netto(session, QStringLiteral("faktid in (select faktid from \"Kreditnotaer\" where krediterer = ? and faktid <> ?)"),
+                               {krediterer, undtagen});
+    const qint64 tilbage = faktura + andre;
+    if ((faktura >= 0 && (ny < -tilbage || ny > 0)) || (faktura < 0 && (ny > -tilbage || ny < 0)))
+        Afvis(QStringLiteral("Kreditnotaen krediterer %1, men der er kun %2 tilbage at kreditere af faktura %3.")
+                  .arg(CTalFormat::FormatOere(-ny), CTalFormat::FormatOere(tilbage), nr));
+}
+
+// An issued number as a series: the text before its last run of digits, and those digits;
+// nullopt when it does not end in digits.
+std::optional<std::pair<QString, qint64>> Serie(const QString& nr)
+{
+    qsizetype i = nr.size();
+    while (i > 0 && nr[i - 1].isDigit() && nr[i - 1].unicode() < 128)
+        --i;
+    if (i == nr.size() || nr.size() - i > 15)
+        return std::nullopt;
+    return std::pair{nr.left(i), nr.mid(i).toLongLong()};
+}
+
+// Inside a command, holding the numbers' turn: issues the invoice (see Udsted).
+QString UdstedEn(CDbSession& session, qint32 faktid, const QList<CBilag>& bilag)
+{
+    const auto faktura = Udpak(CFakturering::LaesFaktura(session, faktid));
+    if (!faktura)
+        Afvis(QStringLiteral("Fakturaen findes ikke længere."));
+    const QString nr = faktura->nr.trimmed();
+    if (const auto udstedt = CUdstedte::UdstedtNr(session, faktid))
+        Afvis(QStringLiteral("Faktura %1 er allerede udstedt.").arg(*udstedt));
+    if (nr.isEmpty())
+        Afvis(QStringLiteral("Fakturaen har intet nummer og kan ikke udstedes. Giv den et nummer først."));
+    AlleRaekker(session, QStringLiteral("select id, dato, kundenr from \"Faktura\" where nr = ? and id <> ? limit 1"), {faktura->nr, faktid},
+                [&](const CDbSaetning& q) {
+                    Afvis(QStringLiteral("Nummeret %1 har en anden faktura allerede (til kunde %2, dateret %3). Faktura %1 er ikke udstedt; "
+                                         "giv den et andet nummer.")
+                              .arg(nr, QString::number(q.Heltal(2)), QLocale(QLocale::Danish).toString(Dato(q, 1), QStringLiteral("d. MMMM yyyy"))));
+                });
+    const QList<CFaktLiniePost> linier = Udpak(CFakturering::Linier(session, faktid));
+    if (linier.isEmpty())
+        Afvis(QStringLiteral("Faktura %1 har ingen linier og kan ikke udstedes.").arg(nr));
+    const CTilstand tilstand = Udpak(Tilstand(session, faktid));
+    if (tilstand.Kreditnota()) {
+        if (!CUdstedte::UdstedtNr(session, tilstand.krediterer))
+            Afvis(QStringLiteral("Fakturaen, som kreditnota %1 krediterer, er ikke udstedt eller findes ikke længere.").arg(nr));
+        AfvisForMeget(session, tilstand.krediterer, faktid, CFakturering::Summer(linier).Netto(), tilstand.krediteretNr);
+    }
+    const QString tid = CUdstedte::Log(session, faktid, nr, QString::fromLatin1(CUdstedte::Udstedt), Indhold(*faktura, linier, tilstand.krediteretNr));
+    const auto serie = Serie(nr);
+    session.Udfoer(QStringLiteral("insert into \"Udstedte\" (faktid, nr, tid, tal) values (?, ?, ?, ?)"),
+                   {faktid, nr, tid, serie && serie->first.isEmpty() ? QVariant(serie->second) : QVariant()});
+    for (const CBilag& b : bilag)
+        session.Udfoer(QStringLiteral("insert into \"Bilag\" (faktid, nr, art, tid, sha256, data) values (?, ?, ?, ?, ?, ?)"),
+                       {faktid, nr, b.art, tid, QString::fromLatin1(QCryptographicHash::hash(b.data, QCryptographicHash::Sha256).toHex()),
+                        QString::fromLatin1(b.data.toBase64())});
+    if (tilstand.Kreditnota() && tilstand.frigiv) {
+        // The credited hours become billable again.
+        CAendring registreringer{CDataArt::Registreringer, {}, {}};
+        AlleRaekker(session, QStringLiteral("select r.id, r.sagsnr from src l join \"Sager\" r on r.id = l.sagid where l.faktid = ?"),
+                    {tilstand.krediterer}, [&](const CDbSaetning& q) {
+                        registreringer.ider.insert(q.Heltal(0));
+                        registreringer.sager.insert(static_cast<qint32>(q.Heltal(1)));
+                    });
+        session.Udfoer(QStringLiteral("update \"Sager\" set faktur = 0 where id in (select sagid from src where faktid = ?)"), {tilstand.krediterer});
+        session.Udfoer(QStringLiteral("delete from src where faktid = ?"), {tilstand.krediterer});
+        session.Udfoer(QStringLiteral("update \"Faktura\" set srcialt = 0 where id = ?"), {tilstand.krediterer});
+        if (!registreringer.ider.isEmpty()) {
+            session.Meddel(registreringer);
+            session.Meddel(CAendring{CDataArt::Links, {tilstand.krediterer}, registreringer.sager});
+        }
+    }
+    session.Meddel(CAendring{CDataArt::Fakturaer, {faktid}, {}});
+    return tid;
+}
+
+} // namespace
+
+CUdfald<CTilstand> Tilstand(CDbSession& session, qint32 faktid)
+{
+    return Laes([&] {
+        CTilstand t;
+        AlleRaekker(session,
+                    QStringLiteral("select u.tid, k.krediterer, f.nr, f.dato, k.frigiv from \"Faktura\" x left join \"Udstedte\" u on u.faktid = x.id "
+                                   "left join \"Kreditnotaer\" k on k.faktid = x.id left join \"Faktura\" f on f.id = k.krediterer where x.id = ?"),
+                    {faktid}, [&](const CDbSaetning& q) {
+                        t.udstedt = q.Tekst(0);
+                        t.krediterer = static_cast<qint32>(q.Heltal(1));
+                        t.krediteretNr = q.Tekst(2);
+                        t.krediteretDato = Dato(q, 3);
+                        t.frigiv = q.Heltal(4) != 0;
+                    });
+        return t;
+    });
+}
+
+QDate UdstedtDato(const QString& udstedt)
+{
+    QDateTime t = QDateTime::fromString(udstedt, Qt::ISODateWithMs);
+    return t.isValid() ? t.toLocalTime().date() : QDate();
+}
+
+CUdfald<QHash<qint32, QString>> UdstedtTider(CDbSession& session, const QList<qint32>& ider)
+{
+    return Laes([&] {
+        QHash<qint32, QString> ud;
+        constexpr qsizetype blok = 256;
+        static const QString sql = QStringLiteral("select faktid, tid from \"Udstedte\" where faktid in (%1)")
+                                       .arg(QStringList(blok, QStringLiteral("?")).join(u','));
+        for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
+            QVariantList parametre;
+            for (qsizetype i = fra; i < fra + blok; ++i)
+                parametre << (i < ider.size() ? ider[i] : -1);
+            AlleRaekker(session, sql, parametre, [&](const CDbSaetning& q) { ud.insert(static_cast<qint32>(q.Heltal(0)), q.Tekst(1)); });
+        }
+        return ud;
+    });
+}
+
+CUdfald<QList<qint32>> Kladder(CDbSession& session, const QList<qint32>& ider)
+{
+    return Laes([&] {
+        const QHash<qint32, QString> udstedte = Udpak(UdstedtTider(session, ider));
+        QList<qint32> ud;
+        for (qint32 id : ider)
+            if (!udstedte.contains(id))
+                ud << id;
+        return ud;
+    });
+}
+
+QString Indhold(const CFaktPost& faktura, const QList<CFaktLiniePost>& linier, const QString& krediteretNr)
+{
+    QString t;
+    t += (krediteretNr.isEmpty() ? QStringLiteral("Faktura: ") : QStringLiteral("Kreditnota: ")) + EnLinie(faktura.nr.trimmed()) + u'\n';
+    t += QStringLiteral("Dato: ") + faktura.dato.toString(Qt::ISODate) + u'\n';
+    t += QStringLiteral("Kunde: ") + QString::number(faktura.kundenr) + u'\n';
+    if (!krediteretNr.isEmpty())
+        t += QStringLiteral("Krediterer: ") + EnLinie(krediteretNr) + u'\n';
+    for (const CFaktLiniePost& l : linier)
+        t += QStringLiteral("Linie %1: %2 | %3 | %4 | %5\n")
+                 .arg(QString::number(l.lbnr), EnLinie(l.txt), EnLinie(l.regn), QString::number(CTalFormat::Oere(l.ialt)),
+                      l.moms ? QStringLiteral("moms") : QStringLiteral("momsfri"));
+    const CFakturering::CFakturaSum sum = CFakturering::Summer(linier);
+    t += QStringLiteral("Moms: ") + QString::number(sum.moms) + u'\n';
+    t += QStringLiteral("I alt: ") + QString::number(sum.Ialt()) + u'\n';
+    return t;
+}
+
+namespace {
+
+std::optional<QString> Naeste(CDbSession& session)
+{
+    const auto hoejeste = FoersteVaerdi(session, QStringLiteral("select max(tal) from \"Udstedte\""));
+    return hoejeste && !hoejeste->isNull() ? std::optional<QString>(QString::number(hoejeste->toLongLong() + 1)) : std::nullopt;
+}
+
+} // namespace
+
+CUdfald<std::optional<QString>> NaesteNummer(CDbSession& session)
+{
+    return Laes([&] { return Naeste(session); });
+}
+
+CUdfald<QString> Udsted(CDbSession& session, qint32 faktid, const QList<CBilag>& bilag)
+{
+    return Kommando(session, [&] {
+        session.VentPaaTur(CDbSession::CTur::Fakturanumre);
+        return UdstedEn(session, faktid, bilag);
+    });
+}
+
+CUdfald<QStringList> UdstedKladder(CDbSession& session, const QList<qint32>& ider, const QString& art,
+                                   const std::function<CUdfald<QByteArray>(qint32)>& bilag)
+{
+    const auto kladder = Kladder(session, ider);
+    if (!kladder)
+        return kladder.fejl();
+    QStringList numre;
+    for (qint32 id : *kladder) {
+        const CUdfald<QByteArray> data = bilag(id);
+        if (!data)
+            return data.fejl();
+        const auto nr = Kommando(session, [&] {
+            session.VentPaaTur(CDbSession::CTur::Fakturanumre);
+            UdstedEn(session, id, {{art, *data}});
+            return CUdstedte::UdstedtNr(session, id).value_or(QString());
+        });
+        if (!nr)
+            return nr.fejl();
+        numre << *nr;
+    }
+    return numre;
+}
+
+CUdfald<int> UdstedUdenBilag(CDbSession& session, const QList<qint32>& ider, const std::function<bool(int)>& fremdrift)
+{
+    int udstedt = 0;
+    for (qint32 id : ider) {
+        if (fremdrift && !fremdrift(udstedt))
+            break;
+        const CUdfald<QString> en = Udsted(session, id, {});
+        if (!en)
+            return en.fejl();
+        ++udstedt;
+    }
+    return udstedt;
+}
+
+CUdfald<bool> AlleLinier(CDbSession& session, qint32 faktid, const QList<qint32>& lbnre)
+{
+    return Laes([&] {
+        const QSet<qint32> valgt(lbnre.begin(), lbnre.end());
+        bool alle = true;
+        for (const CFaktLiniePost& l : Udpak(CFakturering::Linier(session, faktid)))
+            if (CTalFormat::Oere(l.ialt) != 0 && !lbnre.isEmpty() && !valgt.contains(l.lbnr))
+                alle = false;
+        return alle;
+    });
+}
+
+CUdfald<qint32> Kreditnota(CDbSession& session, qint32 faktid, const QList<qint32>& lbnre, bool frigiv)
+{
+    return Kommando(session, [&] {
+        session.VentPaaTur(CDbSession::CTur::Fakturanumre);
+        const auto faktura = Udpak(CFakturering::LaesFaktura(session, faktid));
+        if (!faktura)
+            Afvis(QStringLiteral("Fakturaen findes ikke længere."));
+        const auto nr = CUdstedte::UdstedtNr(session, faktid);
+        if (!nr)
+            Afvis(QStringLiteral("Faktura %1 er en kladde; den kan rettes eller slettes i stedet for at krediteres.").arg(faktura->nr));
+        if (Udpak(Tilstand(session, faktid)).Kreditnota())
+            Afvis(QStringLiteral("%1 er en kreditnota, og en kreditnota kan ikke krediteres.").arg(*nr));
+        const QSet<qint32> valgt(lbnre.begin(), lbnre.end());
+        QList<CFaktLiniePost> linier;
+        for (CFaktLiniePost l : Udpak(CFakturering::Linier(session, faktid)))
+            if (valgt.isEmpty() || valgt.contains(l.lbnr)) {
+                l.ialt = -l.ialt;
+                linier << l;
+            }
+        if (linier.isEmpty())
+            Afvis(QStringLiteral("Vælg de linier, der skal krediteres."));
+        const qint64 ny = CFakturering::Summer(linier).Netto();
+        AfvisForMeget(session, faktid, 0, ny, *nr);
+        const QDate idag = QDate::currentDate();
+        const auto [id, kreditNr] = Udpak(CFakturering::OpretMedNaesteNummer(session, faktura->kundenr, idag));
+        session.SlipFaktura(id);
+        for (const CFaktLiniePost& l : linier)
+            Udpak(CFakturering::TilfoejLinie(session, id, l));
+        Udpak(CFakturering::GemFaktura(session, id, kreditNr, idag, faktura->reference));
+        const bool alle = Udpak(AlleLinier(session, faktid, lbnre));
+        session.Udfoer(QStringLiteral("insert into \"Kreditnotaer\" (faktid, krediterer, frigiv) values (?, ?, ?)"),
+                       {id, faktid, alle && frigiv ? 1 : 0});
+        return id;
+    });
+}
+
+CUdfald<CKontrol> Kontroller(CDbSession& session)
+{
+    return Laes([&] {
+        CKontrol k;
+        // The chain, row by row; the issues after the newest deletion of all data.
+        struct CLogget {
+            QString nr, indhold;
+        };
+        QHash<qint32, CLogget> logget;
+        QString forrige;
+        AlleRaekker(session, QStringLiteral("select id, tid, bruger, faktid, nr, handling, indhold, hash from \"Fakturalog\" order by id"), {},
+                    [&](const CDbSaetning& q) {
+                        ++k.logRaekker;
+                        const QString tid = q.Tekst(1), bruger = q.Tekst(2), nr = q.Tekst(4), handling = q.Tekst(5), indhold = q.Tekst(6),
+                                      hash = q.Tekst(7);
+                        const auto faktid = static_cast<qint32>(q.Heltal(3));
+                        if (CUdstedte::LogHash(forrige, tid, bruger, faktid, nr, handling, indhold) != hash)
+                            k.fejl << QStringLiteral("Loggens række %1 (%2 %3) passer ikke med kæden: rækken eller rækken før den er ændret "
+                                                     "eller slettet.")
+                                          .arg(q.Heltal(0))
+                                          .arg(handling, nr.isEmpty() ? QString() : QStringLiteral("faktura ") + nr)
+                                          .trimmed();
+                        forrige = hash;
+                        if (handling == QLatin1String(CUdstedte::AlleDataSlettet))
+                            logget.clear();
+                        else if (handling == QLatin1String(CUdstedte::Udstedt))
+                            logget.insert(faktid, {nr, indhold});
+                    });
+        // Each issued invoice as its rows hold it now, against what was logged.
+        struct CUdstedt {
+            CFaktPost faktura;
+            QString nr, krediteretNr;
+            QList<CFaktLiniePost> linier;
+        };
+        QMap<qint32, CUdstedt> udstedte;
+        AlleRaekker(session,
+                    QStringLiteral("select u.faktid, u.nr, f.id, f.nr, f.dato, f.kundenr, c.nr from \"Udstedte\" u left join \"Faktura\" f on f.id = u.faktid "
+                                   "left join \"Kreditnotaer\" k on k.faktid = u.faktid left join \"Faktura\" c on c.id = k.krediterer"),
+                    {}, [&](const CDbSaetning& q) {
+                        CUdstedt u;
+                        u.nr = q.Tekst(1);
+                        if (!q.ErNull(2)) {
+                            u.faktura.id = static_cast<qint32>(q.Heltal(2));
+                            u.faktura.nr = q.Tekst(3);
+                            u.faktura.dato = Dato(q, 4);
+                            u.faktura.kundenr = static_cast<qint32>(q.Heltal(5));
+                        }
+                        u.krediteretNr = q.Tekst(6);
+                        udstedte.insert(static_cast<qint32>(q.Heltal(0)), u);
+                    });
+        AlleRaekker(session, QStringLiteral("select d.faktid, d.lbnr, d.txt, d.regn, d.ialt, d.moms from dest d join \"Udstedte\" u on u.faktid = d.faktid"),
+                    {}, [&](const CDbSaetning& q) {
+                        const auto id = static_cast<qint32>(q.Heltal(0));
+                        udstedte[id].linier << CFaktLiniePost{id, static_cast<qint32>(q.Heltal(1)), q.Tekst(2), q.Tekst(3), q.Kommatal(4),
+                                                              q.ErNull(5) || q.Heltal(5) != 0};
+                    });
+        k.udstedte = static_cast<int>(udstedte.size());
+        for (auto i = udstedte.begin(); i != udstedte.end(); ++i) {
+            CUdstedt& u = *i;
+            const auto log = logget.constFind(i.key());
+            if (u.faktura.id == 0) {
+                k.fejl << QStringLiteral("Faktura %1 er udstedt, men fakturaen er slettet.").arg(u.nr);
+            } else if (log == logget.cend()) {
+                k.fejl << QStringLiteral("Faktura %1 er udstedt, men står ikke i loggen.").arg(u.nr);
+            } else {
+                std::sort(u.linier.begin(), u.linier.end(), [](const CFaktLiniePost& a, const CFaktLiniePost& b) { return a.lbnr < b.lbnr; });
+                if (u.nr != u.faktura.nr.trimmed() || Indhold(u.faktura, u.linier, u.krediteretNr) != log->indhold)
+                    k.fejl << QStringLiteral("Faktura %1 stemmer ikke med det, der blev udstedt: dens nummer, dato, kunde, linier eller beløb "
+                                             "er ændret bagefter.")
+                                  .arg(log->nr);
+            }
+        }
+        for (auto i = logget.cbegin(); i != logget.cend(); ++i)
+            if (!udstedte.contains(i.key()))
+                k.fejl << QStringLiteral("Faktura %1 står i loggen som udstedt, men er slettet eller gjort til kladde.").arg(i->nr);
+        // The gaps of each series.
+        QMap<QString, QList<qint64>> serier;
+        for (const CUdstedt& u : std::as_const(udstedte))
+            if (const auto s = Serie(u.nr))
+                serier[s->first] << s->second;
+        for (auto s = serier.begin(); s != serier.end(); ++s) {
+            std::sort(s->begin(), s->end());
+            for (qsizetype j = 1; j < s->size(); ++j) {
+                const qint64 fra = (*s)[j - 1] + 1, til = (*s)[j] - 1;
+                if (fra == til)
+                    k.fejl << QStringLiteral("Nummeret %1%2 mangler blandt de udstedte fakturaer.").arg(s.key()).arg(fra);
+                else if (fra < til)
+                    k.fejl << QStringLiteral("Numrene %1%2 til %1%3 mangler blandt de udstedte fakturaer.").arg(s.key()).arg(fra).arg(til);
+            }
+        }
+        return k;
+    });
+}
+
+CUdfald<std::vector<CGemtBilag>> Bilag(CDbSession& session, const QString& nr)
+{
+    return Laes([&] {
+        std::vector<CGemtBilag> ud;
+        AlleRaekker(session, QStringLiteral("select art, tid, sha256, data from \"Bilag\" where nr = ? order by id"), {nr},
+                    [&](const CDbSaetning& q) {
+                        ud.push_back({q.Tekst(0), q.Tekst(1), q.Tekst(2), QByteArray::fromBase64(q.Tekst(3).toLatin1())});
+                    });
+        return ud;
+    });
+}
+
+CUdfald<int> FjernGamleBilag(CDbSession& session, const QDate& idag)
+{
+    return Kommando(session, [&] {
+        // Kept through the year of the invoice's date and five more.
+        const QDate graense(idag.year() - 5, 1, 1);
+        session.Udfoer(QStringLiteral("delete from \"Bilag\" where faktid in (select id from \"Faktura\" where dato < ?) "
+                                      "or (faktid not in (select id from \"Faktura\") and tid < ?)"),
+                       {graense, graense.toString(Qt::ISODate)});
+        return session.AendredeRaekker();
+    });
+}
+
+} // namespace CUdstedelse
