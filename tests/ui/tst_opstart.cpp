@@ -217,7 +217,7 @@ void TstOpstart::mappenKanIkkeOprettes()
     {
         CDbSession s;
         s.Create(nyere.filePath(QStringLiteral("pelvaro.db")));
-        s.Udfoer(QStringLiteral("PRAGMA user_version = 7"));
+        s.Udfoer(QStringLiteral("PRAGMA user_version = %1").arg(CDbSession::SkemaVersion + 1));
     }
     const QByteArray foer = Indhold(nyere.filePath(QStringLiteral("pelvaro.db")));
     CPelvaroApp app2;
