@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <tuple>
+
 using namespace CEFaktura;
 
 namespace {
@@ -64,7 +66,7 @@ private slots:
     void felterKontrolleres();
     void opgraderingTilfoejerFelterne();
     void mangeFilerSkrivesSammen();
-    void sammeNummerToFiler();
+    void sammeFilnavnAfvises();
 
 private:
     qint32 Faktura(const QString& nr, qint32 kundenr, const QList<CLinie>& linier, const QString& reference = QStringLiteral("Ordre 77"));
@@ -376,16 +378,26 @@ void TstEFaktura::mangeFilerSkrivesSammen()
     QCOMPARE(indhold(b), QByteArray("ny b"));
 }
 
-// Two invoices with one number are two files, not one file written twice.
-void TstEFaktura::sammeNummerToFiler()
+// Two invoices whose files would have one name are refused, naming both, and nothing is written:
+// one file would otherwise overwrite the other (one number twice, or a number that spells the
+// other's file name).
+void TstEFaktura::sammeFilnavnAfvises()
 {
     const QList<CLinie> en{{"Rådgivning", "1 time á 450", 450}};
     const qint32 a = Faktura(QStringLiteral("17"), 12, en), b = Faktura(QStringLiteral("17"), 13, en);
-    const auto r = Lav(*m_s, {a, b}, {});
-    QVERIFY(r && r->mangler.isEmpty());
-    QCOMPARE(r->filer.size(), size_t(2));
-    QCOMPARE(r->filer[0].navn, QStringLiteral("Faktura 17.xml"));
-    QCOMPARE(r->filer[1].navn, QStringLiteral("Faktura 17 (id %1).xml").arg(b));
+    const qint32 c = Faktura(QStringLiteral("4/5"), 12, en), d = Faktura(QStringLiteral("4-5"), 13, en);
+    for (const auto& [x, y, nrX, nrY, navn] : {std::tuple{a, b, "17", "17", "Faktura 17.xml"}, std::tuple{c, d, "4/5", "4-5", "Faktura 4-5.xml"}}) {
+        const auto r = Lav(*m_s, {x, y}, {});
+        QVERIFY(r);
+        QCOMPARE(r->filer.size(), size_t(0));
+        QCOMPARE(r->mangler, QStringList(QStringLiteral("Faktura %1 (id %2) og faktura %3 (id %4) får begge filen %5; giv den ene et andet "
+                                                        "nummer")
+                                             .arg(QLatin1String(nrX))
+                                             .arg(x)
+                                             .arg(QLatin1String(nrY))
+                                             .arg(y)
+                                             .arg(QLatin1String(navn))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstEFaktura)

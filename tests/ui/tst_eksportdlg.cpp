@@ -5,6 +5,7 @@
 #include "ui/invoicing/eksportdlg.h"
 
 #include "core/base/settings.h"
+#include "core/invoicing/udstedelse.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -204,12 +205,19 @@ void TstEksportDlg::eksportTilFil()
     QCOMPARE(svarer.tekster.value(0), QStringLiteral("Der er ikke angivet noget filnavn!\nAngiv hvilken fil, der skal eksporteres til."));
     QCOMPARE(svarer.titler.value(0), QStringLiteral("Fejl"));
 
+    // The draft is issued as it is exported, after one question, with its lines as its voucher
     Skriv(filnavn, sti);
+    svarer.svar.push_back(CBeskedSvar::Ja);
     QTest::mouseClick(eksporter, Qt::LeftButton);
-    QCOMPARE(svarer.tekster.value(1), QStringLiteral("Filen er dannet!"));
-    QCOMPARE(svarer.titler.value(1), QStringLiteral("Information"));
+    QCOMPARE(svarer.tekster.value(1), QStringLiteral("Faktura 17 udstedes nu og kan derefter ikke ændres eller slettes. Fortsæt?"));
+    QCOMPARE(svarer.tekster.value(2), QStringLiteral("Filen er dannet!"));
+    QCOMPARE(svarer.titler.value(2), QStringLiteral("Information"));
     const QByteArray linier = "\"17\";\"R\xE5" "dgivning\"\r\n\"17\";\"Licens \x80\"\r\n";
     QCOMPARE(LaesFil(sti), linier);
+    const auto bilag = CUdstedelse::Bilag(m_app->Session(), QStringLiteral("17"));
+    QVERIFY(bilag && bilag->size() == 1);
+    QCOMPARE(bilag->front().art, QStringLiteral("eksport"));
+    QCOMPARE(bilag->front().data, linier);
 
     SvarDialog(1016);
     QTest::mouseClick(eksporter, Qt::LeftButton);
@@ -217,7 +225,7 @@ void TstEksportDlg::eksportTilFil()
     SvarDialog(0);   // closed without an answer: nothing is written
     QTest::mouseClick(eksporter, Qt::LeftButton);
     QCOMPARE(LaesFil(sti), linier + linier);
-    QCOMPARE(svarer.tekster.size(), 3);
+    QCOMPARE(svarer.tekster.size(), 4);   // issued: nothing asked again
     SvarDialog(1015);
     QTest::mouseClick(eksporter, Qt::LeftButton);
     QCOMPARE(LaesFil(sti), linier);
@@ -267,6 +275,7 @@ void TstEksportDlg::utf8ForNyeLayouts()
         QVERIFY(dlg.findChild<QRadioButton*>(QStringLiteral("utf8"))->isChecked());
         Skriv(Felt<QLineEdit>(&dlg, 1104), sti);
         CBeskedSvarer svarer;
+        svarer.svar.push_back(CBeskedSvar::Ja);
         QTest::mouseClick(Felt<QPushButton>(&dlg, 1102), Qt::LeftButton);
         const QByteArray linier = "\"17\";\"R\xC3\xA5" "dgivning\"\r\n\"17\";\"Licens \xE2\x82\xAC\"\r\n";
         QCOMPARE(LaesFil(sti), "\xEF\xBB\xBF" + linier);

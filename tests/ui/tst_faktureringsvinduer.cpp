@@ -9,6 +9,7 @@
 #include "ui/invoicing/faktview.h"
 
 #include "core/invoicing/fakturering.h"
+#include "core/invoicing/udstedelse.h"
 #include "core/masterdata/ansatte.h"
 #include "core/registration/registrering.h"
 
@@ -81,6 +82,7 @@ private slots:
     void andreVinduerFoelgerMed();
     void referenceOgEFaktura();
     void mangeFakturaerLaesesIBlokke();
+    void udstedelseOgKreditnota();
 
 private:
     qint64 Tal(const QString& sql) { return Antal(m_app->Session(), sql); }
@@ -142,7 +144,7 @@ void TstFaktureringsvinduer::fakturerRedigerOgSlet()
     Klik(liste, 1088);
     CFaktView* editor = Editor();
     QVERIFY(editor);
-    QCOMPARE(editor->Titel(), QStringLiteral("Faktura for Fem"));
+    QCOMPARE(editor->Titel(), QStringLiteral("Faktura for Fem - Kladde"));
     auto* punkter = Felt<QTreeWidget>(editor, 1089);
     QCOMPARE(Kolonne(punkter, 3), (QStringList{QStringLiteral("Anne"), QStringLiteral("Bo")}));
     QCOMPARE(Kolonne(punkter, 4), (QStringList{QStringLiteral("2 á 450"), QStringLiteral("1 á 500")}));
@@ -171,22 +173,15 @@ void TstFaktureringsvinduer::fakturerRedigerOgSlet()
     QCOMPARE(Felt<QLineEdit>(editor, 1109)->text(), QStringLiteral("725,00"));
     Skriv(Felt<QLineEdit>(editor, 1100), QStringLiteral("2026-17"));
 
-    // As a PDF: the file dialog proposes the invoice's number, and the stored invoice is drawn
-    const QString pdf = m_p->mappe.filePath(QStringLiteral("faktura.pdf"));
-    QString foreslaaet;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        foreslaaet = dlg->selectedFiles().value(0);
-        dlg->selectFile(pdf);
-        QMetaObject::invokeMethod(dlg, "accept");
-    });
-    Klik(editor, 1111);
-    QVERIFY2(foreslaaet.endsWith(u"/Faktura 2026-17.pdf"), qPrintable(foreslaaet));
-    QFile fil(pdf);
-    QVERIFY(fil.open(QIODevice::ReadOnly));
-    QVERIFY(fil.read(5) == "%PDF-");
-    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where nr = '2026-17'")), 1);
+    // Saved as a PDF it would be issued: asked first, and No leaves a draft and writes nothing
+    {
+        CBeskedSvarer svarer;   // No to filling in the sender first, and No to issuing
+        Klik(editor, 1111);
+        QCOMPARE(svarer.tekster.size(), 2);
+        QCOMPARE(svarer.tekster.last(), QStringLiteral("Faktura 2026-17 udstedes nu og kan derefter ikke ændres eller slettes. Fortsæt?"));
+        QCOMPARE(Tal(QStringLiteral("select count(*) from \"Udstedte\"")), 0);
+        QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where nr = '2026-17'")), 1);
+    }
     Klik(editor, 1090);
     QTRY_VERIFY(!m_app->FindView(CVinduesart::Faktura));
     QCOMPARE(Tal(QStringLiteral("select ialt from Faktura where nr = '2026-17'")), 725);
@@ -296,7 +291,7 @@ void TstFaktureringsvinduer::tomFakturaSlettesVedLukning()
     QCOMPARE(liste->Sagsliste()->model()->rowCount(), 1);
     Klik(liste, 1088);
     CFaktView* editor = Editor();
-    QCOMPARE(editor->Titel(), QStringLiteral("Faktura for Seks"));
+    QCOMPARE(editor->Titel(), QStringLiteral("Faktura for Seks - Kladde"));
     QCOMPARE(Felt<QTreeWidget>(editor, 1089)->topLevelItemCount(), 0);
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura where kundenr = 6")), 1);
     editor->parentWidget()->close();
@@ -689,6 +684,89 @@ void TstFaktureringsvinduer::andreVinduerFoelgerMed()
     QTRY_VERIFY_WITH_TIMEOUT(!m_app->FindView(CVinduesart::Faktura), 1000);
     QCOMPARE(svarer.tekster, QStringList{QStringLiteral("Fakturaen findes ikke længere.")});
     QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
+}
+
+// Saved as a PDF from the editor the draft is issued, after one question, with the very file as
+// its voucher, and shows as issued; the list refuses to delete it and offers a credit note, whose
+// draft opens in the editor; the drafts alone are listed on request and issued without printing.
+void TstFaktureringsvinduer::udstedelseOgKreditnota()
+{
+    CFaktView* editor = FaktureretSag1();
+    QVERIFY(editor);
+    const qint32 faktid = editor->FakturaId();
+    const QString pdf = m_p->mappe.filePath(QStringLiteral("faktura.pdf"));
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        QVERIFY2(dlg->selectedFiles().value(0).endsWith(u"/Faktura 1.pdf"), qPrintable(dlg->selectedFiles().value(0)));
+        dlg->selectFile(pdf);
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    {
+        CBeskedSvarer svarer;
+        svarer.svar = {CBeskedSvar::Nej, CBeskedSvar::Ja};   // the sender is not filled in first; issued
+        Klik(editor, 1111);
+        QCOMPARE(svarer.tekster.size(), 2);
+        QCOMPARE(svarer.tekster.last(), QStringLiteral("Faktura 1 udstedes nu og kan derefter ikke ændres eller slettes. Fortsæt?"));
+    }
+    QFile fil(pdf);
+    QVERIFY(fil.open(QIODevice::ReadOnly));
+    const auto bilag = CUdstedelse::Bilag(m_app->Session(), QStringLiteral("1"));
+    QVERIFY(bilag && bilag->size() == 1);
+    QCOMPARE(bilag->front().art, QStringLiteral("pdf"));
+    QCOMPARE(fil.readAll(), bilag->front().data);
+    editor->VisVentendeAendringer();
+    const QString idag = QDate::currentDate().toString(QStringLiteral("d/M yyyy"));
+    QCOMPARE(editor->Titel(), QStringLiteral("Faktura for Fem - Udstedt ") + idag);
+    for (int id : {1097, 1100, 1092, 1102, 1103})
+        QVERIFY2(!Felt<QWidget>(editor, id)->isEnabled(), qPrintable(QString::number(id)));
+    QVERIFY(Felt<QPushButton>(editor, 2050)->isEnabled());
+    QVERIFY(Felt<QPushButton>(editor, 1111)->isEnabled());
+    Klik(editor, 1090);
+    QTRY_VERIFY(!Editor());
+
+    CFaktlistView* liste = Liste();
+    QTableView* fakturaer = liste->Fakturaliste();
+    QCOMPARE(fakturaer->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Udstedt"));
+    QCOMPARE(fakturaer->model()->index(0, 3).data().toString(), QDate::currentDate().toString(QStringLiteral("dd/MM-yy")));
+    Vaelg(fakturaer, {0});
+    {
+        // Deleting is refused; the credit note offered credits all lines, the hours staying billed
+        CBeskedSvarer svarer;
+        svarer.svar = {CBeskedSvar::Ja, CBeskedSvar::Nej};
+        Klik(liste, 1091);
+        QCOMPARE(svarer.tekster.value(0),
+                 QStringLiteral("Faktura 1 er udstedt og kan ikke slettes. Lav en kreditnota i stedet.\n\nVil du lave en kreditnota nu?"));
+        QVERIFY(svarer.tekster.value(1).startsWith(QStringLiteral("Kreditnotaen krediterer alle fakturaens linier.")));
+    }
+    QTRY_VERIFY(Editor() && Editor()->FakturaId() != faktid);
+    editor = Editor();
+    QCOMPARE(editor->Titel(), QStringLiteral("Kreditnota for Fem - Kladde"));
+    QCOMPARE(Kolonne(Felt<QTreeWidget>(editor, 1096), 2), (QStringList{QStringLiteral("-900,00"), QStringLiteral("-500,00")}));
+    QVERIFY(!Felt<QPushButton>(editor, 2050)->isEnabled());
+    QCOMPARE(Antal(m_app->Session(), QStringLiteral("select count(*) from Faktura where id = ?"), {faktid}), 1);
+    Klik(editor, 1090);
+    QTRY_VERIFY(!Editor());
+
+    // The drafts alone: the credit note, issued by "Udsted..." without printing
+    liste = Liste();
+    fakturaer = liste->Fakturaliste();
+    QCOMPARE(fakturaer->model()->rowCount(), 2);
+    Felt<QCheckBox>(liste, 2053)->click();
+    QCOMPARE(fakturaer->model()->rowCount(), 1);
+    QCOMPARE(fakturaer->model()->index(0, 0).data().toString(), QStringLiteral("2"));
+    Vaelg(fakturaer, {0});
+    {
+        CBeskedSvarer svarer;
+        svarer.svar.push_back(CBeskedSvar::Ja);
+        Klik(liste, 2052);
+        QCOMPARE(svarer.tekster, QStringList(QStringLiteral("Faktura 2 udstedes nu og kan derefter ikke ændres eller slettes. Fortsæt?")));
+    }
+    liste->VisVentendeAendringer();
+    QCOMPARE(fakturaer->model()->rowCount(), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from \"Udstedte\"")), 2);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 2);
+    QCOMPARE(Udpak(CUdstedelse::Kontroller(m_app->Session())).fejl, QStringList());
 }
 
 QTEST_MAIN(TstFaktureringsvinduer)

@@ -279,7 +279,7 @@ void TstVinduer::hoejstEtVinduePerArt()
     for (const CVindue& v : Vinduer()) {
         m_app->OpenView(v.art);
         if (v.art != CVinduesart::Kunder)
-            alle << (v.art == CVinduesart::Faktura ? QStringLiteral("Faktura for Egen forretning") : VinduesTitel(v.art));
+            alle << (v.art == CVinduesart::Faktura ? QStringLiteral("Faktura for Egen forretning - Kladde") : VinduesTitel(v.art));
     }
     QCOMPARE(Titler(f->MdiArea()), alle);
     QVERIFY(alle.contains(QStringLiteral("Gruppering og tidsinddeling af sager")));
@@ -615,7 +615,7 @@ void TstVinduer::hjaelpTilHverKontrol()
     const QMap<QString, int> forventet{
         {QStringLiteral("Tidsforbrug"), 24}, {QStringLiteral("Medarbejdere"), 5}, {QStringLiteral("Kunder"), 18},
         {QStringLiteral("Gruppering og tidsinddeling af sager"), 31}, {QStringLiteral("Priser"), 8},
-        {QStringLiteral("Fakturering"), 12}, {QStringLiteral("Faktura"), 23}, {QStringLiteral("Udskrifter"), 24},
+        {QStringLiteral("Fakturering"), 15}, {QStringLiteral("Faktura"), 24}, {QStringLiteral("Udskrifter"), 24},
         {QStringLiteral("Oversigt"), 2}, {QStringLiteral("datafiler"), 7}, {QStringLiteral("om"), 3},
         {QStringLiteral("opstart"), 2}, {QStringLiteral("søg"), 3}, {QStringLiteral("import"), 34},
         {QStringLiteral("eksport"), 20}, {QStringLiteral("overskriv"), 2}, {QStringLiteral("opsætning"), 15},

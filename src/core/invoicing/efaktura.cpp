@@ -371,11 +371,20 @@ CUdfald<CResultat> Lav(CDbSession& session, const QList<qint32>& ider, const QSt
         for (const QString& m : mangler)
             r.mangler << (ider.size() > 1 ? QStringLiteral("Faktura %1: %2").arg(g.dokument.faktura.nr, m) : m);
         if (mangler.isEmpty() && r.mangler.isEmpty()) {
-            // Two invoices with one number (the program allows it, with a warning) get a file each.
-            QString navn = Filnavn(g.dokument.faktura);
-            if (std::any_of(r.filer.begin(), r.filer.end(), [&](const CFil& f) { return f.navn == navn; }))
-                navn.insert(navn.size() - 4, QStringLiteral(" (id %1)").arg(id));
-            r.filer.push_back({id, navn, Xml(g)});
+            // Two invoices whose files would have one name (a number used twice): neither file
+            // is written, for one would overwrite the other.
+            const QString navn = Filnavn(g.dokument.faktura);
+            const auto samme = std::find_if(r.filer.begin(), r.filer.end(), [&](const CFil& f) { return f.navn == navn; });
+            if (samme != r.filer.end()) {
+                r.mangler << QStringLiteral("Faktura %1 (id %2) og faktura %3 (id %4) får begge filen %5; giv den ene et andet nummer")
+                                 .arg(samme->nr)
+                                 .arg(samme->id)
+                                 .arg(g.dokument.faktura.nr.trimmed())
+                                 .arg(id)
+                                 .arg(navn);
+                continue;
+            }
+            r.filer.push_back({id, navn, Xml(g), g.dokument.faktura.nr.trimmed()});
         }
     }
     if (!r.mangler.isEmpty())

@@ -38,12 +38,13 @@ QByteArray Xml(const CGrundlag& grundlag);
 QString Filnavn(const CFaktPost& faktura);
 
 // The files of the invoices, in the order given, or none and what is missing for any of them
-// (each line naming its invoice when there are several). A number met again gets its id in the
-// file's name: "Faktura 17 (id 42).xml".
+// (each line naming its invoice when there are several). Two invoices whose files would have one
+// name are refused, naming both: neither file would be the other's.
 struct CFil {
     qint32 id = 0;
     QString navn;
     QByteArray xml;
+    QString nr;
 };
 struct CResultat {
     std::vector<CFil> filer;

@@ -228,12 +228,14 @@ CUdfald<std::optional<CSagLinie>> SagLinie(CDbSession& session, qint32 sagsnr)
 
 CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr) { return FakturaIder(session, kundenr, -1, -1); }
 
-CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr, qint32 under, int antal)
+CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr, qint32 under, int antal, bool kunKladder)
 {
     return Laes([&] {
         QList<qint32> ud;
         QStringList hvor;
         QVariantList parametre;
+        if (kunKladder)
+            hvor << QStringLiteral("not exists (select 1 from \"Udstedte\" u where u.faktid = Faktura.id)");
         if (kundenr >= 0) {
             hvor << QStringLiteral("kundenr = ?");
             parametre << kundenr;
@@ -260,7 +262,9 @@ CUdfald<std::vector<CFakturaLinie>> FakturaLinier(CDbSession& session, const QLi
         constexpr qsizetype blok = 256;
         static const QString sql = [] {
             QStringList pladser(blok, QStringLiteral("?"));
-            return QStringLiteral("select id, nr, dato, ialt from Faktura where id in (%1)").arg(pladser.join(u','));
+            return QStringLiteral("select f.id, f.nr, f.dato, f.ialt, u.tid from Faktura f left join \"Udstedte\" u on u.faktid = f.id "
+                                  "where f.id in (%1)")
+                .arg(pladser.join(u','));
         }();
         QHash<qint32, CFakturaLinie> fundet;
         for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
@@ -269,13 +273,13 @@ CUdfald<std::vector<CFakturaLinie>> FakturaLinier(CDbSession& session, const QLi
                 parametre << (i < ider.size() ? ider[i] : -1);
             AlleRaekker(session, sql, parametre, [&](const CDbSaetning& q) {
                 const auto id = static_cast<qint32>(q.Heltal(0));
-                fundet.insert(id, {id, q.Tekst(1), Dato(q, 2), q.Kommatal(3)});
+                fundet.insert(id, {id, q.Tekst(1), Dato(q, 2), q.Kommatal(3), q.Tekst(4)});
             });
         }
         std::vector<CFakturaLinie> ud;
         ud.reserve(static_cast<size_t>(ider.size()));
         for (qint32 id : ider)
-            ud.push_back(fundet.value(id, CFakturaLinie{id, {}, {}, 0}));
+            ud.push_back(fundet.value(id, CFakturaLinie{id, {}, {}, 0, {}}));
         return ud;
     });
 }

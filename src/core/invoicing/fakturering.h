@@ -46,6 +46,7 @@ struct CFakturaLinie {
     QString nr;
     QDate dato;
     double ialt = 0;
+    QString udstedt;   // when it was issued (UTC, ISO); empty for a draft
 };
 
 // The ids of the invoices of one customer or of all (-1), newest first; and the invoices with
@@ -53,8 +54,9 @@ struct CFakturaLinie {
 // without an invoice gives a line with that id and nothing else).
 CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr);
 CUdfald<std::vector<CFakturaLinie>> FakturaLinier(CDbSession& session, const QList<qint32>& ider);
-// The ids a block at a time: at most `antal` ids below `under` (-1: from the newest).
-CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr, qint32 under, int antal);
+// The ids a block at a time: at most `antal` ids below `under` (-1: from the newest); of the
+// drafts alone when `kunKladder`.
+CUdfald<QList<qint32>> FakturaIder(CDbSession& session, qint32 kundenr, qint32 under, int antal, bool kunKladder = false);
 
 // Deletes the invoice with its lines and links, and makes its registrations unbilled again:
 // all of it or, when something fails, none of it.

@@ -1,9 +1,9 @@
 #include "ui/app/udskrivning.h"
 
-
 #include "print/udskrift.h"
 
 #include "core/base/besked.h"
+#include "core/base/sikkerfil.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -24,11 +24,16 @@ void UdskrivDokument(QWidget* parent, QPrinter& printer, const CSettings& settin
 {
     if (!dok)
         return;
+    if (dok.spoerg && !dok.spoerg())
+        return;
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         if (VisBesked(QStringLiteral("Der er ingen printer installeret.\nVil du gemme udskriften som PDF i stedet?"),
                       CBeskedIkon::Spoergsmaal, CBeskedKnapper::JaNej)
-            == CBeskedSvar::Ja)
-            GemDokumentSomPdf(parent, printer, settings, dok);
+            == CBeskedSvar::Ja) {
+            CDokument uden = dok;
+            uden.spoerg = nullptr;   // asked already
+            GemDokumentSomPdf(parent, printer, settings, uden);
+        }
         return;
     }
     Forbered(printer);
@@ -46,6 +51,11 @@ void UdskrivDokument(QWidget* parent, QPrinter& printer, const CSettings& settin
         return;
     // Laid out again: the dialog may have changed the paper.
     Forbered(printer);
+    if (dok.udsendes) {
+        const auto pdf = PdfData(printer.pageLayout().pageSize(), settings, dok.sidenumre, {dok.layout});
+        if (!pdf || !dok.udsendes(*pdf))
+            return;
+    }
     const bool udvalg = printer.printRange() == QPrinter::PageRange;
     QPainter maler;
     if (!maler.begin(&printer)) {
@@ -63,12 +73,25 @@ bool GemDokumentSomPdf(QWidget* parent, QPrinter& printer, const CSettings& sett
 {
     if (!dok)
         return false;
+    if (dok.spoerg && !dok.spoerg())
+        return false;
     QString fil = QFileDialog::getSaveFileName(parent, QStringLiteral("Gem som PDF"), QDir::home().filePath(dok.pdfNavn),
                                                QStringLiteral("PDF-filer (*.pdf)"));
     if (fil.isEmpty())
         return false;
     if (!fil.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fil += QStringLiteral(".pdf");
+    if (dok.udsendes) {
+        // The very bytes that are kept are the file.
+        const auto pdf = PdfData(printer.pageLayout().pageSize(), settings, dok.sidenumre, {dok.layout});
+        if (!pdf || !dok.udsendes(*pdf))
+            return false;
+        if (const CUdfald<void> skrevet = CSikkerFil::SkrivAlle({{fil, *pdf}}); !skrevet) {
+            VisBesked(skrevet.fejl().besked, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
+            return false;
+        }
+        return true;
+    }
     bool lagtUd = true;
     QString fejl;
     const bool ok = SkrivPdf(

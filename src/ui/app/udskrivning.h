@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -11,11 +12,16 @@ class QWidget;
 
 // A document a form prints: how it is laid out (false when that did not finish: a failure
 // the user was told of, or a cancel), whether its pages are numbered, and the name a PDF of it
-// is proposed under.
+// is proposed under. A document that leaves the program as it is printed or saved (a draft
+// invoice, which is issued then) is first asked whether it may (`spoerg`, before the dialogs),
+// and then given the PDF that leaves (`udsendes`, before it is printed or written); either
+// returning false stops it. A preview asks neither.
 struct CDokument {
     std::function<bool(CUdskrift&)> layout;
     bool sidenumre = false;
     QString pdfNavn;
+    std::function<bool()> spoerg = {};
+    std::function<bool(const QByteArray&)> udsendes = {};
     explicit operator bool() const { return static_cast<bool>(layout); }
 };
 

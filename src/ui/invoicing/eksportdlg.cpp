@@ -2,9 +2,11 @@
 
 #include "ui/app/kontroller.h"
 #include "ui/app/vaert.h"
+#include "ui/invoicing/udstedelsesvalg.h"
 
 #include "core/base/besked.h"
 #include "core/invoicing/eksport.h"
+#include "core/invoicing/udstedelse.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -384,6 +386,8 @@ void CEksportDlg::Eksporter()
                   QStringLiteral("Fejl"));
         return;
     }
+    if (!SpoergUdstedelse(this, m_app, m_fakturaIder))
+        return;
     bool tilfoej = false;
     if (info.exists()) {
         COverskrivDlg spoerg(this);
@@ -392,6 +396,14 @@ void CEksportDlg::Eksporter()
             return;
         tilfoej = svar == COverskrivDlg::Tilfoej;
     }
+    // The drafts are issued, each with its own lines as they are written, before the file is.
+    if (!UdstedKladder(m_app, m_fakturaIder, QString::fromLatin1(CUdstedelse::Eksport), [this](qint32 id) -> CUdfald<QByteArray> {
+            const auto en = CEksport::Indhold(m_app.Session(), m_kopi, {id});
+            if (!en)
+                return en.fejl();
+            return en->bytes;
+        }))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const CUdfald<CEksport::CIndhold> indhold = CEksport::Indhold(m_app.Session(), m_kopi, m_fakturaIder);
     const CUdfald<void> skrevet = indhold ? CEksport::SkrivFil(sti, *indhold, tilfoej) : CUdfald<void>(indhold.fejl());

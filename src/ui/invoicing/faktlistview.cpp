@@ -7,12 +7,15 @@
 #include "ui/app/visudskrift.h"
 #include "ui/invoicing/efakturagem.h"
 #include "ui/invoicing/eksportdlg.h"
+#include "ui/invoicing/udstedelsesvalg.h"
 
 #include "core/base/besked.h"
 #include "core/base/talformat.h"
+#include "core/invoicing/udstedelse.h"
 
 #include "print/fakturaudskrift.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QConcatenateTablesProxyModel>
 #include <QGridLayout>
@@ -116,13 +119,21 @@ CUdfald<void> CFakturaListeModel::Saet(qint32 kundenr)
     });
 }
 
+CUdfald<void> CFakturaListeModel::KunKladder(bool kun)
+{
+    return LaesForfra([&] {
+        m_kunKladder = kun;
+        m_blokke.clear();
+    });
+}
+
 // Below the last id read: an invoice made meanwhile is not read twice, nor one skipped.
 CUdfald<QList<qint32>> CFakturaListeModel::LaesBlok(const qint32* sidste) const
 {
-    return FakturaIder(m_session, m_kundenr, sidste ? *sidste : -1, IdBlok);
+    return FakturaIder(m_session, m_kundenr, sidste ? *sidste : -1, IdBlok, m_kunKladder);
 }
 
-int CFakturaListeModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+int CFakturaListeModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
 
 const CFakturaLinie& CFakturaListeModel::Linie(int raekke) const
 {
@@ -135,7 +146,7 @@ const CFakturaLinie& CFakturaListeModel::Linie(int raekke) const
             // Numbers only, and read again when asked again.
             m_tom.clear();
             for (qint32 id : ider)
-                m_tom.push_back({id, {}, {}, 0});
+                m_tom.push_back({id, {}, {}, 0, {}});
             return m_tom[static_cast<size_t>(raekke % Blok)];
         }
         it = m_blokke.insert(blok, std::move(*linier));
@@ -156,6 +167,7 @@ QVariant CFakturaListeModel::data(const QModelIndex& index, int role) const
     case 0: return l.nr;
     case 1: return l.dato.isValid() ? l.dato.toString(QStringLiteral("dd/MM-yy")) : QString();
     case 2: return CTalFormat::FormatBeloeb(l.ialt);
+    case 3: return l.udstedt.isEmpty() ? QString() : CUdstedelse::UdstedtDato(l.udstedt).toString(QStringLiteral("dd/MM-yy"));
     }
     return {};
 }
@@ -168,8 +180,8 @@ QVariant CFakturaListeModel::headerData(int section, Qt::Orientation orientation
         return QVariant::fromValue(section == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    static const char16_t* const navne[] = {u"Fakt.nr", u"Dato", u"Beløb ekskl. moms"};
-    return section >= 0 && section < 3 ? QString::fromUtf16(navne[section]) : QVariant();
+    static const char16_t* const navne[] = {u"Fakt.nr", u"Dato", u"Beløb ekskl. moms", u"Udstedt"};
+    return section >= 0 && section < 4 ? QString::fromUtf16(navne[section]) : QVariant();
 }
 
 void CFakturaListeModel::Fjern(int raekke)
@@ -193,7 +205,7 @@ CFaktlistView::CFaktlistView(CVaert& app, QWidget* parent) : CFormView(CVinduesa
     m_sager->setModel(m_sagModel);
     m_fakturaer->setModel(m_fakturaModel);
     OpsaetListe(m_sager, {150, 150, 200, 200});
-    OpsaetListe(m_fakturaer, {70, 100, 100});
+    OpsaetListe(m_fakturaer, {70, 100, 100, 80});
     for (QTableView* t : {m_sager, m_fakturaer})
         t->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -205,6 +217,9 @@ CFaktlistView::CFaktlistView(CVaert& app, QWidget* parent) : CFormView(CVinduesa
     m_udskrivListe = NyKnap(QStringLiteral("Udskriv fakturaliste"), 1094, this);
     m_pdf = NyKnap(QStringLiteral("&Gem som PDF..."), 1095, this);
     m_efaktura = NyKnap(QStringLiteral("Gem som e-faktura..."), 1096, this);
+    m_kreditnota = NyKnap(QStringLiteral("&Kreditnota..."), 2051, this);
+    m_udsted = NyKnap(QStringLiteral("&Udsted..."), 2052, this);
+    m_kunKladder = Nummereret(new QCheckBox(QStringLiteral("Vis kun kla&dder"), this), 2053);
     QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1152, this);
 
     auto* layout = new QGridLayout(this);
@@ -215,7 +230,11 @@ CFaktlistView::CFaktlistView(CVaert& app, QWidget* parent) : CFormView(CVinduesa
     layout->addWidget(Ledetekst(QStringLiteral("S&ager"), m_sager, this), 1, 0);
     layout->addWidget(m_sager, 2, 0);
     layout->addWidget(new QLabel(QStringLiteral("Hold <Ctrl>-tasten nede for at vælge flere sager til samme faktura"), this), 3, 0);
-    layout->addWidget(Ledetekst(QStringLiteral("Fa&kturaer"), m_fakturaer, this), 4, 0);
+    auto* fakturaRaekke = new QHBoxLayout;
+    fakturaRaekke->addWidget(Ledetekst(QStringLiteral("Fa&kturaer"), m_fakturaer, this));
+    fakturaRaekke->addStretch();
+    fakturaRaekke->addWidget(m_kunKladder);
+    layout->addLayout(fakturaRaekke, 4, 0);
     layout->addWidget(m_fakturaer, 5, 0);
     layout->addWidget(new QLabel(QStringLiteral("Hold <Ctrl>-tasten nede for at vælge flere fakturaer"), this), 6, 0);
     auto* sagKnapper = new QVBoxLayout;
@@ -223,7 +242,7 @@ CFaktlistView::CFaktlistView(CVaert& app, QWidget* parent) : CFormView(CVinduesa
     sagKnapper->addStretch();
     layout->addLayout(sagKnapper, 2, 1);
     auto* fakturaKnapper = new QVBoxLayout;
-    for (QPushButton* k : {m_vis, m_slet, m_eksporter, m_visListe, m_udskrivListe, m_pdf, m_efaktura})
+    for (QPushButton* k : {m_vis, m_slet, m_kreditnota, m_udsted, m_eksporter, m_visListe, m_udskrivListe, m_pdf, m_efaktura})
         fakturaKnapper->addWidget(k);
     fakturaKnapper->addStretch();
     fakturaKnapper->addWidget(luk);
@@ -234,7 +253,7 @@ CFaktlistView::CFaktlistView(CVaert& app, QWidget* parent) : CFormView(CVinduesa
     FyldKunder();
     Opdater(-1);
     FoelgAendringer(app.Session(), {CDataArt::Kunder, CDataArt::Sager, CDataArt::Registreringer, CDataArt::Links, CDataArt::Fakturaer});
-    for (QPushButton* k : {m_fakturer, m_vis, m_slet, m_eksporter, m_udskrivListe, m_visListe, m_pdf, m_efaktura})
+    for (QPushButton* k : {m_fakturer, m_vis, m_slet, m_kreditnota, m_udsted, m_eksporter, m_udskrivListe, m_visListe, m_pdf, m_efaktura})
         k->setEnabled(false);
 
     connect(m_kunder, &QComboBox::activated, this, [this] { OpdaterFraCombo(); });
@@ -247,6 +266,15 @@ CFaktlistView::CFaktlistView(CVaert& app, QWidget* parent) : CFormView(CVinduesa
             VisFaktura();
     });
     connect(m_slet, &QPushButton::clicked, this, &CFaktlistView::SletFaktura);
+    connect(m_kreditnota, &QPushButton::clicked, this, [this] {
+        if (const QList<qint32> ider = ValgteIder(); ider.size() == 1)
+            LavKreditnota(this, m_app, ider.first(), {});
+    });
+    connect(m_udsted, &QPushButton::clicked, this, [this] { UdstedValgte(this, m_app, ValgteIder()); });
+    connect(m_kunKladder, &QCheckBox::toggled, this, [this](bool kun) {
+        Gjort(m_fakturaModel->KunKladder(kun));
+        FakturaValgAendret();
+    });
     connect(m_eksporter, &QPushButton::clicked, this, &CFaktlistView::Eksporter);
     connect(m_visListe, &QPushButton::clicked, this,
             [this] { VisDokument(this, m_app.AktivPrinter(), m_app.Settings(), Dokument()); });
@@ -373,7 +401,8 @@ void CFaktlistView::FakturaValgAendret()
     const qsizetype antal = m_fakturaer->selectionModel()->selectedRows().size();
     m_vis->setEnabled(antal == 1);
     m_slet->setEnabled(antal == 1);
-    for (QPushButton* k : {m_eksporter, m_udskrivListe, m_visListe, m_pdf, m_efaktura})
+    m_kreditnota->setEnabled(antal == 1);
+    for (QPushButton* k : {m_udsted, m_eksporter, m_udskrivListe, m_visListe, m_pdf, m_efaktura})
         k->setEnabled(antal >= 1);
     emit KanUdskriveAendret();
 }
@@ -446,6 +475,19 @@ void CFaktlistView::SletFaktura()
         return;
     const int raekke = valgte.first();
     const CFakturaLinie linie = m_fakturaModel->Linie(raekke);
+    // An issued invoice is a voucher: it is credited, never deleted.
+    const auto tilstand = CUdstedelse::Tilstand(m_app.Session(), linie.id);
+    if (!Gjort(tilstand))
+        return;
+    if (tilstand->Udstedt()) {
+        const QString tekst = QStringLiteral("Faktura %1 er udstedt og kan ikke slettes. Lav en kreditnota i stedet.").arg(linie.nr.trimmed());
+        if (tilstand->Kreditnota())
+            VisBesked(tekst, CBeskedIkon::Advarsel);
+        else if (VisBesked(tekst + QStringLiteral("\n\nVil du lave en kreditnota nu?"), CBeskedIkon::Advarsel, CBeskedKnapper::JaNej)
+                 == CBeskedSvar::Ja)
+            LavKreditnota(this, m_app, linie.id, {});
+        return;
+    }
     if (VisBesked(QStringLiteral("Slet faktura nummer %1").arg(linie.nr), CBeskedIkon::Advarsel, CBeskedKnapper::JaNej,
                   QStringLiteral("Advarsel"))
         != CBeskedSvar::Ja)

@@ -11,6 +11,7 @@ class CKundeModel;
 
 class CDbSession;
 class CVaert;
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QTableView;
@@ -96,6 +97,8 @@ public:
     CFakturaListeModel(CDbSession& session, QObject* parent) : CBlokvisModel(session, IdBlok, parent) {}
     // The invoices of a customer (-1: all), the first block read.
     CUdfald<void> Saet(qint32 kundenr);
+    // The drafts alone, or all invoices; the first block read.
+    CUdfald<void> KunKladder(bool kun);
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -109,6 +112,7 @@ private:
     static constexpr int Blok = 256;
     static constexpr int IdBlok = 4 * 1024;
     qint32 m_kundenr = -1;
+    bool m_kunKladder = false;
     mutable QHash<int, std::vector<CFakturering::CFakturaLinie>> m_blokke;
     mutable std::vector<CFakturering::CFakturaLinie> m_tom;   // a block that could not be read
 };
@@ -164,4 +168,7 @@ private:
     QPushButton* m_udskrivListe;
     QPushButton* m_pdf;
     QPushButton* m_efaktura;
+    QPushButton* m_kreditnota;
+    QPushButton* m_udsted;
+    QCheckBox* m_kunKladder;
 };

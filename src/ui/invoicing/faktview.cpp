@@ -7,6 +7,7 @@
 #include "ui/app/visudskrift.h"
 #include "ui/invoicing/efakturagem.h"
 #include "ui/invoicing/eksportdlg.h"
+#include "ui/invoicing/udstedelsesvalg.h"
 
 #include "core/base/besked.h"
 #include "core/base/talformat.h"
@@ -112,6 +113,10 @@ CFaktView::CFaktView(CVaert& app, const std::any& anmodning, QWidget* parent)
     QPushButton* pdf = NyKnap(QStringLiteral("&Gem som PDF..."), 1111, this);
     QPushButton* efaktura = NyKnap(QStringLiteral("Gem som e-faktura..."), 1113, this);
     QPushButton* luk = NyKnap(QStringLiteral("&Luk vindue"), 1090, this);
+    m_kreditnota = NyKnap(QStringLiteral("&Kreditnota..."), 2050, this);
+    m_kreditnota->setEnabled(false);
+    // What an issued invoice shows but does not let change.
+    m_redigering = {m_tekst, m_udregning, m_moms, m_beloeb, m_nummer, m_dato, m_reference, m_punkter, tilfoej, alle, ny, slet, op, ned};
 
     auto* venstre = new QGridLayout;
     venstre->addWidget(Ledetekst(QStringLiteral("Linier på faktura"), m_linier, this), 0, 0);
@@ -154,7 +159,7 @@ CFaktView::CFaktView(CVaert& app, const std::any& anmodning, QWidget* parent)
     auto* knapper = new QGridLayout;
     knapper->setColumnStretch(0, 1);
     int i = 0;
-    for (QPushButton* k : {udskriv, vis, pdf, efaktura, eksport, luk}) {
+    for (QPushButton* k : {udskriv, vis, pdf, efaktura, eksport, m_kreditnota, luk}) {
         knapper->addWidget(k, i / 4, 1 + i % 4);
         ++i;
     }
@@ -228,6 +233,8 @@ CFaktView::CFaktView(CVaert& app, const std::any& anmodning, QWidget* parent)
             w->setEnabled(false);
     }
     LaesLinie();
+    if (m_faktid != -1)
+        VisTilstand();
     FoelgAendringer(s, {CDataArt::Registreringer, CDataArt::Links, CDataArt::Sager, CDataArt::Medarbejdere, CDataArt::Perioder,
                         CDataArt::Hovedgrupper, CDataArt::Undergrupper, CDataArt::Kunder, CDataArt::Fakturaer});
 
@@ -282,6 +289,13 @@ CFaktView::CFaktView(CVaert& app, const std::any& anmodning, QWidget* parent)
     connect(udskriv, &QPushButton::clicked, this, gemOg(UdskrivDokument));
     connect(vis, &QPushButton::clicked, this, gemOg(VisDokument));
     connect(pdf, &QPushButton::clicked, this, gemOg(GemDokumentSomPdf));
+    connect(m_kreditnota, &QPushButton::clicked, this, [this] {
+        QList<qint32> lbnre;
+        for (QTreeWidgetItem* item : m_linier->selectedItems())
+            if (const int r = m_linier->indexOfTopLevelItem(item); r >= 0 && r < m_vist.size())
+                lbnre << m_vist[r].lbnr;
+        LavKreditnota(this, m_app, m_faktid, lbnre);
+    });
     connect(efaktura, &QPushButton::clicked, this, [this] {
         if (GemAendringer())
             GemEFakturaer(this, m_app, {m_faktid});
@@ -298,7 +312,32 @@ CFaktView::CFaktView(CVaert& app, const std::any& anmodning, QWidget* parent)
 
 QString CFaktView::Titel() const
 {
-    return m_kundenavn.isEmpty() ? QStringLiteral("Faktura") : QStringLiteral("Faktura for ") + m_kundenavn;
+    QString titel = m_tilstand.Kreditnota() ? QStringLiteral("Kreditnota") : QStringLiteral("Faktura");
+    if (!m_kundenavn.isEmpty())
+        titel += QStringLiteral(" for ") + m_kundenavn;
+    if (m_faktid < 0)
+        return titel;
+    return titel + (m_tilstand.Udstedt() ? QStringLiteral(" - Udstedt ") + CUdstedelse::UdstedtDato(m_tilstand.udstedt).toString(QStringLiteral("d/M yyyy"))
+                                         : QStringLiteral(" - Kladde"));
+}
+
+void CFaktView::VisTilstand()
+{
+    const auto tilstand = CUdstedelse::Tilstand(m_app.Session(), m_faktid);
+    if (!Gjort(tilstand))
+        return;
+    const bool varUdstedt = m_tilstand.Udstedt();
+    m_tilstand = *tilstand;
+    const bool udstedt = m_tilstand.Udstedt();
+    if (udstedt)
+        for (QWidget* w : std::as_const(m_redigering))
+            w->setEnabled(false);
+    // Lines are chosen to be credited; none chosen credits them all.
+    m_linier->setSelectionMode(udstedt ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (udstedt && !varUdstedt)
+        m_linier->clearSelection();
+    m_kreditnota->setEnabled(udstedt && !m_tilstand.Kreditnota());
+    emit TitelAendret();
 }
 
 bool CFaktView::AfsenderUdfyldt()
@@ -340,6 +379,12 @@ void CFaktView::VisAendringer(const CAendringsliste& aendringer)
     CDbSession& s = m_app.Session();
     if (const CAendring* f = aendringer.Af(CDataArt::Fakturaer); f && m_faktid >= 0 && f->Beroerer(m_faktid)) {
         const auto faktura = LaesFaktura(s, m_faktid);
+        if (faktura && faktura->has_value()) {
+            // Issued, or given the next number as it was: shown as it is stored now.
+            if ((*faktura)->nr != m_nummer->text() && (m_tilstand.Udstedt() || !m_nummer->hasFocus()))
+                m_nummer->setText((*faktura)->nr);
+            VisTilstand();
+        }
         if (faktura && !faktura->has_value()) {
             // Deleted elsewhere: nothing left to edit or store.
             s.SlipFaktura(m_faktid);
@@ -435,6 +480,9 @@ void CFaktView::LaesPunkter()
 
 bool CFaktView::GemAendringer()
 {
+    // An issued invoice holds nothing to store, and may not be changed.
+    if (m_tilstand.Udstedt())
+        return true;
     const bool linie = GemLinie();
     return GemFaktura() && linie;
 }
@@ -476,9 +524,18 @@ CDokument CFaktView::Dokument()
     // A number that holds a folder separator still gives a file name.
     QString nr = m_nummer->text().trimmed();
     nr.replace(u'/', u'-');
-    return {[&session, &settings, id](CUdskrift& u) { return Gjort(UdskrivFaktura(u, settings, session, id)); },
-            false,
-            QStringLiteral("Faktura %1.pdf").arg(nr)};
+    CDokument dok{[&session, &settings, id](CUdskrift& u) { return Gjort(UdskrivFaktura(u, settings, session, id)); },
+                  false,
+                  QStringLiteral("%1 %2.pdf").arg(m_tilstand.Kreditnota() ? QStringLiteral("Kreditnota") : QStringLiteral("Faktura"), nr)};
+    if (!m_tilstand.Udstedt()) {
+        // A draft is issued as it leaves, with the PDF that leaves as its voucher.
+        CVaert& app = m_app;
+        dok.spoerg = [this, &app, id] { return SpoergUdstedelse(this, app, {id}); };
+        dok.udsendes = [&app, id](const QByteArray& pdf) {
+            return UdstedKladder(app, {id}, QString::fromLatin1(CUdstedelse::Pdf), [&](qint32) -> CUdfald<QByteArray> { return pdf; });
+        };
+    }
+    return dok;
 }
 
 // ---- The lines ----
@@ -531,7 +588,7 @@ void CFaktView::LaesLinie()
         m_buffer.lbnr = lbnr;
     }
     for (QWidget* w : std::initializer_list<QWidget*>{m_tekst, m_udregning, m_beloeb, m_moms})
-        w->setEnabled(m_aktuel >= 0);
+        w->setEnabled(m_aktuel >= 0 && !m_tilstand.Udstedt());
     Skriv([this] {
         m_tekst->setPlainText(m_buffer.txt);
         m_udregning->setText(m_buffer.regn);

@@ -4,6 +4,7 @@
 #include "ui/app/anmodninger.h"
 
 #include "core/invoicing/fakturering.h"
+#include "core/invoicing/udstedelse.h"
 
 #include <any>
 #include <functional>
@@ -69,6 +70,8 @@ private:
     int ValgtLinie() const;
     void VaelgLinie(int raekke);
     void Skriv(const std::function<void()>& skrivning);
+    // Reads whether the invoice is issued or a credit note: an issued one is shown, not edited.
+    void VisTilstand();
 
     CVaert& m_app;
     qint32 m_faktid = -1;
@@ -96,4 +99,7 @@ private:
     QDateEdit* m_dato;
     QTreeWidget* m_punkter;
     QPushButton* m_skift;
+    QPushButton* m_kreditnota;
+    QList<QWidget*> m_redigering;
+    CUdstedelse::CTilstand m_tilstand;
 };
