@@ -1,4 +1,5 @@
 #include "core/invoicing/efaktura.h"
+#include "core/invoicing/udstedelse.h"
 #include "core/base/sikkerfil.h"
 #include "core/masterdata/virksomhed.h"
 
@@ -156,9 +157,10 @@ void TstEFaktura::filerneErGyldige()
         const auto dok = CFakturering::LaesDokument(*m_s, id);
         QVERIFY(dok && *dok);
         const CFakturering::CFakturaSum& sum = (*dok)->sum;
-        QCOMPARE(Element(fil.xml, QStringLiteral("PayableAmount")), Kr(sum.Ialt()));
-        QCOMPARE(Element(fil.xml, QStringLiteral("TaxAmount"), QStringLiteral("TaxTotal")), Kr(sum.moms));
-        QCOMPARE(Element(fil.xml, QStringLiteral("TaxExclusiveAmount")), Kr(sum.Netto()));
+        // A credit note states what it credits, as positive amounts.
+        QCOMPARE(Element(fil.xml, QStringLiteral("PayableAmount")), Kr(std::llabs(sum.Ialt())));
+        QCOMPARE(Element(fil.xml, QStringLiteral("TaxAmount"), QStringLiteral("TaxTotal")), Kr(std::llabs(sum.moms)));
+        QCOMPARE(Element(fil.xml, QStringLiteral("TaxExclusiveAmount")), Kr(std::llabs(sum.Netto())));
     };
     QList<qint32> ider;
     for (const CTilfaelde& t : tilfaelde) {
@@ -183,6 +185,11 @@ void TstEFaktura::filerneErGyldige()
     alle.bic = QStringLiteral("DABADKKK");
     Betaling(alle);
     skriv(Faktura(QStringLiteral("2002"), 12, {{"Rådgivning", "1 time á 450", 450}}));
+    // Credit notes of issued invoices: all of 1002, and the free line of 1003
+    QVERIFY(CUdstedelse::Udsted(*m_s, ider[1], {}));
+    QVERIFY(CUdstedelse::Udsted(*m_s, ider[2], {}));
+    skriv(CUdstedelse::Kreditnota(*m_s, ider[1], {}, false).value_or(-1));
+    skriv(CUdstedelse::Kreditnota(*m_s, ider[2], {2}, false).value_or(-1));
 
     // What the files say, looked at once
     const auto xml = [&](int i) {
@@ -208,6 +215,18 @@ void TstEFaktura::filerneErGyldige()
     QCOMPARE(Element(xml(10), QStringLiteral("PaymentMeansCode")), QStringLiteral("31"));
     QCOMPARE(Antal(xml(11), QStringLiteral("PaymentMeans")), 1);
     QCOMPARE(Element(xml(11), QStringLiteral("PaymentMeansCode")), QStringLiteral("42"));
+    for (const int i : {12, 13}) {
+        QVERIFY(xml(i).contains("\n<CreditNote ") && xml(i).contains(" xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2\""));
+        QCOMPARE(Element(xml(i), QStringLiteral("CreditNoteTypeCode")), QStringLiteral("381"));
+        QCOMPARE(Element(xml(i), QStringLiteral("IssueDate"), QStringLiteral("InvoiceDocumentReference")), QStringLiteral("2026-12-01"));
+        QCOMPARE(Antal(xml(i), QStringLiteral("PaymentMeans")), 0);
+    }
+    QCOMPARE(Element(xml(12), QStringLiteral("ID"), QStringLiteral("InvoiceDocumentReference")), QStringLiteral("1002"));
+    QCOMPARE(Element(xml(12), QStringLiteral("PayableAmount")), QStringLiteral("4437.50"));
+    QCOMPARE(Antal(xml(12), QStringLiteral("CreditNoteLine")), 2);
+    QCOMPARE(Element(xml(13), QStringLiteral("ID"), QStringLiteral("InvoiceDocumentReference")), QStringLiteral("1003"));
+    QCOMPARE(Element(xml(13), QStringLiteral("PayableAmount")), QStringLiteral("670.00"));
+    QCOMPARE(Element(xml(13), QStringLiteral("CreditedQuantity")), QStringLiteral("1"));
 
     // The checker of the schema, EN 16931 and the Peppol rules with the Danish ones, once for all
     if (!QFileInfo::exists(QStringLiteral(PELVARO_VALIDATE_UBL)))

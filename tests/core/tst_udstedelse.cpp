@@ -328,9 +328,12 @@ void TstUdstedelse::udstedUdenBilagOgGamleBilag()
     const qint32 gammel = CFakturering::OpretFaktura(*m_s, QStringLiteral("1002"), 6, QDate(2019, 6, 1)).value_or(-1);
     QVERIFY(CFakturering::TilfoejLinie(*m_s, gammel, {0, 0, QStringLiteral("Y"), {}, 20, true}));
     QCOMPARE(Udpak(Kladder(*m_s, {m_faktura, gammel})), (QList<qint32>{m_faktura, gammel}));
+    // Stopped before the first block: nothing issued.
+    QCOMPARE(UdstedUdenBilag(*m_s, {m_faktura, gammel}, [](int) { return false; }).value_or(-1), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from \"Fakturalog\"")), 0);
     int kaldt = 0;
     QCOMPARE(UdstedUdenBilag(*m_s, {m_faktura, gammel}, [&](int) { return ++kaldt > 0; }).value_or(-1), 2);
-    QCOMPARE(kaldt, 2);
+    QCOMPARE(kaldt, 1);   // one block
     QCOMPARE(Udpak(Kladder(*m_s, {m_faktura, gammel})), QList<qint32>());
     QCOMPARE(Tal(QStringLiteral("select count(*) from \"Fakturalog\"")), 2);
     QCOMPARE(Tal(QStringLiteral("select count(*) from \"Bilag\"")), 0);

@@ -1,5 +1,7 @@
 #include "core/invoicing/efaktura.h"
 
+#include "core/invoicing/udstedelse.h"
+
 #include "core/base/dbsession.h"
 #include "core/base/talformat.h"
 #include "core/masterdata/kunder.h"
@@ -20,7 +22,6 @@ using CFakturering::CDokumentLinie;
 // The UBL 2.1 namespaces: one root, as OASIS publishes it (kept as its bytes), and a name for
 // each kind of element.
 const QString ublRod = QString::fromLatin1(QByteArray::fromHex("75726e3a6f617369733a6e616d65733a73706563696669636174696f6e3a75626c3a736368656d613a7873643a"));
-const QString ublFaktura = ublRod + QStringLiteral("Invoice-2");
 const QString ublCac = ublRod + QStringLiteral("CommonAggregateComponents-2");
 const QString ublCbc = ublRod + QStringLiteral("CommonBasicComponents-2");
 
@@ -140,8 +141,9 @@ CUdfald<std::optional<CGrundlag>> Laes(CDbSession& session, qint32 faktid, const
         auto dokument = Udpak(CFakturering::LaesDokument(session, faktid));
         if (!dokument)
             return std::nullopt;
+        const CUdstedelse::CTilstand tilstand = Udpak(CUdstedelse::Tilstand(session, faktid));
         return CGrundlag{std::move(*dokument), Udpak(CFakturering::LaesKunde(session, 0)), Udpak(CVirksomhedsdata::Laes(session)),
-                         betalingsbetingelser};
+                         betalingsbetingelser, tilstand.krediteretNr, tilstand.krediteretDato};
     });
 }
 
@@ -185,8 +187,11 @@ QStringList Mangler(const CGrundlag& g)
         mangler << QStringLiteral("Fakturaen mangler Deres reference");
     if (!HarLinier(g.dokument, true) && !HarLinier(g.dokument, false))
         mangler << QStringLiteral("Fakturaen har ingen linier med beløb");
-    else if (g.dokument.sum.Ialt() < 0)
+    else if (g.krediteretNr.isEmpty() && g.dokument.sum.Ialt() < 0)
         mangler << QStringLiteral("Fakturaens total er negativ (%1); en kreditnota kan ikke sendes som e-faktura")
+                       .arg(CTalFormat::FormatOere(g.dokument.sum.Ialt()));
+    else if (!g.krediteretNr.isEmpty() && g.dokument.sum.Ialt() > 0)
+        mangler << QStringLiteral("Kreditnotaens total er positiv (%1); en kreditnota krediterer et beløb")
                        .arg(CTalFormat::FormatOere(g.dokument.sum.Ialt()));
     return mangler;
 }
@@ -213,7 +218,17 @@ CMaengde Maengde(const CDokumentLinie& linie)
 
 QByteArray Xml(const CGrundlag& g)
 {
-    const CFakturering::CFakturaDokument& d = g.dokument;
+    // A credit note states the amounts it credits, as positive amounts.
+    const bool kredit = !g.krediteretNr.isEmpty();
+    CFakturering::CFakturaDokument d = g.dokument;
+    if (kredit) {
+        for (CDokumentLinie& l : d.linier)
+            l.beloeb = -l.beloeb;
+        d.sum.momsgrundlag = -d.sum.momsgrundlag;
+        d.sum.moms = -d.sum.moms;
+        d.sum.fri = -d.sum.fri;
+    }
+    const QString rod = kredit ? QStringLiteral("CreditNote") : QStringLiteral("Invoice");
     const CFaktPost& f = d.faktura;
     const CKundePost egen = g.egen.value_or(CKundePost());
     const CKundePost kunde = d.kunde.value_or(CKundePost());
@@ -223,17 +238,30 @@ QByteArray Xml(const CGrundlag& g)
     w.writeStartDocument();
     w.writeNamespace(ublCac, QStringLiteral("cac"));
     w.writeNamespace(ublCbc, QStringLiteral("cbc"));
-    w.writeDefaultNamespace(ublFaktura);
-    w.writeStartElement(ublFaktura, QStringLiteral("Invoice"));
+    const QString navnerum = ublRod + rod + QStringLiteral("-2");
+    w.writeDefaultNamespace(navnerum);
+    w.writeStartElement(navnerum, rod);
     s.Cbc(QStringLiteral("CustomizationID"), QStringLiteral("urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:billing:3.0"));
     s.Cbc(QStringLiteral("ProfileID"), QStringLiteral("urn:fdc:peppol.eu:2017:poacc:billing:01:1.0"));
     s.Cbc(QStringLiteral("ID"), f.nr.trimmed());
     s.Cbc(QStringLiteral("IssueDate"), f.dato.toString(Qt::ISODate));
-    s.Cbc(QStringLiteral("DueDate"), g.virksomhed.Forfald(f.dato).toString(Qt::ISODate));
-    s.Cbc(QStringLiteral("InvoiceTypeCode"), QStringLiteral("380"));
+    if (kredit) {
+        s.Cbc(QStringLiteral("CreditNoteTypeCode"), QStringLiteral("381"));
+    } else {
+        s.Cbc(QStringLiteral("DueDate"), g.virksomhed.Forfald(f.dato).toString(Qt::ISODate));
+        s.Cbc(QStringLiteral("InvoiceTypeCode"), QStringLiteral("380"));
+    }
     s.Cbc(QStringLiteral("Note"), g.betalingsbetingelser.trimmed());
     s.Cbc(QStringLiteral("DocumentCurrencyCode"), QStringLiteral("DKK"));
     s.Cbc(QStringLiteral("BuyerReference"), f.reference.trimmed());
+    if (kredit) {
+        s.Start(QStringLiteral("BillingReference"));
+        s.Start(QStringLiteral("InvoiceDocumentReference"));
+        s.Cbc(QStringLiteral("ID"), g.krediteretNr.trimmed());
+        s.Cbc(QStringLiteral("IssueDate"), g.krediteretDato.toString(Qt::ISODate));
+        s.Slut();
+        s.Slut();
+    }
 
     const QString cvr = KunCifre(egen.senr);
     s.Start(QStringLiteral("AccountingSupplierParty"));
@@ -291,13 +319,15 @@ QByteArray Xml(const CGrundlag& g)
         s.Slut();
     };
     // One way to pay (the rules allow only one kind): by FI card when there is a creditor
-    // number, else to the Danish account, else by IBAN.
-    if (v.HarFik())
-        betaling(QStringLiteral("93"), QStringLiteral("71#") + BetalingsId(f.nr), v.fikKreditornr, {});
-    else if (v.HarBank())
-        betaling(QStringLiteral("42"), f.nr.trimmed(), v.kontonr, v.regnr);
-    else
-        betaling(QStringLiteral("31"), f.nr.trimmed(), v.iban, v.bic);
+    // number, else to the Danish account, else by IBAN. A credit note is paid back by the sender.
+    if (!kredit) {
+        if (v.HarFik())
+            betaling(QStringLiteral("93"), QStringLiteral("71#") + BetalingsId(f.nr), v.fikKreditornr, {});
+        else if (v.HarBank())
+            betaling(QStringLiteral("42"), f.nr.trimmed(), v.kontonr, v.regnr);
+        else
+            betaling(QStringLiteral("31"), f.nr.trimmed(), v.iban, v.bic);
+    }
     if (!g.betalingsbetingelser.trimmed().isEmpty()) {
         s.Start(QStringLiteral("PaymentTerms"));
         s.Cbc(QStringLiteral("Note"), g.betalingsbetingelser.trimmed());
@@ -331,9 +361,9 @@ QByteArray Xml(const CGrundlag& g)
         if (l.beloeb == 0)
             continue;   // a heading or an empty line
         const CMaengde m = Maengde(l);
-        s.Start(QStringLiteral("InvoiceLine"));
+        s.Start(rod + QStringLiteral("Line"));
         s.Cbc(QStringLiteral("ID"), QString::number(++nr));
-        s.Cbc(QStringLiteral("InvoicedQuantity"), Tal(m.antal, 0), {{QStringLiteral("unitCode"), m.enhed}});
+        s.Cbc(kredit ? QStringLiteral("CreditedQuantity") : QStringLiteral("InvoicedQuantity"), Tal(m.antal, 0), {{QStringLiteral("unitCode"), m.enhed}});
         s.Kr(QStringLiteral("LineExtensionAmount"), l.beloeb);
         s.Start(QStringLiteral("Item"));
         const QString tekst = l.txt.trimmed();

@@ -11,8 +11,9 @@
 
 class CDbSession;
 
-// An invoice as an electronic invoice: a UBL 2.1 Invoice file of the Peppol BIS Billing 3.0
-// kind, which Danish public customers (by EAN number) and bookkeeping systems take.
+// An invoice as an electronic invoice: a UBL 2.1 Invoice (or, for a credit note, CreditNote) file
+// of the Peppol BIS Billing 3.0 kind, which Danish public customers (by EAN number) and
+// bookkeeping systems take.
 namespace CEFaktura {
 
 // Everything the file is made from: the invoice as printed, the business itself (customer 0),
@@ -22,6 +23,10 @@ struct CGrundlag {
     std::optional<CKundePost> egen;
     CVirksomhed virksomhed;
     QString betalingsbetingelser;
+    // A credit note's invoice; empty for an invoice. A credit note is a CreditNote file (type
+    // 381) that refers to it, its amounts the other way round.
+    QString krediteretNr;
+    QDate krediteretDato;
 };
 
 // The invoice's grounds; nullopt when the invoice is gone.

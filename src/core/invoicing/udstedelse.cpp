@@ -233,14 +233,22 @@ CUdfald<QStringList> UdstedKladder(CDbSession& session, const QList<qint32>& ide
 
 CUdfald<int> UdstedUdenBilag(CDbSession& session, const QList<qint32>& ider, const std::function<bool(int)>& fremdrift)
 {
+    // A block of them to a transaction: all of a block or none of it, and a file does not wait
+    // for its disk once for every invoice.
+    constexpr qsizetype blok = 500;
     int udstedt = 0;
-    for (qint32 id : ider) {
+    for (qsizetype fra = 0; fra < ider.size(); fra += blok) {
         if (fremdrift && !fremdrift(udstedt))
             break;
-        const CUdfald<QString> en = Udsted(session, id, {});
-        if (!en)
-            return en.fejl();
-        ++udstedt;
+        const QList<qint32> del = ider.mid(fra, blok);
+        const auto gjort = Kommando(session, [&] {
+            session.VentPaaTur(CDbSession::CTur::Fakturanumre);
+            for (qint32 id : del)
+                UdstedEn(session, id, {});
+        });
+        if (!gjort)
+            return gjort.fejl();
+        udstedt += static_cast<int>(del.size());
     }
     return udstedt;
 }

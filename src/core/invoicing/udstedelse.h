@@ -67,8 +67,9 @@ CUdfald<QString> Udsted(CDbSession& session, qint32 faktid, const QList<CBilag>&
 CUdfald<QStringList> UdstedKladder(CDbSession& session, const QList<qint32>& ider, const QString& art,
                                    const std::function<CUdfald<QByteArray>(qint32)>& bilag);
 // Issues the drafts without vouchers of their own (invoices sent before the program issued
-// them): each in its own transaction with its log row. `fremdrift` is told how many are done
-// and may stop the work by returning false. The number issued; the first failure ends it.
+// them), each with its log row, a block of them to a transaction. `fremdrift` is told how many
+// are done before each block and may stop the work by returning false. The number issued; a
+// failure ends it with the block it was in left as drafts.
 CUdfald<int> UdstedUdenBilag(CDbSession& session, const QList<qint32>& ider, const std::function<bool(int)>& fremdrift = {});
 
 // A new draft that credits the issued invoice: the chosen lines (all when none are chosen) with

@@ -122,10 +122,8 @@ void UdstedValgte(QWidget* parent, CVaert& app, const QList<qint32>& ider)
     fremdrift.setWindowModality(Qt::WindowModal);
     fremdrift.setMinimumDuration(500);
     const auto udstedt = CUdstedelse::UdstedUdenBilag(s, *kladder, [&](int antal) {
-        if (antal % 64 == 0) {
-            fremdrift.setValue(antal);
-            QApplication::processEvents();
-        }
+        fremdrift.setValue(antal);
+        QApplication::processEvents();
         return !fremdrift.wasCanceled();
     });
     fremdrift.setValue(static_cast<int>(kladder->size()));
