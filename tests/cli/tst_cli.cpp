@@ -40,6 +40,8 @@ private slots:
     void draebteSkrivere_data();
     void draebteSkrivere();
     void kopiTilServerDerStopper();
+    void udstedelse_data();
+    void udstedelse();
 
 private:
     struct CKoersel {
@@ -592,6 +594,64 @@ void TstCli::kopiTilServerDerStopper()
     CDbSession s;
     s.Open(tom.sti);
     QCOMPARE(s.Tabeller(), QStringList{});
+}
+
+void TstCli::udstedelse_data()
+{
+    QTest::addColumn<QStringList>("kommando");   // writes invoice 17 to the file "ud"
+    QTest::addColumn<QString>("art");
+    QTest::newRow("pdf") << QStringList{QStringLiteral("invoice-pdf"), QStringLiteral("17"), QStringLiteral("-o")} << QStringLiteral("pdf");
+    QTest::newRow("e-faktura") << QStringList{QStringLiteral("invoice-ubl"), QStringLiteral("17"), QStringLiteral("-o")} << QStringLiteral("ubl");
+    QTest::newRow("eksport") << QStringList{QStringLiteral("export"), QStringLiteral("17"), QStringLiteral("-o")} << QStringLiteral("eksport");
+}
+
+// Each command that sends an invoice out issues the draft, says so, and keeps exactly the bytes it
+// wrote as the voucher, which "voucher" writes back; a second run issues nothing. "verify" and
+// "check" agree with it until one øre is changed behind the program's back.
+void TstCli::udstedelse()
+{
+    QFETCH(QStringList, kommando);
+    QFETCH(QString, art);
+    CDbSession& s = m_db->session;
+    s.Udfoer(QStringLiteral("update Kunder set senr = '12345678', adresse1 = 'Torvet 1', postnr_by = '8000 Aarhus C' where nr = 0"));
+    s.Udfoer(QStringLiteral("update Kunder set ean = '5790000123452' where nr = 5"));
+    s.Udfoer(QStringLiteral("update Faktura set reference = 'Ordre 9'"));
+    s.Udfoer(QStringLiteral("insert into Indstillinger (navn, vaerdi) values ('regnr', '1234'), ('kontonr', '12345678')"));
+    CSettings indstillinger;
+    indstillinger.m_eksport.m_felter.push_back(std::make_unique<CEksportFeltSettings>(CEksportFeltSettings{0, {}, 2, 1, {}}));
+    QVERIFY(SaveSettings(indstillinger, m_db->mappe.path()));
+
+    const QString ud = Fil(QStringLiteral("ud"));
+    CKoersel k = Koer(kommando + QStringList{ud});
+    QCOMPARE(k.status, 0);
+    QCOMPARE(k.fejl, QStringLiteral("Faktura 17 er udstedt.\n"));
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from \"Udstedte\" where faktid = 1")), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from \"Bilag\" where faktid = 1 and art = ?"), {art}), 1);
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from \"Fakturalog\" where faktid = 1")), 1);
+    QFile skrevet(ud);
+    QVERIFY(skrevet.open(QIODevice::ReadOnly));
+    const QByteArray bytes = skrevet.readAll();
+    const QString bilag = Fil(QStringLiteral("bilag"));
+    QCOMPARE(Koer({QStringLiteral("voucher"), QStringLiteral("17"), QStringLiteral("-o"), bilag}).status, 0);
+    QFile tilbage(bilag);
+    QVERIFY(tilbage.open(QIODevice::ReadOnly));
+    QCOMPARE(tilbage.readAll(), bytes);
+
+    k = Koer(kommando + QStringList{ud});
+    QCOMPARE(k.status, 0);
+    QCOMPARE(k.fejl, QString());
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from \"Fakturalog\"")), 1);
+
+    k = Koer({QStringLiteral("verify")});
+    QCOMPARE(k.status, 0);
+    QCOMPARE(k.ud, QStringLiteral("1 udstedte fakturaer og 1 rækker i loggen stemmer.\n"));
+    s.Udfoer(QStringLiteral("update dest set ialt = ialt + 0.01 where faktid = 1"));
+    k = Koer({QStringLiteral("verify")});
+    QCOMPARE(k.status, 3);
+    QVERIFY2(k.ud.contains(QStringLiteral("Faktura 17 stemmer ikke med det, der blev udstedt")), qPrintable(k.ud));
+    k = Koer({QStringLiteral("check")});
+    QCOMPARE(k.status, 3);
+    QVERIFY2(k.ud.contains(QStringLiteral("Faktura 17 stemmer ikke med det, der blev udstedt")), qPrintable(k.ud));
 }
 
 QTEST_GUILESS_MAIN(TstCli)
