@@ -7,6 +7,7 @@
 #include "core/storage/opstart.h"
 #include "core/base/dbsession.h"
 #include "core/invoicing/fakturering.h"
+#include "core/invoicing/udstedelse.h"
 #include "core/masterdata/ansatte.h"
 #include "core/masterdata/kundeimport.h"
 #include "core/masterdata/kunder.h"
@@ -20,10 +21,12 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <atomic>
 #include <functional>
+#include <chrono>
 #include <thread>
 
 using namespace CFakturering;
@@ -42,6 +45,7 @@ private slots:
     void rettelserSamtidig();
     void kundenumreSamtidig();
     void fakturanumreSamtidig();
+    void udstedelseSamtidig();
     void fakturerMensKundenSlettes();
     void serverenGenstarter();
     void aabenFakturaAfsluttesIkke();
@@ -417,6 +421,41 @@ void TstFlereBrugere::fakturanumreSamtidig()
     QCOMPARE(lavet.load(), 120);
     QCOMPARE(Antal(s, QStringLiteral("select count(distinct nr) from Faktura")), 120);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Faktura where nr = '120'")), 1);
+}
+
+// Six users each issue ten invoices at the same moment, each taking the number after the highest
+// issued one: a number taken a moment before by another is refused (and taken anew), so no two
+// share a number, the series has no gap, and the log's chain holds.
+void TstFlereBrugere::udstedelseSamtidig()
+{
+    CTestDatabase db;
+    CDbSession& s = db.session;
+    const QString url = s.Sti();
+    std::atomic<int> udstedt = 0, afvist = 0;
+    Samtidigt(url, 6, [&](CDbSession& b, int) {
+        for (int j = 0; j < 10; ++j) {
+            const qint32 id = OpretFaktura(b, QStringLiteral("ny"), 0, QDate(2026, 12, 18)).value_or(-1);
+            if (!TilfoejLinie(b, id, {0, 0, QStringLiteral("Rådgivning"), {}, 100, true}))
+                return;
+            for (int forsoeg = 0; forsoeg < 100; ++forsoeg) {
+                const QString nr = CUdstedelse::NaesteNummer(b).value_or(std::nullopt).value_or(QStringLiteral("1"));
+                if (GemFaktura(b, id, nr, QDate(2026, 12, 18), {}) && CUdstedelse::Udsted(b, id, {})) {
+                    ++udstedt;
+                    break;
+                }
+                // Its own number back while it waits a moment, as a user reading the refusal would.
+                ++afvist;
+                if (!GemFaktura(b, id, QStringLiteral("k%1").arg(id), QDate(2026, 12, 18), {}))
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, 8)));
+            }
+        }
+    });
+    QCOMPARE(udstedt.load(), 60);
+    QCOMPARE(Antal(s, QStringLiteral("select count(distinct nr) from \"Udstedte\"")), 60);
+    QCOMPARE(Antal(s, QStringLiteral("select max(tal) from \"Udstedte\"")), 60);
+    QCOMPARE(Udpak(CUdstedelse::Kontroller(s)).fejl, QStringList());
+    qInfo("%d numbers were taken by another user a moment before and taken anew", afvist.load());
 }
 
 // One user adds a customer's hours to an invoice while another deletes the customer at the same
