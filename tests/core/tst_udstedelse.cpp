@@ -33,6 +33,7 @@ private slots:
     void kontrolFinderAendringer();
     void tilfoejAfviserRettetRegistrering();
     void udstedUdenBilagOgGamleBilag();
+    void opgraderingGiverKladder();
 
 private:
     qint64 Tal(const QString& sql, const QVariantList& p = {}) { return Antal(*m_s, sql, p); }
@@ -344,6 +345,29 @@ void TstUdstedelse::udstedUdenBilagOgGamleBilag()
     QCOMPARE(FjernGamleBilag(*m_s, QDate(2024, 12, 31)).value_or(-1), 0);
     QCOMPARE(FjernGamleBilag(*m_s, QDate(2025, 1, 1)).value_or(-1), 1);
     QCOMPARE(Tal(QStringLiteral("select count(*) from \"Bilag\" where nr = '1001'")), 1);
+}
+
+// A file of version 5 with invoices: after the upgrade they are drafts, nothing is logged, and
+// they are issued as any draft.
+void TstUdstedelse::opgraderingGiverKladder()
+{
+    if (!TestServer().isEmpty())
+        QSKIP("The upgrade of a file.");
+    const QString sti = m_s->Sti();
+    for (const char* tabel : {"Udstedte", "Kreditnotaer", "Bilag", "Fakturalog"})
+        m_s->Udfoer(QStringLiteral("drop table \"%1\"").arg(QLatin1String(tabel)));
+    m_s->Udfoer(QStringLiteral("drop index src_sagid_en"));
+    m_s->SaetVersion(5);
+    m_s->Close();
+    m_s->Open(sti);
+    QVERIFY(SkalOpgraderes(*m_s));
+    SikrAlleTabeller(*m_s);
+    QCOMPARE(m_s->Version(), CDbSession::SkemaVersion);
+    QCOMPARE(SkemaMangler(*m_s), QString());
+    QCOMPARE(Udpak(Kladder(*m_s, {m_faktura})), QList<qint32>{m_faktura});
+    QCOMPARE(Tal(QStringLiteral("select count(*) from \"Fakturalog\"")), 0);
+    QCOMPARE(UdstedUdenBilag(*m_s, {m_faktura}).value_or(-1), 1);
+    QCOMPARE(Udpak(Kontroller(*m_s)).fejl, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstUdstedelse)
