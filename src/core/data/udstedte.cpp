@@ -4,9 +4,11 @@
 #include "core/base/tabelnavne.h"
 #include "core/data/tabeldef.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
+#include <QSysInfo>
+#include <QtEndian>
 
+#include <openssl/evp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -85,22 +87,45 @@ QString Bruger(CDbSession& session)
 {
     if (session.PaaServer())
         return FoersteVaerdi(session, QStringLiteral("select current_user")).value_or(QVariant()).toString();
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    return QString::fromLocal8Bit(qgetenv("USER"));
+    // The login name of the program's process, looked up once.
+    static const QString login = [] {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name)
+            return QString::fromLocal8Bit(pw->pw_name);
+        return QString::fromLocal8Bit(qgetenv("USER"));
+    }();
+    return login;
 }
 
 QString LogHash(const QString& forrige, const QString& tid, const QString& bruger, qint32 faktid, const QString& nr, const QString& handling,
                 const QString& indhold)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    for (const QString& felt : {forrige, tid, bruger, QString::number(faktid), nr, handling, indhold}) {
-        const QByteArray b = felt.toUtf8();
-        // Each field with its length first, so that no two rows of other fields hash alike.
-        h.addData(QByteArray(QByteArray::number(b.size()) + ':'));
-        h.addData(b);
+    // The check hashes every row of the log again: the library that uses the processor's own
+    // SHA instructions does it several times faster than a portable one.
+    struct CKontekst {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        ~CKontekst() { EVP_MD_CTX_free(ctx); }
+    };
+    thread_local CKontekst k;
+    EVP_DigestInit_ex(k.ctx, EVP_sha256(), nullptr);
+    const QString id = QString::number(faktid);
+    for (const QString* felt : {&forrige, &tid, &bruger, &id, &nr, &handling, &indhold}) {
+        // Each field's length first, so that no two rows of other fields hash alike; the text as
+        // its UTF-16 code units, little-endian, as it is held.
+        const auto laengde = qToLittleEndian(static_cast<quint32>(felt->size()));
+        EVP_DigestUpdate(k.ctx, &laengde, sizeof laengde);
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            EVP_DigestUpdate(k.ctx, felt->utf16(), static_cast<size_t>(felt->size()) * 2);
+        } else {
+            for (const QChar c : *felt) {
+                const auto enhed = qToLittleEndian(c.unicode());
+                EVP_DigestUpdate(k.ctx, &enhed, sizeof enhed);
+            }
+        }
     }
-    return QString::fromLatin1(h.result().toHex());
+    unsigned char sum[EVP_MAX_MD_SIZE];
+    unsigned int laengde = 0;
+    EVP_DigestFinal_ex(k.ctx, sum, &laengde);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(sum), static_cast<qsizetype>(laengde)).toHex());
 }
 
 QString Log(CDbSession& session, qint32 faktid, const QString& nr, const QString& handling, const QString& indhold)

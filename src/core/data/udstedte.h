@@ -38,7 +38,8 @@ std::optional<CFakturering> FakturaAfRegistrering(CDbSession& session, qint64 re
 
 // Who writes: on a server the role, on a file the login name.
 QString Bruger(CDbSession& session);
-// A row's hash: SHA-256, in hex, of the previous row's hash and the row's own fields.
+// A row's hash: SHA-256, in hex, of the previous row's hash and the row's own fields, each as its
+// length (4 bytes) and its UTF-16 code units, little-endian.
 QString LogHash(const QString& forrige, const QString& tid, const QString& bruger, qint32 faktid, const QString& nr, const QString& handling,
                 const QString& indhold);
 // Inside a command: appends a row after the newest one; its time (UTC, ISO with milliseconds).

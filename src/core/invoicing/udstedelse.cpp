@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace CUdstedelse {
 
@@ -21,6 +22,8 @@ QDate Dato(const CDbSaetning& q, int k) { return q.ErNull(k) ? QDate() : QDate::
 // A text on one line of the content: its backslashes and line breaks written out.
 QString EnLinie(QString t)
 {
+    if (!t.contains(u'\\') && !t.contains(u'\n') && !t.contains(u'\r'))
+        return t;
     return t.replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"));
 }
 
@@ -169,35 +172,47 @@ CUdfald<QList<qint32>> Kladder(CDbSession& session, const QList<qint32>& ider)
 
 QString Indhold(const CFaktPost& faktura, const QList<CFaktLiniePost>& linier, const QString& krediteretNr)
 {
+    // Appended piece by piece: the check builds it for every issued invoice.
     QString t;
-    t += (krediteretNr.isEmpty() ? QStringLiteral("Faktura: ") : QStringLiteral("Kreditnota: ")) + EnLinie(faktura.nr.trimmed()) + u'\n';
-    t += QStringLiteral("Dato: ") + faktura.dato.toString(Qt::ISODate) + u'\n';
-    t += QStringLiteral("Kunde: ") + QString::number(faktura.kundenr) + u'\n';
-    if (!krediteretNr.isEmpty())
-        t += QStringLiteral("Krediterer: ") + EnLinie(krediteretNr) + u'\n';
-    for (const CFaktLiniePost& l : linier)
-        t += QStringLiteral("Linie %1: %2 | %3 | %4 | %5\n")
-                 .arg(QString::number(l.lbnr), EnLinie(l.txt), EnLinie(l.regn), QString::number(CTalFormat::Oere(l.ialt)),
-                      l.moms ? QStringLiteral("moms") : QStringLiteral("momsfri"));
+    t.reserve(160 + 80 * linier.size());
+    t += krediteretNr.isEmpty() ? QStringLiteral("Faktura: ") : QStringLiteral("Kreditnota: ");
+    t += EnLinie(faktura.nr.trimmed());
+    t += QStringLiteral("\nDato: ");
+    t += faktura.dato.toString(Qt::ISODate);
+    t += QStringLiteral("\nKunde: ");
+    t += QString::number(faktura.kundenr);
+    t += u'\n';
+    if (!krediteretNr.isEmpty()) {
+        t += QStringLiteral("Krediterer: ");
+        t += EnLinie(krediteretNr);
+        t += u'\n';
+    }
+    for (const CFaktLiniePost& l : linier) {
+        t += QStringLiteral("Linie ");
+        t += QString::number(l.lbnr);
+        t += QStringLiteral(": ");
+        t += EnLinie(l.txt);
+        t += QStringLiteral(" | ");
+        t += EnLinie(l.regn);
+        t += QStringLiteral(" | ");
+        t += QString::number(CTalFormat::Oere(l.ialt));
+        t += l.moms ? QStringLiteral(" | moms\n") : QStringLiteral(" | momsfri\n");
+    }
     const CFakturering::CFakturaSum sum = CFakturering::Summer(linier);
-    t += QStringLiteral("Moms: ") + QString::number(sum.moms) + u'\n';
-    t += QStringLiteral("I alt: ") + QString::number(sum.Ialt()) + u'\n';
+    t += QStringLiteral("Moms: ");
+    t += QString::number(sum.moms);
+    t += QStringLiteral("\nI alt: ");
+    t += QString::number(sum.Ialt());
+    t += u'\n';
     return t;
 }
 
-namespace {
-
-std::optional<QString> Naeste(CDbSession& session)
-{
-    const auto hoejeste = FoersteVaerdi(session, QStringLiteral("select max(tal) from \"Udstedte\""));
-    return hoejeste && !hoejeste->isNull() ? std::optional<QString>(QString::number(hoejeste->toLongLong() + 1)) : std::nullopt;
-}
-
-} // namespace
-
 CUdfald<std::optional<QString>> NaesteNummer(CDbSession& session)
 {
-    return Laes([&] { return Naeste(session); });
+    return Laes([&] {
+        const auto hoejeste = FoersteVaerdi(session, QStringLiteral("select max(tal) from \"Udstedte\""));
+        return hoejeste && !hoejeste->isNull() ? std::optional<QString>(QString::number(hoejeste->toLongLong() + 1)) : std::nullopt;
+    });
 }
 
 CUdfald<QString> Udsted(CDbSession& session, qint32 faktid, const QList<CBilag>& bilag)
@@ -310,6 +325,8 @@ CUdfald<CKontrol> Kontroller(CDbSession& session)
             QString nr, indhold;
         };
         QHash<qint32, CLogget> logget;
+        logget.reserve(static_cast<qsizetype>(
+            FoersteVaerdi(session, QStringLiteral("select count(*) from \"Udstedte\"")).value_or(QVariant(0)).toLongLong()));
         QString forrige;
         AlleRaekker(session, QStringLiteral("select id, tid, bruger, faktid, nr, handling, indhold, hash from \"Fakturalog\" order by id"), {},
                     [&](const CDbSaetning& q) {
@@ -329,18 +346,20 @@ CUdfald<CKontrol> Kontroller(CDbSession& session)
                         else if (handling == QLatin1String(CUdstedte::Udstedt))
                             logget.insert(faktid, {nr, indhold});
                     });
-        // Each issued invoice as its rows hold it now, against what was logged.
+        // Each issued invoice as its rows hold it now, against what was logged: the invoices and
+        // their lines both in id order, each invoice checked as its last line is read.
         struct CUdstedt {
+            qint32 id = 0;
             CFaktPost faktura;
             QString nr, krediteretNr;
-            QList<CFaktLiniePost> linier;
         };
-        QMap<qint32, CUdstedt> udstedte;
+        std::vector<CUdstedt> udstedte;
         AlleRaekker(session,
                     QStringLiteral("select u.faktid, u.nr, f.id, f.nr, f.dato, f.kundenr, c.nr from \"Udstedte\" u left join \"Faktura\" f on f.id = u.faktid "
-                                   "left join \"Kreditnotaer\" k on k.faktid = u.faktid left join \"Faktura\" c on c.id = k.krediterer"),
+                                   "left join \"Kreditnotaer\" k on k.faktid = u.faktid left join \"Faktura\" c on c.id = k.krediterer order by u.faktid"),
                     {}, [&](const CDbSaetning& q) {
                         CUdstedt u;
+                        u.id = static_cast<qint32>(q.Heltal(0));
                         u.nr = q.Tekst(1);
                         if (!q.ErNull(2)) {
                             u.faktura.id = static_cast<qint32>(q.Heltal(2));
@@ -349,32 +368,57 @@ CUdfald<CKontrol> Kontroller(CDbSession& session)
                             u.faktura.kundenr = static_cast<qint32>(q.Heltal(5));
                         }
                         u.krediteretNr = q.Tekst(6);
-                        udstedte.insert(static_cast<qint32>(q.Heltal(0)), u);
+                        udstedte.push_back(std::move(u));
                     });
-        AlleRaekker(session, QStringLiteral("select d.faktid, d.lbnr, d.txt, d.regn, d.ialt, d.moms from dest d join \"Udstedte\" u on u.faktid = d.faktid"),
+        // An invoice's lines come in the order they were stored, which is their order but after
+        // lines were exchanged.
+        const auto IOrden = [](const QList<CFaktLiniePost>& l) {
+            const auto efterNr = [](const CFaktLiniePost& a, const CFaktLiniePost& b) { return a.lbnr < b.lbnr; };
+            if (std::is_sorted(l.begin(), l.end(), efterNr))
+                return l;
+            QList<CFaktLiniePost> sorteret = l;
+            std::sort(sorteret.begin(), sorteret.end(), efterNr);
+            return sorteret;
+        };
+        const auto tjek = [&](const CUdstedt& u, const QList<CFaktLiniePost>& linier) {
+            const auto log = logget.constFind(u.id);
+            if (u.faktura.id == 0)
+                k.fejl << QStringLiteral("Faktura %1 er udstedt, men fakturaen er slettet.").arg(u.nr);
+            else if (log == logget.cend())
+                k.fejl << QStringLiteral("Faktura %1 er udstedt, men står ikke i loggen.").arg(u.nr);
+            else if (u.nr != u.faktura.nr.trimmed() || Indhold(u.faktura, IOrden(linier), u.krediteretNr) != log->indhold)
+                k.fejl << QStringLiteral("Faktura %1 stemmer ikke med det, der blev udstedt: dens nummer, dato, kunde, linier eller beløb "
+                                         "er ændret bagefter.")
+                              .arg(log->nr);
+        };
+        size_t naeste = 0;   // the first issued invoice not checked yet
+        QList<CFaktLiniePost> linier;
+        const auto tjekTil = [&](qint32 id) {
+            // Those before the id have no lines; the one with it has those read.
+            for (; naeste < udstedte.size() && udstedte[naeste].id < id; ++naeste)
+                tjek(udstedte[naeste], {});
+            if (naeste < udstedte.size() && udstedte[naeste].id == id)
+                tjek(udstedte[naeste++], linier);
+            linier.clear();
+        };
+        AlleRaekker(session, QStringLiteral("select d.faktid, d.lbnr, d.txt, d.regn, d.ialt, d.moms from dest d join \"Udstedte\" u on u.faktid = d.faktid "
+                                            "order by u.faktid"),
                     {}, [&](const CDbSaetning& q) {
                         const auto id = static_cast<qint32>(q.Heltal(0));
-                        udstedte[id].linier << CFaktLiniePost{id, static_cast<qint32>(q.Heltal(1)), q.Tekst(2), q.Tekst(3), q.Kommatal(4),
-                                                              q.ErNull(5) || q.Heltal(5) != 0};
+                        if (!linier.isEmpty() && linier.first().faktid != id)
+                            tjekTil(linier.first().faktid);
+                        linier << CFaktLiniePost{id, static_cast<qint32>(q.Heltal(1)), q.Tekst(2), q.Tekst(3), q.Kommatal(4),
+                                                 q.ErNull(5) || q.Heltal(5) != 0};
                     });
+        tjekTil(linier.isEmpty() ? std::numeric_limits<qint32>::max() : linier.first().faktid);
+        tjekTil(std::numeric_limits<qint32>::max());
         k.udstedte = static_cast<int>(udstedte.size());
-        for (auto i = udstedte.begin(); i != udstedte.end(); ++i) {
-            CUdstedt& u = *i;
-            const auto log = logget.constFind(i.key());
-            if (u.faktura.id == 0) {
-                k.fejl << QStringLiteral("Faktura %1 er udstedt, men fakturaen er slettet.").arg(u.nr);
-            } else if (log == logget.cend()) {
-                k.fejl << QStringLiteral("Faktura %1 er udstedt, men står ikke i loggen.").arg(u.nr);
-            } else {
-                std::sort(u.linier.begin(), u.linier.end(), [](const CFaktLiniePost& a, const CFaktLiniePost& b) { return a.lbnr < b.lbnr; });
-                if (u.nr != u.faktura.nr.trimmed() || Indhold(u.faktura, u.linier, u.krediteretNr) != log->indhold)
-                    k.fejl << QStringLiteral("Faktura %1 stemmer ikke med det, der blev udstedt: dens nummer, dato, kunde, linier eller beløb "
-                                             "er ændret bagefter.")
-                                  .arg(log->nr);
-            }
-        }
+        QSet<qint32> plads;
+        plads.reserve(static_cast<qsizetype>(udstedte.size()));
+        for (const CUdstedt& u : udstedte)
+            plads.insert(u.id);
         for (auto i = logget.cbegin(); i != logget.cend(); ++i)
-            if (!udstedte.contains(i.key()))
+            if (!plads.contains(i.key()))
                 k.fejl << QStringLiteral("Faktura %1 står i loggen som udstedt, men er slettet eller gjort til kladde.").arg(i->nr);
         // The gaps of each series.
         QMap<QString, QList<qint64>> serier;
