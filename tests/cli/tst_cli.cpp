@@ -3,6 +3,8 @@
 #include "core/storage/sikkerhedskopi.h"
 #include "core/invoicing/efaktura.h"
 #include "core/invoicing/eksport.h"
+#include "core/invoicing/fakturering.h"
+#include "core/invoicing/udstedelse.h"
 #include "core/reports/rapport.h"
 
 #include "testdb.h"
@@ -42,6 +44,7 @@ private slots:
     void kopiTilServerDerStopper();
     void udstedelse_data();
     void udstedelse();
+    void kreditnotaUdskrives();
 
 private:
     struct CKoersel {
@@ -652,6 +655,31 @@ void TstCli::udstedelse()
     k = Koer({QStringLiteral("check")});
     QCOMPARE(k.status, 3);
     QVERIFY2(k.ud.contains(QStringLiteral("Faktura 17 stemmer ikke med det, der blev udstedt")), qPrintable(k.ud));
+}
+
+// A credit note printed: its own heading, number and the invoice it credits, with the amounts
+// credited.
+void TstCli::kreditnotaUdskrives()
+{
+    CDbSession& s = m_db->session;
+    QVERIFY(CUdstedelse::Udsted(s, 1, {}));
+    const auto kredit = CUdstedelse::Kreditnota(s, 1, {}, true);
+    QVERIFY(kredit);
+    const QString nr = Udpak(CFakturering::LaesFaktura(s, *kredit))->nr;
+    const CKoersel k = Koer({QStringLiteral("invoice-pdf"), nr, QStringLiteral("-o"), Fil(QStringLiteral("k.pdf"))});
+    QCOMPARE(k.status, 0);
+    QCOMPARE(k.fejl, QStringLiteral("Faktura %1 er udstedt.\n").arg(nr));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Fil(QStringLiteral("k.pdf")), QStringLiteral("-")});
+    p.waitForFinished();
+    const QString tekst = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString& t : QStringList{QStringLiteral("KREDITNOTA"), QStringLiteral("Kreditnota nummer ") + nr, QStringLiteral("Krediterer faktura nr. 17 af 31/1 2026"),
+                             QStringLiteral("-900,00"), QStringLiteral("-1.125,00")})
+        QVERIFY2(tekst.contains(t), qPrintable(t + u'\n' + tekst));
+    QVERIFY(!tekst.contains(QStringLiteral("FAKTURA")));
+    // The hours of all the lines credited are billable again.
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from src")), 0);
+    QCOMPARE(Antal(s, QStringLiteral("select faktur from Sager where id = 1")), 0);
 }
 
 QTEST_GUILESS_MAIN(TstCli)

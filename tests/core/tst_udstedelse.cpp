@@ -26,6 +26,8 @@ private slots:
     void udstedtAendresIkke();
     void nummeret();
     void fejlUnderUdstedelseEfterladerKladde();
+    void fuldDiskUdstederIntet();
+    void sletAlleDataGemmerBilagOgLog();
     void kreditnotaer_data();
     void kreditnotaer();
     void kreditnotaAfvises();
@@ -202,6 +204,36 @@ void TstUdstedelse::fejlUnderUdstedelseEfterladerKladde()
     QCOMPARE(Tal(QStringLiteral("select count(*) from \"Udstedte\"")), 0);
     FjernFejlTrigger(*m_s, QStringLiteral("fuld_disk"), QStringLiteral("Bilag"));
     QVERIFY(Udsted(*m_s, m_faktura, {{QString::fromLatin1(Pdf), QByteArray("pdf")}}));
+    QCOMPARE(Udpak(Kontroller(*m_s)).fejl, QStringList());
+}
+
+// The disk fills up while the voucher is kept: nothing is issued, and the user is told.
+void TstUdstedelse::fuldDiskUdstederIntet()
+{
+    if (!TestServer().isEmpty())
+        QSKIP("A full disk under a file.");
+    const QByteArray stor(4 << 20, 'x');
+    const QString fejl = Fejltekst(MedFilgraense(1 << 20, [&] { return Udsted(*m_s, m_faktura, {{QString::fromLatin1(Pdf), stor}}); }));
+    QVERIFY(!fejl.isEmpty());
+    QVERIFY(!Udpak(Tilstand(*m_s, m_faktura)).Udstedt());
+    QCOMPARE(Tal(QStringLiteral("select count(*) from \"Fakturalog\"")), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from \"Bilag\"")), 0);
+    QVERIFY(Udsted(*m_s, m_faktura, {{QString::fromLatin1(Pdf), QByteArray("pdf")}}));
+}
+
+// Deleting all data deletes the invoices but keeps the vouchers and the log, which says so; the
+// check then looks at what was issued after it.
+void TstUdstedelse::sletAlleDataGemmerBilagOgLog()
+{
+    QVERIFY(Udsted(*m_s, m_faktura, {{QString::fromLatin1(Pdf), QByteArray("pdf")}}));
+    const auto slettet = SletAlleData(*m_s);
+    QVERIFY2(slettet, qPrintable(Fejltekst(slettet)));
+    QCOMPARE(Tal(QStringLiteral("select count(*) from Faktura")), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from \"Udstedte\"")), 0);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from \"Bilag\"")), 1);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from \"Fakturalog\" where handling = 'alle data slettet'")), 1);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from \"Fakturalog\"")), 2);
+    QCOMPARE(Udpak(Bilag(*m_s, QStringLiteral("1001"))).front().data, QByteArray("pdf"));
     QCOMPARE(Udpak(Kontroller(*m_s)).fejl, QStringList());
 }
 

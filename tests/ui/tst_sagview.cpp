@@ -324,15 +324,24 @@ void TstSagView::sletRegistrering()
         QTest::mouseClick(Felt<QPushButton>(1208), Qt::LeftButton);
     }
     s.Udfoer(QStringLiteral("insert into src (sagid, faktid) values (2, 1), (1, 1)"));
+    s.Udfoer(QStringLiteral("insert into Faktura (id, nr, kundenr, dato, srcialt, ialt) values (1, 'K-1', 0, '2026-12-01', 0, 0)"));
     auto* liste = Felt<QListWidget>(1007);
     QCOMPARE(liste->count(), 2);
     liste->setCurrentRow(0);
+    // Billed on a draft: asked first, naming the invoice; No deletes nothing
+    CBeskedSvarer svarer;
+    QTest::mouseClick(Felt<QPushButton>(1210), Qt::LeftButton);
+    QCOMPARE(svarer.tekster, QStringList(QStringLiteral("Registreringen er faktureret på faktura K-1, som er en kladde. Fakturaens linier "
+                                                        "ændres ikke.\n\nVil du slette den alligevel?")));
+    QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 2);
+    svarer.svar.push_back(CBeskedSvar::Ja);
     QTest::mouseClick(Felt<QPushButton>(1210), Qt::LeftButton);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from Sager")), 1);
     QCOMPARE(Antal(s, QStringLiteral("select count(*) from src")), 1);
     QCOMPARE(liste->count(), 1);
     QCOMPARE(liste->currentRow(), 0);   // the next line is loaded
     QCOMPARE(Felt<QLineEdit>(1005)->text(), QStringLiteral("1,00"));
+    svarer.svar.push_back(CBeskedSvar::Ja);
     QTest::mouseClick(Felt<QPushButton>(1210), Qt::LeftButton);
     QCOMPARE(liste->count(), 0);
     QVERIFY(!Felt<QPushButton>(1210)->isEnabled());

@@ -229,4 +229,14 @@ CUdfald<void> Slet(CDbSession& session, qint32 id)
     return Kommando(session, [&] { SletRegistreringer(session, QStringLiteral("id = ?"), {id}, {id}); });
 }
 
+CUdfald<std::optional<QString>> KladdeMedRegistrering(CDbSession& session, qint32 id)
+{
+    return Laes([&]() -> std::optional<QString> {
+        const auto faktura = CUdstedte::FakturaAfRegistrering(session, id);
+        if (!faktura || faktura->udstedt)
+            return std::nullopt;
+        return faktura->nr;
+    });
+}
+
 } // namespace CRegistrering

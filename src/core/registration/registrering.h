@@ -62,7 +62,11 @@ CUdfald<std::optional<CIndlaestRegistrering>> IndlaesRegistrering(CDbSession& se
 // refused and left as it is.
 CUdfald<void> GemRettelse(CDbSession& session, const CRegPost& indlaest, CRegPost& reg);
 
-// Deletes the registration and its links to invoices; invoice lines made from it stay.
+// Deletes the registration and its links to invoices; invoice lines made from it stay. Refused
+// when it is billed on an issued invoice.
 CUdfald<void> Slet(CDbSession& session, qint32 id);
+// The invoice the registration is billed on, when a draft: its number; nullopt when it is on no
+// invoice or an issued one (whose refusal says so).
+CUdfald<std::optional<QString>> KladdeMedRegistrering(CDbSession& session, qint32 id);
 
 } // namespace CRegistrering

@@ -86,6 +86,9 @@ private:
     void GemNy();
     bool GemAendringerIRegistrering();
     void SletRegistrering();
+    // Whether a registration billed on a draft may be deleted or corrected ("slette", "rette"):
+    // asked, naming the invoice; true at once when it is on no draft.
+    bool FaktureretPaaKladde(qint32 id, const QString& handling);
     void IndlaesRegistrering(int linie);
     void FokusPaaSoegefelt();
     // The customers whose numbers the last refill did not find; the numbers are noted anew.

@@ -142,6 +142,8 @@ bool CSagView::GemAendringerIRegistrering()
     rettet.antal = Timer();
     rettet.pris = Pris();
     rettet.txt = m_kommentar->toPlainText();
+    if ((rettet.antal != m_regIndlaest.antal || rettet.pris != m_regIndlaest.pris) && !FaktureretPaaKladde(m_reg.id, QStringLiteral("rette")))
+        return false;
     if (!Gjort(CRegistrering::GemRettelse(m_app.Session(), m_regIndlaest, rettet))) {
         // Changed or deleted since it was shown (by another user, or billed meanwhile): the
         // user was told, and now sees the registration as it is stored, or the list without it.
@@ -180,10 +182,26 @@ bool CSagView::GemAendringerIRegistrering()
     return true;
 }
 
+bool CSagView::FaktureretPaaKladde(qint32 id, const QString& handling)
+{
+    const auto kladde = CRegistrering::KladdeMedRegistrering(m_app.Session(), id);
+    if (!Gjort(kladde))
+        return false;
+    if (!*kladde)
+        return true;
+    return VisBesked(QStringLiteral("Registreringen er faktureret på faktura %1, som er en kladde. Fakturaens linier ændres ikke.\n\n"
+                                    "Vil du %2 den alligevel?")
+                         .arg(**kladde, handling),
+                     CBeskedIkon::Spoergsmaal, CBeskedKnapper::JaNej)
+           == CBeskedSvar::Ja;
+}
+
 void CSagView::SletRegistrering()
 {
     const int linie = ValgtLinie();
     if (linie < 0 || linie >= m_regIds.size())
+        return;
+    if (!FaktureretPaaKladde(m_regIds[linie], QStringLiteral("slette")))
         return;
     if (!Gjort(CRegistrering::Slet(m_app.Session(), m_regIds[linie])))
         return;
