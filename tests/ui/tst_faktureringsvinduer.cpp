@@ -757,14 +757,20 @@ void TstFaktureringsvinduer::udstedelseOgKreditnota()
     QCOMPARE(fakturaer->model()->index(0, 0).data().toString(), QStringLiteral("2"));
     Vaelg(fakturaer, {0});
     {
+        // Its number typed as 7: told that 2 is next, and given it
+        m_app->Session().Udfoer(QStringLiteral("update Faktura set nr = '7' where nr = '2'"));
         CBeskedSvarer svarer;
-        svarer.svar.push_back(CBeskedSvar::Ja);
+        svarer.svar = {CBeskedSvar::Ja, CBeskedSvar::Ja};
         Klik(liste, 2052);
-        QCOMPARE(svarer.tekster, QStringList(QStringLiteral("Faktura 2 udstedes nu og kan derefter ikke ændres eller slettes. Fortsæt?")));
+        QCOMPARE(svarer.tekster.size(), 2);
+        QVERIFY2(svarer.tekster[0].startsWith(QStringLiteral("Det næste nummer efter de udstedte fakturaer er 2, men fakturaen har nummer 7.")),
+                 qPrintable(svarer.tekster[0]));
+        QCOMPARE(svarer.tekster[1], QStringLiteral("Faktura 2 udstedes nu og kan derefter ikke ændres eller slettes. Fortsæt?"));
     }
     liste->VisVentendeAendringer();
     QCOMPARE(fakturaer->model()->rowCount(), 0);
     QCOMPARE(Tal(QStringLiteral("select count(*) from \"Udstedte\"")), 2);
+    QCOMPARE(Tal(QStringLiteral("select count(*) from \"Udstedte\" where nr = '2'")), 1);
     QCOMPARE(Tal(QStringLiteral("select count(*) from Sager where faktur = 1")), 2);
     QCOMPARE(Udpak(CUdstedelse::Kontroller(m_app->Session())).fejl, QStringList());
 }
