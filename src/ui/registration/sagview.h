@@ -87,7 +87,7 @@ private:
     bool GemAendringerIRegistrering();
     void SletRegistrering();
     // Whether a registration billed on a draft may be deleted or corrected ("slette", "rette"):
-    // asked, naming the invoice; true at once when it is on no draft.
+    // asked, naming the invoice; true at once when it is on no draft or cannot be read.
     bool FaktureretPaaKladde(qint32 id, const QString& handling);
     void IndlaesRegistrering(int linie);
     void FokusPaaSoegefelt();

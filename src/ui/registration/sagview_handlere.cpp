@@ -184,10 +184,10 @@ bool CSagView::GemAendringerIRegistrering()
 
 bool CSagView::FaktureretPaaKladde(qint32 id, const QString& handling)
 {
+    // When it cannot be read (a lost connection), the deletion or correction itself tells why it
+    // cannot be done either.
     const auto kladde = CRegistrering::KladdeMedRegistrering(m_app.Session(), id);
-    if (!Gjort(kladde))
-        return false;
-    if (!*kladde)
+    if (!kladde || !*kladde)
         return true;
     return VisBesked(QStringLiteral("Registreringen er faktureret på faktura %1, som er en kladde. Fakturaens linier ændres ikke.\n\n"
                                     "Vil du %2 den alligevel?")
