@@ -64,11 +64,11 @@ int main(int argc, char* argv[])
         ur.start();
         const auto data = pdf(id);
         udskriv.push_back(Ms(ur));
+        // The PDF that leaves is the voucher: issuing adds the voucher, the log row and the number.
         ur.start();
-        const auto igen = pdf(id);
-        const bool ok = igen && CUdstedelse::Udsted(s, id, {{QString::fromLatin1(CUdstedelse::Pdf), *igen}}).ok();
-        udsted.push_back(Ms(ur) - udskriv.back());
-        if (!data || !ok) {
+        const bool ok = data && CUdstedelse::Udsted(s, id, {{QString::fromLatin1(CUdstedelse::Pdf), *data}}).ok();
+        udsted.push_back(Ms(ur));
+        if (!ok) {
             std::fprintf(stderr, "Faktura %d kunne ikke udstedes.\n", id);
             return 1;
         }

@@ -39,6 +39,15 @@ QString Element(const QByteArray& xml, const QString& navn, const QString& inden
     return {};
 }
 
+// The root element's name and namespace.
+std::pair<QString, QString> Rod(const QByteArray& xml)
+{
+    QXmlStreamReader r(xml);
+    while (!r.atEnd() && !r.isStartElement())
+        r.readNext();
+    return {r.name().toString(), r.namespaceUri().toString()};
+}
+
 int Antal(const QByteArray& xml, const QString& navn)
 {
     QXmlStreamReader r(xml);
@@ -216,7 +225,10 @@ void TstEFaktura::filerneErGyldige()
     QCOMPARE(Antal(xml(11), QStringLiteral("PaymentMeans")), 1);
     QCOMPARE(Element(xml(11), QStringLiteral("PaymentMeansCode")), QStringLiteral("42"));
     for (const int i : {12, 13}) {
-        QVERIFY(xml(i).contains("\n<CreditNote ") && xml(i).contains(" xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2\""));
+        // Its root in the credit note's namespace, the invoice's with "CreditNote" for "Invoice"
+        const auto [rod, navnerum] = Rod(xml(i));
+        QCOMPARE(rod, QStringLiteral("CreditNote"));
+        QCOMPARE(navnerum, Rod(xml(0)).second.replace(QStringLiteral("Invoice-2"), QStringLiteral("CreditNote-2")));
         QCOMPARE(Element(xml(i), QStringLiteral("CreditNoteTypeCode")), QStringLiteral("381"));
         QCOMPARE(Element(xml(i), QStringLiteral("IssueDate"), QStringLiteral("InvoiceDocumentReference")), QStringLiteral("2026-12-01"));
         QCOMPARE(Antal(xml(i), QStringLiteral("PaymentMeans")), 0);

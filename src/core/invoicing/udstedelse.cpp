@@ -61,8 +61,20 @@ std::optional<std::pair<QString, qint64>> Serie(const QString& nr)
     return std::pair{nr.left(i), nr.mid(i).toLongLong()};
 }
 
+// Whether the chosen lines (none: all) are all the lines with an amount.
+bool AlleValgt(const QList<CFaktLiniePost>& linier, const QSet<qint32>& valgt)
+{
+    return valgt.isEmpty()
+           || std::all_of(linier.begin(), linier.end(), [&](const CFaktLiniePost& l) { return CTalFormat::Oere(l.ialt) == 0 || valgt.contains(l.lbnr); });
+}
+
+// An issued invoice's number and the time it was issued.
+struct CUdstedt {
+    QString nr, tid;
+};
+
 // Inside a command, holding the numbers' turn: issues the invoice (see Udsted).
-QString UdstedEn(CDbSession& session, qint32 faktid, const QList<CBilag>& bilag)
+CUdstedt UdstedEn(CDbSession& session, qint32 faktid, const QList<CBilag>& bilag)
 {
     const auto faktura = Udpak(CFakturering::LaesFaktura(session, faktid));
     if (!faktura)
@@ -112,7 +124,7 @@ QString UdstedEn(CDbSession& session, qint32 faktid, const QList<CBilag>& bilag)
         }
     }
     session.Meddel(CAendring{CDataArt::Fakturaer, {faktid}, {}});
-    return tid;
+    return {nr, tid};
 }
 
 } // namespace
@@ -219,7 +231,7 @@ CUdfald<QString> Udsted(CDbSession& session, qint32 faktid, const QList<CBilag>&
 {
     return Kommando(session, [&] {
         session.VentPaaTur(CDbSession::CTur::Fakturanumre);
-        return UdstedEn(session, faktid, bilag);
+        return UdstedEn(session, faktid, bilag).tid;
     });
 }
 
@@ -236,8 +248,7 @@ CUdfald<QStringList> UdstedKladder(CDbSession& session, const QList<qint32>& ide
             return data.fejl();
         const auto nr = Kommando(session, [&] {
             session.VentPaaTur(CDbSession::CTur::Fakturanumre);
-            UdstedEn(session, id, {{art, *data}});
-            return CUdstedte::UdstedtNr(session, id).value_or(QString());
+            return UdstedEn(session, id, {{art, *data}}).nr;
         });
         if (!nr)
             return nr.fejl();
@@ -270,14 +281,7 @@ CUdfald<int> UdstedUdenBilag(CDbSession& session, const QList<qint32>& ider, con
 
 CUdfald<bool> AlleLinier(CDbSession& session, qint32 faktid, const QList<qint32>& lbnre)
 {
-    return Laes([&] {
-        const QSet<qint32> valgt(lbnre.begin(), lbnre.end());
-        bool alle = true;
-        for (const CFaktLiniePost& l : Udpak(CFakturering::Linier(session, faktid)))
-            if (CTalFormat::Oere(l.ialt) != 0 && !lbnre.isEmpty() && !valgt.contains(l.lbnr))
-                alle = false;
-        return alle;
-    });
+    return Laes([&] { return AlleValgt(Udpak(CFakturering::Linier(session, faktid)), QSet<qint32>(lbnre.begin(), lbnre.end())); });
 }
 
 CUdfald<qint32> Kreditnota(CDbSession& session, qint32 faktid, const QList<qint32>& lbnre, bool frigiv)
@@ -293,8 +297,9 @@ CUdfald<qint32> Kreditnota(CDbSession& session, qint32 faktid, const QList<qint3
         if (Udpak(Tilstand(session, faktid)).Kreditnota())
             Afvis(QStringLiteral("%1 er en kreditnota, og en kreditnota kan ikke krediteres.").arg(*nr));
         const QSet<qint32> valgt(lbnre.begin(), lbnre.end());
+        const QList<CFaktLiniePost> faktureret = Udpak(CFakturering::Linier(session, faktid));
         QList<CFaktLiniePost> linier;
-        for (CFaktLiniePost l : Udpak(CFakturering::Linier(session, faktid)))
+        for (CFaktLiniePost l : faktureret)
             if (valgt.isEmpty() || valgt.contains(l.lbnr)) {
                 l.ialt = -l.ialt;
                 linier << l;
@@ -309,9 +314,8 @@ CUdfald<qint32> Kreditnota(CDbSession& session, qint32 faktid, const QList<qint3
         for (const CFaktLiniePost& l : linier)
             Udpak(CFakturering::TilfoejLinie(session, id, l));
         Udpak(CFakturering::GemFaktura(session, id, kreditNr, idag, faktura->reference));
-        const bool alle = Udpak(AlleLinier(session, faktid, lbnre));
         session.Udfoer(QStringLiteral("insert into \"Kreditnotaer\" (faktid, krediterer, frigiv) values (?, ?, ?)"),
-                       {id, faktid, alle && frigiv ? 1 : 0});
+                       {id, faktid, frigiv && AlleValgt(faktureret, valgt) ? 1 : 0});
         return id;
     });
 }
@@ -348,17 +352,17 @@ CUdfald<CKontrol> Kontroller(CDbSession& session)
                     });
         // Each issued invoice as its rows hold it now, against what was logged: the invoices and
         // their lines both in id order, each invoice checked as its last line is read.
-        struct CUdstedt {
+        struct CNu {
             qint32 id = 0;
             CFaktPost faktura;
             QString nr, krediteretNr;
         };
-        std::vector<CUdstedt> udstedte;
+        std::vector<CNu> udstedte;
         AlleRaekker(session,
                     QStringLiteral("select u.faktid, u.nr, f.id, f.nr, f.dato, f.kundenr, c.nr from \"Udstedte\" u left join \"Faktura\" f on f.id = u.faktid "
                                    "left join \"Kreditnotaer\" k on k.faktid = u.faktid left join \"Faktura\" c on c.id = k.krediterer order by u.faktid"),
                     {}, [&](const CDbSaetning& q) {
-                        CUdstedt u;
+                        CNu u;
                         u.id = static_cast<qint32>(q.Heltal(0));
                         u.nr = q.Tekst(1);
                         if (!q.ErNull(2)) {
@@ -380,7 +384,7 @@ CUdfald<CKontrol> Kontroller(CDbSession& session)
             std::sort(sorteret.begin(), sorteret.end(), efterNr);
             return sorteret;
         };
-        const auto tjek = [&](const CUdstedt& u, const QList<CFaktLiniePost>& linier) {
+        const auto tjek = [&](const CNu& u, const QList<CFaktLiniePost>& linier) {
             const auto log = logget.constFind(u.id);
             if (u.faktura.id == 0)
                 k.fejl << QStringLiteral("Faktura %1 er udstedt, men fakturaen er slettet.").arg(u.nr);
@@ -415,14 +419,14 @@ CUdfald<CKontrol> Kontroller(CDbSession& session)
         k.udstedte = static_cast<int>(udstedte.size());
         QSet<qint32> plads;
         plads.reserve(static_cast<qsizetype>(udstedte.size()));
-        for (const CUdstedt& u : udstedte)
+        for (const CNu& u : udstedte)
             plads.insert(u.id);
         for (auto i = logget.cbegin(); i != logget.cend(); ++i)
             if (!plads.contains(i.key()))
                 k.fejl << QStringLiteral("Faktura %1 står i loggen som udstedt, men er slettet eller gjort til kladde.").arg(i->nr);
         // The gaps of each series.
         QMap<QString, QList<qint64>> serier;
-        for (const CUdstedt& u : std::as_const(udstedte))
+        for (const CNu& u : std::as_const(udstedte))
             if (const auto s = Serie(u.nr))
                 serier[s->first] << s->second;
         for (auto s = serier.begin(); s != serier.end(); ++s) {
