@@ -251,18 +251,14 @@ int CCli::FakturaPdf(const QStringList& a, bool liste)
         return *slut;
     // A single invoice's file is the very bytes its voucher keeps.
     std::optional<QByteArray> enFil;
-    const auto pdfAf = [this](qint32 id) -> CUdfald<QByteArray> {
-        const auto pdf = PdfData(QPageSize(QPageSize::A4), m_settings, false,
-                                 {[this, id](CUdskrift& u) { return Gjort(UdskrivFaktura(u, m_settings, m_session, id)); }});
-        if (!pdf)
-            return CFejl(QStringLiteral("Fakturaen kunne ikke udskrives."));
-        return *pdf;
-    };
     if (!liste && !Udsted(ider, QString::fromLatin1(CUdstedelse::Pdf), [&](qint32 id) -> CUdfald<QByteArray> {
-            auto pdf = pdfAf(id);
-            if (pdf && ider.size() == 1)
+            const auto pdf = PdfData(QPageSize(QPageSize::A4), m_settings, false,
+                                     {[this, id](CUdskrift& u) { return Gjort(UdskrivFaktura(u, m_settings, m_session, id)); }});
+            if (!pdf)
+                return CFejl(QStringLiteral("Fakturaen kunne ikke udskrives."));
+            if (ider.size() == 1)
                 enFil = *pdf;
-            return pdf;
+            return *pdf;
         }))
         return DataFejl;
     if (enFil) {
@@ -321,12 +317,7 @@ int CCli::EFaktura(const QStringList& a)
             Fejl(QStringLiteral("  ") + m);
         return ForkertBrug;
     }
-    if (!Udsted(ider, QString::fromLatin1(CUdstedelse::Ubl), [&](qint32 id) -> CUdfald<QByteArray> {
-            for (const CEFaktura::CFil& f : lavet->filer)
-                if (f.id == id)
-                    return f.xml;
-            return CFejl(QStringLiteral("Fakturaen findes ikke længere."));
-        }))
+    if (!Udsted(ider, QString::fromLatin1(CUdstedelse::Ubl), [&](qint32 id) { return lavet->Xml(id); }))
         return DataFejl;
     std::vector<std::pair<QString, QByteArray>> filer;
     for (const CEFaktura::CFil& f : lavet->filer)

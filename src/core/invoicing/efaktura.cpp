@@ -422,6 +422,14 @@ CUdfald<CResultat> Lav(CDbSession& session, const QList<qint32>& ider, const QSt
     return r;
 }
 
+CUdfald<QByteArray> CResultat::Xml(qint32 id) const
+{
+    for (const CFil& f : filer)
+        if (f.id == id)
+            return f.xml;
+    return CFejl(QStringLiteral("Fakturaen findes ikke længere."));
+}
+
 QString BetalingsId(const QString& fakturanr)
 {
     // Weights 2, 1, 2, ... from the right, the digits of each product added.

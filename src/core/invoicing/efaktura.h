@@ -54,6 +54,8 @@ struct CFil {
 struct CResultat {
     std::vector<CFil> filer;
     QStringList mangler;
+    // The file of the invoice with the id; a failure when it has none.
+    CUdfald<QByteArray> Xml(qint32 id) const;
 };
 CUdfald<CResultat> Lav(CDbSession& session, const QList<qint32>& ider, const QString& betalingsbetingelser);
 

@@ -67,12 +67,7 @@ bool GemEFakturaer(QWidget* parent, CVaert& app, const QList<qint32>& ider)
     }
     SidsteMappe() = QFileInfo(filer.front().first).absolutePath();
     // The drafts are issued with the very files as their vouchers, before the files are written.
-    if (!UdstedKladder(app, ider, QString::fromLatin1(CUdstedelse::Ubl), [&](qint32 id) -> CUdfald<QByteArray> {
-            for (const CEFaktura::CFil& f : lavet->filer)
-                if (f.id == id)
-                    return f.xml;
-            return CFejl(QStringLiteral("Fakturaen findes ikke længere."));
-        }))
+    if (!UdstedKladder(app, ider, QString::fromLatin1(CUdstedelse::Ubl), [&](qint32 id) { return lavet->Xml(id); }))
         return false;
     if (const CUdfald<void> skrevet = CSikkerFil::SkrivAlle(filer); !skrevet) {
         VisBesked(skrevet.fejl().besked, CBeskedIkon::Fejl, CBeskedKnapper::Ok, QStringLiteral("Fejl"));
